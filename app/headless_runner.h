@@ -1,0 +1,57 @@
+#pragma once
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/device/device.h"
+
+namespace golazor {
+
+class Engine;
+class HeadlessAudio;
+
+/// One run of a scene with no window and no sound device.
+struct HeadlessOptions {
+    std::string scene;
+    /// Seconds of simulated real time to run.
+    double seconds = 1.0;
+    /// Seconds of real time per frame.
+    float frame_time = 1.0f / 60.0f;
+    uint32_t seed = 0;
+    /// Typed keys loaded into the fresh store before the start: {"ints": {}, "floats": {}, "strings": {}}.
+    nlohmann::json prefs = nlohmann::json::object();
+    /// The timeline of inputs and dumps: {"events": [...]} (see the README).
+    nlohmann::json script = nlohmann::json::object();
+    /// Where dumps are written as <name>.json; nothing is written when empty.
+    std::string out_dir;
+    /// Folder of the scene files; the built-in one when empty.
+    std::string scene_dir;
+    /// Where the preference store lives; in memory only by default.
+    std::string store_path = ":memory:";
+    SystemLanguage language = SystemLanguage::English;
+};
+
+struct HeadlessResult {
+    /// False when the first scene did not load.
+    bool ok = false;
+    int frames = 0;
+    /// Every dump in the order taken, the last one named "final".
+    std::vector<std::pair<std::string, nlohmann::json>> dumps;
+    std::vector<std::string> log;
+};
+
+/// Runs the scene as the options say. Throws std::runtime_error for a malformed script.
+HeadlessResult runHeadless(const HeadlessOptions& options);
+
+/// The state a dump records: the scene's objects with their transforms, label texts, image
+/// colours and slider values, the sounds played since the last dump, the time scale, the scene
+/// name and the whole preference store.
+nlohmann::json dumpScene(Engine& engine, HeadlessAudio& audio);
+
+/// The command line of golazor_headless; returns the exit status.
+int headlessMain(int argc, char** argv);
+
+}  // namespace golazor

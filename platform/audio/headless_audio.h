@@ -1,0 +1,43 @@
+#pragma once
+
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/audio/audio_backend.h"
+
+namespace golazor {
+
+/// No sound device: remembers what was played, for tests and the headless runner's dumps.
+class HeadlessAudio : public AudioBackend {
+  public:
+    struct Played {
+        std::string object;  // the source object's path
+        std::string clip;
+        double at;  // seconds of real time since the program started
+    };
+
+    void play(SoundSource& source) override;
+    void stop(SoundSource& source) override;
+    void pause(SoundSource& source) override;
+    bool isPlaying(const SoundSource& source) const override;
+    void released(SoundSource& source) override;
+
+    /// Every play so far, oldest first.
+    const std::vector<Played>& played() const { return played_; }
+    /// The plays since the last call.
+    std::vector<Played> takeNew();
+    /// How often a clip (or an object of that name) was started.
+    int count(const std::string& clip_or_object) const;
+
+  private:
+    struct Voice {
+        double started;
+        double ends;  // negative for a loop
+    };
+    std::vector<Played> played_;
+    size_t taken_ = 0;
+    std::unordered_map<const SoundSource*, Voice> voices_;
+};
+
+}  // namespace golazor

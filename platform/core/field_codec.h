@@ -1,0 +1,140 @@
+#pragma once
+
+// How designer values in scene files become C++ fields. Included by registry.h.
+
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
+
+namespace golazor {
+
+namespace codec_detail {
+
+inline const nlohmann::json& expect(const nlohmann::json& v, bool ok, const char* what) {
+    if (!ok) throw LoadError(std::string("expected ") + what + ", found " + v.dump());
+    return v;
+}
+
+template <int N>
+glm::vec<N, float> vec(const nlohmann::json& v) {
+    expect(v, v.is_array() && v.size() == N, (std::to_string(N) + " numbers").c_str());
+    glm::vec<N, float> out(0.0f);
+    for (int i = 0; i < N; ++i) out[i] = expect(v[i], v[i].is_number(), "a number").template get<float>();
+    return out;
+}
+
+}  // namespace codec_detail
+
+template <>
+struct FieldCodec<bool> {
+    static void read(const nlohmann::json& v, bool& out, LinkContext&) {
+        out = codec_detail::expect(v, v.is_boolean(), "true or false").get<bool>();
+    }
+};
+
+template <>
+struct FieldCodec<int> {
+    static void read(const nlohmann::json& v, int& out, LinkContext&) {
+        out = codec_detail::expect(v, v.is_number_integer(), "a whole number").get<int>();
+    }
+};
+
+template <>
+struct FieldCodec<float> {
+    static void read(const nlohmann::json& v, float& out, LinkContext&) {
+        out = codec_detail::expect(v, v.is_number(), "a number").get<float>();
+    }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static void read(const nlohmann::json& v, std::string& out, LinkContext&) {
+        out = codec_detail::expect(v, v.is_string(), "a text").get<std::string>();
+    }
+};
+
+template <>
+struct FieldCodec<glm::vec2> {
+    static void read(const nlohmann::json& v, glm::vec2& out, LinkContext&) { out = codec_detail::vec<2>(v); }
+};
+
+template <>
+struct FieldCodec<glm::vec3> {
+    static void read(const nlohmann::json& v, glm::vec3& out, LinkContext&) { out = codec_detail::vec<3>(v); }
+};
+
+/// Colours are [r, g, b, a] fractions.
+template <>
+struct FieldCodec<glm::vec4> {
+    static void read(const nlohmann::json& v, glm::vec4& out, LinkContext&) { out = codec_detail::vec<4>(v); }
+};
+
+/// Rotations are Euler angles in degrees.
+template <>
+struct FieldCodec<glm::quat> {
+    static void read(const nlohmann::json& v, glm::quat& out, LinkContext&) {
+        out = quatFromEuler(codec_detail::vec<3>(v));
+    }
+};
+
+template <>
+struct FieldCodec<TemplateRef> {
+    static void read(const nlohmann::json& v, TemplateRef& out, LinkContext& link) {
+        out.name = codec_detail::expect(v, v.is_string(), "a template name").get<std::string>();
+        link.checkTemplate(out.name);
+    }
+};
+
+/// An object reference is its path in the scene (null for none).
+template <>
+struct FieldCodec<SceneObject*> {
+    static void read(const nlohmann::json& v, SceneObject*& out, LinkContext& link) {
+        if (v.is_null()) {
+            out = nullptr;
+            return;
+        }
+        out = &link.resolve(codec_detail::expect(v, v.is_string(), "an object path").get<std::string>());
+    }
+};
+
+/// A reference to a component or controller is the path of the object that carries it.
+template <class T>
+requires std::is_base_of_v<Component, T>
+struct FieldCodec<T*> {
+    static void read(const nlohmann::json& v, T*& out, LinkContext& link) {
+        SceneObject* object = nullptr;
+        FieldCodec<SceneObject*>::read(v, object, link);
+        if (!object) {
+            out = nullptr;
+            return;
+        }
+        out = object->tryGet<T>();
+        if (!out) throw LoadError("'" + v.get<std::string>() + "' carries no component of the wanted kind");
+    }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static void read(const nlohmann::json& v, std::vector<T>& out, LinkContext& link) {
+        codec_detail::expect(v, v.is_array(), "a list");
+        out.clear();
+        out.reserve(v.size());
+        for (size_t i = 0; i < v.size(); ++i) {
+            T item{};
+            try {
+                FieldCodec<T>::read(v[i], item, link);
+            } catch (const LoadError& e) {
+                throw LoadError("item " + std::to_string(i) + ": " + e.what());
+            }
+            out.push_back(std::move(item));
+        }
+    }
+};
+
+}  // namespace golazor

@@ -1,0 +1,235 @@
+#include "platform/core/scene.h"
+
+#include <algorithm>
+
+#include "platform/core/controller.h"
+#include "platform/core/registry.h"
+#include "platform/data/scene_library.h"
+#include "platform/loop/engine.h"
+
+namespace golazor {
+
+Scene::Scene(Engine* engine, std::string name)
+    : engine_(engine), name_(std::move(name)), root_(std::make_unique<SceneObject>(*this, "")) {
+    root_->active_in_hierarchy_ = true;
+}
+
+Scene::~Scene() {
+    tearing_down_ = true;
+    // Sequences first: their frames may hold references into the objects.
+    if (engine_)
+        for (Controller* c : controllers_) engine_->sequences().endSequencesOf(*c);
+    for (auto& object : objects_)
+        for (auto& component : object->components_) component->onDestroyed();
+}
+
+Engine& Scene::engine() const {
+    if (!engine_) throw std::logic_error("Scene '" + name_ + "' has no engine");
+    return *engine_;
+}
+
+SceneObject& Scene::create(std::string name, SceneObject* parent) {
+    SceneObject& object = createQuietly(std::move(name), parent);
+    if (begun_) refreshHierarchy(object);
+    return object;
+}
+
+SceneObject& Scene::createQuietly(std::string name, SceneObject* parent) {
+    objects_.push_back(std::make_unique<SceneObject>(*this, std::move(name)));
+    SceneObject& object = *objects_.back();
+    SceneObject* target = parent ? parent : root_.get();
+    object.parent_ = target;
+    target->children_.push_back(&object);
+    indexName(object);
+    return object;
+}
+
+SceneObject& Scene::instantiate(std::string_view template_name, SceneObject* parent) {
+    const size_t objects_before = objects_.size();
+    const size_t controllers_before = controllers_.size();
+    try {
+        SceneObject& made = engine().library().instantiate(*this, template_name, parent);
+        if (begun_) refreshHierarchy(made);
+        return made;
+    } catch (const LoadError& e) {
+        // Nothing of a half-built copy has run yet, so it can simply be taken out again.
+        for (size_t i = objects_before; i < objects_.size(); ++i) {
+            SceneObject& o = *objects_[i];
+            unindexName(o);
+            auto& siblings = o.parent_->children_;
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), &o), siblings.end());
+        }
+        controllers_.resize(controllers_before);
+        objects_.resize(objects_before);
+        throw LookupError(std::string("Template '") + std::string(template_name) +
+                          "' couldn't be made: " + e.what());
+    }
+}
+
+void Scene::destroy(SceneObject& object) {
+    if (object.destroy_pending_) return;
+    markDestroyPending(object);
+    destroy_queue_.push_back(&object);
+}
+
+void Scene::markDestroyPending(SceneObject& object) {
+    object.destroy_pending_ = true;
+    for (SceneObject* c : object.children_) markDestroyPending(*c);
+}
+
+SceneObject* Scene::findPath(std::string_view path, bool active_only) const {
+    const bool anchored = !path.empty() && path.front() == '/';
+    if (anchored) path.remove_prefix(1);
+    const size_t last_slash = path.rfind('/');
+    const std::string_view leaf = last_slash == std::string_view::npos ? path : path.substr(last_slash + 1);
+    const auto it = names_.find(leaf);
+    if (it == names_.end()) return nullptr;
+    for (SceneObject* candidate : it->second) {
+        if (active_only && !candidate->active_in_hierarchy_) continue;
+        // Walk up through the earlier elements of the path, right to left.
+        const SceneObject* at = candidate;
+        std::string_view rest =
+            last_slash == std::string_view::npos ? std::string_view() : path.substr(0, last_slash);
+        bool ok = true;
+        while (!rest.empty()) {
+            const size_t slash = rest.rfind('/');
+            const std::string_view part = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
+            at = at->parent();
+            if (!at || at->name_ != part) {
+                ok = false;
+                break;
+            }
+            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(0, slash);
+        }
+        if (ok && anchored && at->parent()) ok = false;
+        if (ok) return candidate;
+    }
+    return nullptr;
+}
+
+SceneObject* Scene::tryFind(std::string_view path) const {
+    return findPath(path, true);
+}
+
+SceneObject* Scene::tryFindAny(std::string_view path) const {
+    return findPath(path, false);
+}
+
+SceneObject& Scene::find(std::string_view path) const {
+    if (SceneObject* o = tryFind(path)) return *o;
+    throw LookupError("'" + std::string(path) + "' not found in scene '" + name_ + "'");
+}
+
+const std::vector<SceneObject*>& Scene::roots() const {
+    return root_->children_;
+}
+
+void Scene::indexName(SceneObject& object) {
+    names_[object.name_].push_back(&object);
+}
+
+void Scene::unindexName(SceneObject& object) {
+    auto it = names_.find(object.name_);
+    if (it == names_.end()) return;
+    auto& list = it->second;
+    list.erase(std::remove(list.begin(), list.end(), &object), list.end());
+    if (list.empty()) names_.erase(it);
+}
+
+void Scene::registerComponent(Component& component) {
+    if (auto* controller = dynamic_cast<Controller*>(&component)) controllers_.push_back(controller);
+    if (begun_ && component.object().active_in_hierarchy_) {
+        component.onActivated();
+        if (auto* controller = dynamic_cast<Controller*>(&component); controller && !controller->created_) {
+            controller->created_ = true;
+            engine().guard(*controller, "onCreated", [&] { controller->onCreated(); });
+        }
+    }
+}
+
+void Scene::begin() {
+    if (begun_) return;
+    begun_ = true;
+    for (SceneObject* top : root_->children_) refreshHierarchy(*top);
+}
+
+bool Scene::runs(const Controller& controller) {
+    const SceneObject& o = controller.object();
+    return controller.enabled && o.active_in_hierarchy_ && !o.destroy_pending_;
+}
+
+void Scene::collectChanges(SceneObject& object, bool parent_active, std::vector<SceneObject*>& activated_list,
+                           std::vector<SceneObject*>& deactivated_list) {
+    const bool now = parent_active && object.active_self_;
+    if (now != object.active_in_hierarchy_) {
+        object.active_in_hierarchy_ = now;
+        (now ? activated_list : deactivated_list).push_back(&object);
+    }
+    for (SceneObject* c : object.children_) collectChanges(*c, now, activated_list, deactivated_list);
+}
+
+void Scene::refreshHierarchy(SceneObject& object) {
+    std::vector<SceneObject*> on;
+    std::vector<SceneObject*> off;
+    const bool parent_active = object.parent_ ? object.parent_->active_in_hierarchy_ : true;
+    collectChanges(object, parent_active, on, off);
+    // The flags of the whole subtree are settled before any call, so a controller's onCreated
+    // already sees its children active.
+    for (SceneObject* o : off) deactivated(*o);
+    for (SceneObject* o : on) activated(*o);
+}
+
+void Scene::activated(SceneObject& object) {
+    // A controller may switch this object off again in its onCreated; the rest then wait.
+    for (size_t i = 0; i < object.components_.size() && object.active_in_hierarchy_; ++i) {
+        Component& component = *object.components_[i];
+        component.onActivated();
+        auto* controller = dynamic_cast<Controller*>(&component);
+        if (controller && !controller->created_ && engine_) {
+            controller->created_ = true;
+            engine_->guard(*controller, "onCreated", [&] { controller->onCreated(); });
+        }
+    }
+}
+
+void Scene::deactivated(SceneObject& object) {
+    for (auto& component : object.components_) {
+        if (auto* controller = dynamic_cast<Controller*>(component.get()); controller && engine_)
+            engine_->sequences().endSequencesOf(*controller);
+        component->onDeactivated();
+    }
+}
+
+void Scene::tearDown(SceneObject& object) {
+    for (SceneObject* c : object.children_) tearDown(*c);
+    for (auto& component : object.components_) {
+        if (auto* controller = dynamic_cast<Controller*>(component.get()); controller && engine_)
+            engine_->sequences().endSequencesOf(*controller);
+        component->onDestroyed();
+    }
+    unindexName(object);
+}
+
+void Scene::flushDestroyed() {
+    if (destroy_queue_.empty()) return;
+    std::vector<SceneObject*> queue;
+    queue.swap(destroy_queue_);
+    for (SceneObject* object : queue) {
+        // A child queued together with its parent goes with the parent.
+        bool covered = false;
+        for (SceneObject* p = object->parent_; p; p = p->parent_)
+            if (std::find(queue.begin(), queue.end(), p) != queue.end()) covered = true;
+        if (covered) continue;
+        if (object->active_in_hierarchy_) {
+            object->active_self_ = false;
+            refreshHierarchy(*object);
+        }
+        tearDown(*object);
+        auto& siblings = object->parent_->children_;
+        siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
+    }
+    std::erase_if(controllers_, [](Controller* c) { return c->object().destroy_pending_; });
+    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroy_pending_; });
+}
+
+}  // namespace golazor

@@ -1,0 +1,252 @@
+#include "platform/data/scene_library.h"
+
+#include <fstream>
+#include <sstream>
+#include <vector>
+
+#include "platform/core/registry.h"
+#include "platform/core/scene.h"
+#include "platform/loop/engine.h"
+#include "platform/loop/log.h"
+
+namespace golazor {
+namespace {
+
+using nlohmann::json;
+
+constexpr int kMaxTemplateDepth = 16;
+
+json readJsonFile(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw LoadError(path + ": no such file");
+    try {
+        return json::parse(in);
+    } catch (const json::parse_error& e) {
+        throw LoadError(path + ": not valid JSON: " + e.what());
+    }
+}
+
+// Builds objects from their descriptions in two passes: first every object and component,
+// then the designer values, so a value may point at an object described further down.
+class Builder : public LinkContext {
+  public:
+    Builder(Scene& scene, SceneLibrary& library) : scene_(scene), library_(library) {}
+
+    SceneObject& build(const json& spec, SceneObject* parent, SceneObject* template_root,
+                       const std::string& file, int depth, bool starts_template);
+    void link();
+
+    SceneObject& resolve(const std::string& path) override {
+        SceneObject* found = nullptr;
+        if (current_->template_root && (path.empty() || path.front() != '/'))
+            found = path == "." ? current_->template_root : current_->template_root->tryFind(path);
+        else
+            found = scene_.tryFindAny(path);
+        if (!found) throw LoadError("no object at '" + path + "'");
+        return *found;
+    }
+
+    void checkTemplate(const std::string& name) override {
+        if (!library_.hasTemplate(name)) throw LoadError("no template named '" + name + "'");
+    }
+
+  private:
+    struct Pending {
+        Component* component;
+        const TypeInfo* info;
+        const json* spec;
+        SceneObject* template_root;
+        std::string file;
+    };
+
+    [[noreturn]] static void fail(const std::string& file, const SceneObject* object,
+                                  const std::string& what) {
+        throw LoadError(file + ": object '" + (object ? object->path() : std::string("?")) + "': " + what);
+    }
+    static glm::vec3 vec3(const json& v, const std::string& file, const SceneObject& object, const char* key);
+    void applyObjectKeys(const json& spec, SceneObject& object, SceneObject* template_root,
+                         const std::string& file, int depth);
+    void addComponent(const json& spec, SceneObject& object, SceneObject* template_root,
+                      const std::string& file);
+
+    Scene& scene_;
+    SceneLibrary& library_;
+    std::vector<Pending> pending_;
+    const Pending* current_ = nullptr;
+};
+
+glm::vec3 Builder::vec3(const json& v, const std::string& file, const SceneObject& object, const char* key) {
+    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
+        fail(file, &object, std::string("'") + key + "' must be three numbers, found " + v.dump());
+    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+}
+
+SceneObject& Builder::build(const json& spec, SceneObject* parent, SceneObject* template_root,
+                            const std::string& file, int depth, bool starts_template) {
+    if (!spec.is_object()) fail(file, parent, "an object must be a JSON object, found " + spec.dump());
+    if (depth > kMaxTemplateDepth)
+        fail(file, parent, "templates nest too deep (a template that contains itself?)");
+    SceneObject* object = nullptr;
+    if (spec.contains("template")) {
+        const json& name = spec["template"];
+        if (!name.is_string()) fail(file, parent, "'template' must be a name, found " + name.dump());
+        const std::string template_name = name.get<std::string>();
+        if (!library_.hasTemplate(template_name))
+            fail(file, parent, "no template named '" + template_name + "'");
+        object = &build(library_.templateJson(template_name), parent, nullptr,
+                        "templates/" + template_name + ".json", depth + 1, true);
+    } else {
+        if (!spec.contains("name") || !spec["name"].is_string())
+            fail(file, parent, "an object needs a \"name\" text: " + spec.dump().substr(0, 80));
+        object = &scene_.createQuietly(spec["name"].get<std::string>(), parent);
+    }
+    applyObjectKeys(spec, *object, starts_template ? object : template_root, file, depth);
+    return *object;
+}
+
+void Builder::applyObjectKeys(const json& spec, SceneObject& object, SceneObject* template_root,
+                              const std::string& file, int depth) {
+    for (const auto& [key, value] : spec.items()) {
+        if (key == "template") continue;
+        if (key == "name") {
+            if (!value.is_string()) fail(file, &object, "\"name\" must be a text");
+            if (object.name() != value.get<std::string>()) object.setName(value.get<std::string>());
+        } else if (key == "tag") {
+            if (!value.is_string()) fail(file, &object, "\"tag\" must be a text");
+            object.setTag(value.get<std::string>());
+        } else if (key == "active") {
+            if (!value.is_boolean()) fail(file, &object, "\"active\" must be true or false");
+            object.setActive(value.get<bool>());
+        } else if (key == "position") {
+            object.setLocalPosition(vec3(value, file, object, "position"));
+        } else if (key == "rotation") {
+            object.setLocalRotation(quatFromEuler(vec3(value, file, object, "rotation")));
+        } else if (key == "scale") {
+            object.setLocalScale(vec3(value, file, object, "scale"));
+        } else if (key == "components") {
+            if (!value.is_array()) fail(file, &object, "\"components\" must be a list");
+            for (const json& c : value) addComponent(c, object, template_root, file);
+        } else if (key == "children") {
+            if (!value.is_array()) fail(file, &object, "\"children\" must be a list");
+            for (const json& c : value) build(c, &object, template_root, file, depth, false);
+        } else {
+            fail(file, &object, "unknown key \"" + key + "\"");
+        }
+    }
+}
+
+void Builder::addComponent(const json& spec, SceneObject& object, SceneObject* template_root,
+                           const std::string& file) {
+    if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
+        fail(file, &object, "a component needs a \"type\": " + spec.dump().substr(0, 80));
+    const std::string type = spec["type"].get<std::string>();
+    const TypeInfo* info = TypeRegistry::instance().find(type);
+    if (!info) fail(file, &object, "unknown component or controller \"" + type + "\"");
+    for (const auto& [key, value] : spec.items())
+        if (key != "type" && key != "enabled" && !info->field(key))
+            fail(file, &object, type + " has no field \"" + key + "\"");
+    Component& component = object.attach(info->create(), false);
+    if (spec.contains("enabled")) {
+        if (!spec["enabled"].is_boolean()) fail(file, &object, type + ".enabled must be true or false");
+        component.enabled = spec["enabled"].get<bool>();
+    }
+    pending_.push_back({&component, info, &spec, template_root, file});
+}
+
+void Builder::link() {
+    for (const Pending& p : pending_) {
+        current_ = &p;
+        for (const auto& [key, value] : p.spec->items()) {
+            if (key == "type" || key == "enabled") continue;
+            try {
+                p.info->field(key)->set(*p.component, value, *this);
+            } catch (const LoadError& e) {
+                fail(p.file, &p.component->object(), p.info->name + "." + key + ": " + e.what());
+            } catch (const json::exception& e) {
+                fail(p.file, &p.component->object(), p.info->name + "." + key + ": " + e.what());
+            }
+        }
+    }
+    current_ = nullptr;
+    for (const Pending& p : pending_) p.component->onAttached();
+}
+
+}  // namespace
+
+bool isSafeResourceName(std::string_view name) {
+    if (name.empty() || name.size() > 64) return false;
+    for (char ch : name) {
+        const bool ok = (ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9') ||
+                        ch == '_' || ch == '-' || ch == ' ';
+        if (!ok) return false;
+    }
+    return true;
+}
+
+SceneLibrary::SceneLibrary(Engine& engine, std::string dir) : engine_(engine), dir_(std::move(dir)) {}
+
+std::string SceneLibrary::scenePath(std::string_view name) const {
+    return dir_ + "/" + std::string(name) + ".json";
+}
+
+void SceneLibrary::addScene(const std::string& name, json scene) {
+    scenes_[name] = std::move(scene);
+}
+
+void SceneLibrary::addTemplate(const std::string& name, json object) {
+    templates_[name] = std::move(object);
+}
+
+bool SceneLibrary::hasTemplate(std::string_view name) {
+    if (templates_.count(name)) return true;
+    if (!isSafeResourceName(name)) return false;
+    std::ifstream probe(dir_ + "/templates/" + std::string(name) + ".json");
+    return static_cast<bool>(probe);
+}
+
+const json& SceneLibrary::templateJson(std::string_view name) {
+    auto it = templates_.find(name);
+    if (it != templates_.end()) return it->second;
+    if (!isSafeResourceName(name)) throw LoadError("'" + std::string(name) + "' is not a template name");
+    json parsed = readJsonFile(dir_ + "/templates/" + std::string(name) + ".json");
+    return templates_.emplace(std::string(name), std::move(parsed)).first->second;
+}
+
+std::unique_ptr<Scene> SceneLibrary::loadOrThrow(std::string_view name) {
+    if (!isSafeResourceName(name)) throw LoadError("'" + std::string(name) + "' is not a scene name");
+    auto it = scenes_.find(name);
+    const std::string file = it != scenes_.end() ? std::string(name) + " (in memory)" : scenePath(name);
+    const json doc = it != scenes_.end() ? it->second : readJsonFile(file);
+    if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
+        throw LoadError(file + ": a scene file is {\"objects\": [...]}");
+    for (const auto& [key, _] : doc.items())
+        if (key != "objects") throw LoadError(file + ": unknown key \"" + key + "\"");
+    auto scene = std::make_unique<Scene>(&engine_, std::string(name));
+    Builder builder(*scene, *this);
+    for (const json& spec : doc["objects"]) builder.build(spec, nullptr, nullptr, file, 0, false);
+    builder.link();
+    return scene;
+}
+
+std::unique_ptr<Scene> SceneLibrary::load(std::string_view name) {
+    try {
+        return loadOrThrow(name);
+    } catch (const LoadError& e) {
+        Log::write("Scene '" + std::string(name) + "' couldn't be loaded: " + e.what());
+    } catch (const json::exception& e) {
+        Log::write("Scene '" + std::string(name) + "' couldn't be loaded: " + e.what());
+    }
+    return nullptr;
+}
+
+SceneObject& SceneLibrary::instantiate(Scene& scene, std::string_view template_name, SceneObject* parent) {
+    if (!hasTemplate(template_name))
+        throw LoadError("no template named '" + std::string(template_name) + "'");
+    Builder builder(scene, *this);
+    SceneObject& made = builder.build(templateJson(template_name), parent, nullptr,
+                                      "templates/" + std::string(template_name) + ".json", 0, true);
+    builder.link();
+    return made;
+}
+
+}  // namespace golazor

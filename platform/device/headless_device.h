@@ -1,0 +1,48 @@
+#pragma once
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "platform/device/device.h"
+
+namespace golazor {
+
+/// The device of tests and the headless runner: settable language, id and SDK level, and a record of
+/// every vibration, opened address and shared text.
+class HeadlessDevice : public Device {
+  public:
+    SystemLanguage language() const override { return language_; }
+    std::string appVersion() const override;
+    std::string appIdentifier() const override;
+    std::string deviceId() const override { return device_id_; }
+    int sdkLevel() const override { return sdk_level_; }
+
+    void vibrate() override { ++vibrations_; }
+    void openUrl(const std::string& url) override { opened_urls_.push_back(url); }
+    void share(const std::string& text) override { shared_texts_.push_back(text); }
+
+    /// Takes effect for the next text written; English by default.
+    void setLanguage(SystemLanguage language) { language_ = language; }
+    /// "headless-device" by default.
+    void setDeviceId(std::string id) { device_id_ = std::move(id); }
+    /// 0 by default, as off Android.
+    void setSdkLevel(int level) { sdk_level_ = level; }
+
+    /// How many times `vibrate` was called.
+    int vibrations() const { return vibrations_; }
+    /// Every address passed to `openUrl`, oldest first.
+    const std::vector<std::string>& openedUrls() const { return opened_urls_; }
+    /// Every text passed to `share`, oldest first.
+    const std::vector<std::string>& sharedTexts() const { return shared_texts_; }
+
+  private:
+    SystemLanguage language_ = SystemLanguage::English;
+    std::string device_id_ = "headless-device";
+    int sdk_level_ = 0;
+    int vibrations_ = 0;
+    std::vector<std::string> opened_urls_;
+    std::vector<std::string> shared_texts_;
+};
+
+}  // namespace golazor

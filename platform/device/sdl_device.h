@@ -1,0 +1,47 @@
+#pragma once
+
+#include <string>
+
+#include "platform/device/device.h"
+
+struct _SDL_Haptic;
+
+namespace golazor {
+
+/// The desktop device on SDL: the language of the user's preferred locale, an id kept in a file, rumble
+/// on the first haptic device, links in the browser, and sharing through the clipboard.
+class SdlDevice : public Device {
+  public:
+    /// `device_id_path` is the file that keeps the device id; it is read or created on the first `deviceId`.
+    explicit SdlDevice(std::string device_id_path = defaultDeviceIdPath());
+    ~SdlDevice() override;
+    SdlDevice(const SdlDevice&) = delete;
+    SdlDevice& operator=(const SdlDevice&) = delete;
+
+    /// "device_id" in the folder of the preferences file.
+    static std::string defaultDeviceIdPath();
+
+    SystemLanguage language() const override;
+    std::string appVersion() const override;
+    std::string appIdentifier() const override;
+    std::string deviceId() const override;
+    int sdkLevel() const override;
+
+    void vibrate() override;
+    void openUrl(const std::string& url) override;
+    /// Desktops have no share sheet: the text goes to the clipboard and to the log.
+    void share(const std::string& text) override;
+
+  private:
+    bool openHaptic();
+
+    std::string device_id_path_;
+    // Read from the file once, then kept for the rest of the run.
+    mutable std::string device_id_;
+    // Opened on the first vibration and kept open, since closing it would cut the rumble short.
+    _SDL_Haptic* haptic_ = nullptr;
+    bool haptic_tried_ = false;
+    bool haptic_subsystem_ = false;
+};
+
+}  // namespace golazor

@@ -1,0 +1,101 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <map>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace golazor {
+
+/// The keys the game and the menus read.
+enum class Key : uint8_t {
+    Space,
+    Q,
+    E,
+    C,
+    Escape,
+    Return,
+    Tab,
+    Backspace,
+    Up,
+    Down,
+    Left,
+    Right,
+    W,
+    A,
+    S,
+    D,
+    F11,
+    Count
+};
+
+/// The buttons of the combined gamepad: what any connected pad presses counts.
+enum class PadButton : uint8_t {
+    A,
+    B,
+    X,
+    Y,
+    Start,
+    Back,
+    LeftBumper,
+    RightBumper,
+    LeftTrigger,
+    RightTrigger,
+    DpadUp,
+    DpadDown,
+    DpadLeft,
+    DpadRight,
+    Count
+};
+
+/// "Escape" -> Key::Escape; nothing for an unknown name.
+std::optional<Key> keyFromName(std::string_view name);
+std::optional<PadButton> padButtonFromName(std::string_view name);
+
+/// What the player's hands do, frame by frame. Backends (SDL, a test script) feed it; the game
+/// reads it. "Pressed" means went down in this frame; the edges clear at the end of each frame.
+class Input {
+  public:
+    bool keyDown(Key key) const { return keys_[index(key)].down; }
+    bool keyPressed(Key key) const { return keys_[index(key)].pressed; }
+    bool keyReleased(Key key) const { return keys_[index(key)].released; }
+    bool padDown(PadButton button) const { return pad_[index(button)].down; }
+    bool padPressed(PadButton button) const { return pad_[index(button)].pressed; }
+    bool padReleased(PadButton button) const { return pad_[index(button)].released; }
+
+    /// The axes "Horizontal" and "Vertical" in [-1, 1]: a value set by a backend (a stick, a
+    /// script) wins; otherwise the arrows and WASD give -1, 0 or 1. 0 for other names.
+    float axis(std::string_view name) const;
+    /// The same without smoothing.
+    float axisRaw(std::string_view name) const;
+
+    void setKey(Key key, bool down) { set(keys_[index(key)], down); }
+    void setPadButton(PadButton button, bool down) { set(pad_[index(button)], down); }
+    /// Sets an axis from a stick or a script; nullopt hands it back to the keys.
+    void setAxisOverride(std::string_view name, std::optional<float> value);
+    /// Releases everything (a window losing focus, a pad unplugged).
+    void releaseAll();
+    /// Clears this frame's edges; the engine calls it at the end of every frame.
+    void endFrame();
+
+  private:
+    struct State {
+        bool down = false;
+        bool pressed = false;
+        bool released = false;
+    };
+    static void set(State& s, bool down);
+    template <class E>
+    static size_t index(E e) {
+        return static_cast<size_t>(e);
+    }
+    float keyAxis(std::string_view name) const;
+
+    std::array<State, static_cast<size_t>(Key::Count)> keys_{};
+    std::array<State, static_cast<size_t>(PadButton::Count)> pad_{};
+    std::map<std::string, float, std::less<>> axis_overrides_;
+};
+
+}  // namespace golazor

@@ -1,0 +1,141 @@
+#pragma once
+
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "platform/core/controller.h"
+#include "platform/core/scene.h"
+#include "platform/loop/random.h"
+#include "platform/loop/sequence.h"
+#include "platform/loop/time.h"
+
+namespace golazor {
+
+class AudioBackend;
+class Device;
+class Input;
+class PreferenceStore;
+class SceneLibrary;
+
+/// Where the physics issue plugs in: one step of the world, trigger calls included.
+class PhysicsHook {
+  public:
+    virtual ~PhysicsHook() = default;
+    /// Advances the world by `step` seconds and delivers the trigger contacts of that step.
+    virtual void step(Scene& scene, float step) = 0;
+    /// The scene is about to be destroyed.
+    virtual void sceneUnloading(Scene& scene) { (void)scene; }
+};
+
+/// Where the renderer plugs in: draws the scene once per frame (and calls onImageRendered).
+class RenderHook {
+  public:
+    virtual ~RenderHook() = default;
+    virtual void render(Scene& scene) = 0;
+};
+
+/// The services the game reaches through the platform; the caller owns them and keeps them alive.
+struct Platform {
+    PreferenceStore& prefs;
+    Device& device;
+    Input& input;
+    AudioBackend& audio;
+};
+
+struct EngineConfig {
+    /// Folder of the scene files; templates live in its "templates" subfolder.
+    std::string scene_dir = GOLAZOR_SCENE_DIR;
+    /// Seconds of scaled time per physics step. Usually 0.02.
+    float fixed_step = 0.02f;
+    /// Physics steps run at most this many times per frame; the rest of a long stall is dropped.
+    int max_steps_per_frame = 16;
+    /// A frame longer than this (seconds of real time) counts as this long.
+    float max_frame_time = 0.25f;
+    uint32_t seed = 0;
+};
+
+/// The frame loop and the owner of the active scene. One frame:
+/// physics steps (each followed by its trigger calls) -> onFrame -> delayed sequences resume ->
+/// onLateFrame -> render -> end of frame (destroys, then a scene load), and the preferences are flushed.
+class Engine {
+  public:
+    Engine(Platform platform, EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    /// Loads a scene at once (the first scene of the program). Returns false, logging why, when it fails.
+    bool start(std::string_view scene_name);
+    /// Loads a scene at the end of the current frame; a name that does not load leaves the current scene.
+    void loadScene(std::string_view scene_name);
+    /// Runs one frame that took `real_seconds` of real time.
+    void frame(float real_seconds);
+
+    /// The active scene; nullptr before the first successful load.
+    Scene* scene() const { return scene_.get(); }
+    Time& time() { return time_; }
+    Random& random() { return random_; }
+    SequenceScheduler& sequences() { return sequences_; }
+    SceneLibrary& library() { return *library_; }
+    PreferenceStore& prefs() { return platform_.prefs; }
+    Device& device() { return platform_.device; }
+    Input& input() { return platform_.input; }
+    AudioBackend& audio() { return platform_.audio; }
+    const EngineConfig& config() const { return config_; }
+
+    void setPhysics(PhysicsHook* physics) { physics_ = physics; }
+    PhysicsHook* physics() const { return physics_; }
+    void setRenderHook(RenderHook* render) { render_ = render; }
+
+    /// Vertical sync and the frame rate the main loop aims at (frames per second; -1 for as fast as
+    /// possible).
+    void setVsync(bool on) { vsync_ = on; }
+    bool vsync() const { return vsync_; }
+    void setTargetFrameRate(int fps) { target_frame_rate_ = fps; }
+    int targetFrameRate() const { return target_frame_rate_; }
+    /// Asks the program to end after this frame.
+    void quit() { quit_requested_ = true; }
+    bool quitRequested() const { return quit_requested_; }
+
+    /// Runs `call` as an entry point or action of `component`: a failed look-up ends it with one
+    /// log line naming what was missing and where, and the game goes on.
+    template <class F>
+    void guard(const Component& component, const char* entry, F&& call) {
+        try {
+            call();
+        } catch (const LookupError& e) {
+            logFailure(component, entry, e);
+        }
+    }
+
+    /// Delivers a trigger contact to every controller of `receiver` (the physics hook calls this).
+    void deliverTriggerEntered(SceneObject& receiver, Collider& other);
+    void deliverTriggerExited(SceneObject& receiver, Collider& other);
+
+  private:
+    template <class F>
+    void forEachRunning(const char* entry, F&& call);
+    void startPending();
+    void endOfFrame();
+    void replaceScene(std::unique_ptr<Scene> next);
+    static void logFailure(const Component& component, const char* entry, const LookupError& error);
+
+    Platform platform_;
+    EngineConfig config_;
+    Time time_;
+    Random random_;
+    std::unique_ptr<SceneLibrary> library_;
+    SequenceScheduler sequences_;
+    std::unique_ptr<Scene> scene_;
+    std::string pending_load_;
+    bool load_pending_ = false;
+    double accumulator_ = 0.0;
+    PhysicsHook* physics_ = nullptr;
+    RenderHook* render_ = nullptr;
+    bool vsync_ = true;
+    int target_frame_rate_ = -1;
+    bool quit_requested_ = false;
+};
+
+}  // namespace golazor

@@ -1,0 +1,155 @@
+#include "shell/menu_controller.h"
+
+#include "platform/audio/sound_source.h"
+#include "platform/core/registry.h"
+#include "platform/core/scene.h"
+#include "platform/device/device.h"
+#include "platform/input/input.h"
+#include "platform/loop/engine.h"
+#include "platform/prefs/preference_store.h"
+#include "platform/ui/label.h"
+#include "player/player_controller.h"
+#include "shell/modes.h"
+#include "shell/panels.h"
+
+namespace golazor {
+
+GOLAZOR_REGISTER(MenuController) {
+    type.field("paused", &MenuController::paused)
+        .action("ShowLoading", &MenuController::ShowLoading)
+        .action("SelectScene", &MenuController::SelectScene)
+        .action("TogglePause", &MenuController::TogglePause)
+        .action("ButtonRTX", &MenuController::ButtonRTX)
+        .action("ButtonCensured", &MenuController::ButtonCensured)
+        .action("ButtonFixed", &MenuController::ButtonFixed)
+        .action("ButtonSensitivity", &MenuController::ButtonSensitivity);
+}
+
+namespace {
+
+void setLabel(const Controller& by, std::string_view path, const std::string& text) {
+    by.find(path).get<Label>().text = text;
+}
+
+}  // namespace
+
+void MenuController::onCreated() {
+    mode = sceneName();
+}
+
+// Outside the playing scenes there is no player; using it there fails like any look-up.
+PlayerController& MenuController::player() const {
+    if (!player_controller)
+        throw LookupError("PlayerController not found (scene '" + mode + "' has no player)");
+    return *player_controller;
+}
+
+void MenuController::onStarted() {
+    engine().setVsync(false);
+    engine().setTargetFrameRate(60);
+    if (isPlayingScene(mode)) {
+        player_controller = &find("Player").get<PlayerController>();
+        hidePanel(*this, "Loading");
+    }
+    // Only the first of these three that applies runs: in "Config" the settings are not shown on
+    // the one start at which a Classic match had just ended.
+    if (mode == "Menu") {
+        time().setTimeScale(1.0f);
+        hidePanel(*this, "Loading");
+        setLabel(*this, "TextID", "ID: " + prefs().getString("CloudRankId"));
+        setLabel(*this, "TextVersion", "v" + device().appVersion());
+    } else if (prefs().getInt("end_classic") == 1) {
+        prefs().setInt("end_classic", 0);
+        find("Sound_end_game").get<SoundSource>().play();
+    } else if (mode == "Config") {
+        ButtonRTX(prefs().getInt("RTX"));
+        ButtonCensured(prefs().getInt("Censured"));
+        ButtonFixed(prefs().getInt("FixedJoystick"));
+    }
+}
+
+void MenuController::onFrame() {
+    if (isMenuScene(mode)) return;
+    // The device's back button arrives as Escape too.
+    if (input().keyPressed(Key::Escape) || input().padPressed(PadButton::Start)) TogglePause();
+}
+
+void MenuController::ShowLoading() {
+    showPanel(*this, "Loading");
+    // Looked up after the panel is shown, so its objects are active.
+    setLabel(*this, "Loading/Info/Text", device().localized("Cargando", "Loading"));
+}
+
+void MenuController::SelectScene(const std::string& name) {
+    ShowLoading();
+    time().setTimeScale(1.0f);
+    engine().loadScene(name);
+}
+
+void MenuController::TogglePause() {
+    if (tryFind("Gameover/Info") || tryFind("TutorialController/Info")) return;
+    const bool was_paused = paused;
+    paused = !paused;
+    if (was_paused)
+        resume();
+    else
+        pause();
+}
+
+// The player's pointer and sensitivity slider join these steps with the player's controls.
+void MenuController::resume() {
+    time().setTimeScale(1.0f);
+    find("Music").get<SoundSource>().play();
+    hidePanel(*this, "Paused");
+    find("Sound_stamina").get<SoundSource>().setVolume(1.0f);
+    CountdownActive();
+    if (mode == "Inferno")
+        find("Sound_burn").get<SoundSource>().setVolume(1.0f);
+    else if (mode == "Endless")
+        find("Sound_train_motor").get<SoundSource>().setVolume(0.8f);
+}
+
+void MenuController::pause() {
+    find("Sound_pause").get<SoundSource>().play();
+    player().is_active = false;
+    time().setTimeScale(0.0f);
+    find("Music").get<SoundSource>().pause();
+    showPanel(*this, "Paused");
+    find("Sound_stamina").get<SoundSource>().setVolume(0.0f);
+    if (mode == "Inferno")
+        find("Sound_burn").get<SoundSource>().setVolume(0.0f);
+    else if (mode == "Endless")
+        find("Sound_train_motor").get<SoundSource>().setVolume(0.0f);
+}
+
+// The player takes input again a moment after the game resumes.
+Sequence MenuController::CountdownActive() {
+    co_await seconds(0.1f);
+    player().is_active = true;
+}
+
+void MenuController::showSetting(const std::string& prefix, const char* on_word, const char* off_word,
+                                 const char* key, int value) {
+    setLabel(*this, prefix + "1/Text", on_word);
+    setLabel(*this, prefix + "0/Text", off_word);
+    // U+2738 on both sides of the selected word. A stored value other than 0 or 1 names a
+    // label that does not exist, and then nothing is stored.
+    setLabel(*this, prefix + std::to_string(value) + "/Text",
+             std::string("\u2738") + (value == 1 ? on_word : off_word) + "\u2738");
+    prefs().setInt(key, value);
+}
+
+void MenuController::ButtonRTX(int value) {
+    showSetting("ButtonRTX", "ON", "OFF", "RTX", value);
+}
+void MenuController::ButtonCensured(int value) {
+    showSetting("ButtonCensured", "ON", "OFF", "Censured", value);
+}
+void MenuController::ButtonFixed(int value) {
+    showSetting("ButtonFixed", "ON", "OFF", "FixedJoystick", value);
+}
+void MenuController::ButtonSensitivity(int value) {
+    showSetting("ButtonSensitivity", "MAX", "MIN", "JoystickSensitivity", value);
+}
+
+}  // namespace golazor
