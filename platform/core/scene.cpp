@@ -77,32 +77,84 @@ void Scene::markDestroyPending(SceneObject& object) {
     for (SceneObject* c : object.children_) markDestroyPending(*c);
 }
 
+namespace {
+
+// The elements of a slash path; scene paths are short, so a few fit without allocating.
+struct PathParts {
+    std::string_view items[12];
+    size_t count = 0;
+    bool fits = true;
+};
+
+PathParts splitPath(std::string_view path) {
+    PathParts parts;
+    size_t start = 0;
+    while (true) {
+        const size_t slash = path.find('/', start);
+        if (parts.count == std::size(parts.items)) {
+            parts.fits = false;
+            return parts;
+        }
+        parts.items[parts.count++] = path.substr(start, slash - start);
+        if (slash == std::string_view::npos) return parts;
+        start = slash + 1;
+    }
+}
+
+// True when `object`'s parent, grandparent... carry the names parts[0 .. last-1], right to left.
+bool ancestorsMatch(const SceneObject& object, const PathParts& parts, size_t last) {
+    const SceneObject* at = &object;
+    for (size_t i = last; i-- > 0;) {
+        at = at->parent();
+        if (!at || at->name() != parts.items[i]) return false;
+    }
+    return true;
+}
+
+// Follows parts[index ..] down from `at`, trying every child of a matching name.
+SceneObject* descend(SceneObject& at, const PathParts& parts, size_t index, bool active_only) {
+    if (index == parts.count) return active_only && !at.activeInHierarchy() ? nullptr : &at;
+    for (SceneObject* child : at.children()) {
+        if (child->name() != parts.items[index]) continue;
+        if (active_only && !child->activeInHierarchy()) continue;
+        if (SceneObject* found = descend(*child, parts, index + 1, active_only)) return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
 SceneObject* Scene::findPath(std::string_view path, bool active_only) const {
     const bool anchored = !path.empty() && path.front() == '/';
     if (anchored) path.remove_prefix(1);
-    const size_t last_slash = path.rfind('/');
-    const std::string_view leaf = last_slash == std::string_view::npos ? path : path.substr(last_slash + 1);
-    const auto it = names_.find(leaf);
-    if (it == names_.end()) return nullptr;
-    for (SceneObject* candidate : it->second) {
-        if (active_only && !candidate->active_in_hierarchy_) continue;
-        // Walk up through the earlier elements of the path, right to left.
-        const SceneObject* at = candidate;
-        std::string_view rest =
-            last_slash == std::string_view::npos ? std::string_view() : path.substr(0, last_slash);
-        bool ok = true;
-        while (!rest.empty()) {
-            const size_t slash = rest.rfind('/');
-            const std::string_view part = slash == std::string_view::npos ? rest : rest.substr(slash + 1);
-            at = at->parent();
-            if (!at || at->name_ != part) {
-                ok = false;
-                break;
+    const PathParts parts = splitPath(path);
+    if (!parts.fits) return nullptr;
+    const size_t last = parts.count - 1;
+    const auto leaf = names_.find(parts.items[last]);
+    if (leaf == names_.end()) return nullptr;
+    // Start from whichever end of the path has fewer objects of its name: many "Text" labels
+    // sit below few "Loading" holders.
+    if (parts.count > 1) {
+        const auto first = names_.find(parts.items[0]);
+        if (first == names_.end()) return nullptr;
+        if (first->second.size() < leaf->second.size()) {
+            for (SceneObject* top : first->second) {
+                if (anchored && top->parent()) continue;
+                if (active_only && !top->active_in_hierarchy_) continue;
+                if (SceneObject* found = descend(*top, parts, 1, active_only)) return found;
             }
-            rest = slash == std::string_view::npos ? std::string_view() : rest.substr(0, slash);
+            return nullptr;
         }
-        if (ok && anchored && at->parent()) ok = false;
-        if (ok) return candidate;
+    }
+    for (SceneObject* candidate : leaf->second) {
+        if (active_only && !candidate->active_in_hierarchy_) continue;
+        if (!ancestorsMatch(*candidate, parts, last)) continue;
+        if (anchored) {
+            const SceneObject* top = candidate;
+            for (size_t i = 0; i < last; ++i) top = top->parent();
+            if (top->parent()) continue;
+        }
+        return candidate;
     }
     return nullptr;
 }

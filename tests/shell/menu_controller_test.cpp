@@ -1,0 +1,230 @@
+// The start-up every scene's MenuController runs, the pause key and the settings buttons, on
+// the game's real scene files.
+
+#include "shell/menu_controller.h"
+
+#include <gtest/gtest.h>
+
+#include "platform/audio/sound_source.h"
+#include "platform/ui/button.h"
+#include "player/player_controller.h"
+#include "shell/game_controller.h"
+#include "shell/modes.h"
+#include "tests/support/test_engine.h"
+
+namespace golazor {
+namespace {
+
+using testing::TestEngine;
+
+TEST(ModeTests, SubstringRulesOfTheSevenScenes) {
+    struct Case {
+        const char* scene;
+        bool playing;
+        bool menu;
+    };
+    const Case cases[] = {{"Classic", true, false}, {"Endless", true, false}, {"Inferno", true, false},
+                          {"Menu", false, true},    {"Ranking", false, true}, {"Config", false, true},
+                          {"Stats", false, false},  {"Class", true, false},   {"Classic2", false, false}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(isPlayingScene(c.scene), c.playing) << c.scene;
+        EXPECT_EQ(isMenuScene(c.scene), c.menu) << c.scene;
+    }
+}
+
+TEST(MenuStartTest, FreshInstallShowsBareIdAndVersion) {
+    TestEngine t;
+    t.engine.time().setTimeScale(0.0f);
+    ASSERT_TRUE(t.engine.start("Menu"));
+    t.frames();
+    EXPECT_EQ(t.label("TextID"), "ID: ");
+    EXPECT_EQ(t.label("TextVersion"), "v" GOLAZOR_VERSION);
+    EXPECT_EQ(t.engine.time().timeScale(), 1.0f);
+    EXPECT_FALSE(t.engine.vsync());
+    EXPECT_EQ(t.engine.targetFrameRate(), 60);
+    EXPECT_FALSE(t.shown("Loading/Info"));
+    EXPECT_EQ(t.scene().find("MenuController").get<MenuController>().mode, "Menu");
+}
+
+TEST(MenuStartTest, StoredIdFollowsThePrefixAndAPendingEndSoundWaits) {
+    TestEngine t;
+    t.prefs.setString("CloudRankId", "7F3A");
+    t.prefs.setInt("end_classic", 1);
+    ASSERT_TRUE(t.engine.start("Menu"));
+    t.frames();
+    EXPECT_EQ(t.label("TextID"), "ID: 7F3A");
+    // The menu branch comes first in the chain, so the end-of-match sound waits for the next scene.
+    EXPECT_EQ(t.prefs.getInt("end_classic"), 1);
+}
+
+TEST(MenuStartTest, EndOfMatchSoundPlaysOnceInTheNextScene) {
+    TestEngine t;
+    t.prefs.setInt("end_classic", 1);
+    ASSERT_TRUE(t.engine.start("Stats"));
+    t.frames();
+    EXPECT_EQ(t.prefs.getInt("end_classic"), 0);
+    EXPECT_EQ(t.audio.count("Sound_end_game"), 1);
+}
+
+TEST(MenuStartTest, ConfigWithoutEndSoundClearsTheMarkAndSkipsTheSettings) {
+    TestEngine t;
+    t.prefs.setInt("end_classic", 1);
+    t.prefs.setInt("RTX", 1);
+    ASSERT_TRUE(t.engine.start("Config"));
+    t.frames();
+    EXPECT_EQ(t.prefs.getInt("end_classic"), 0);
+    EXPECT_TRUE(t.log.contains("Sound_end_game"));
+    // The chain stopped at the sound, so the settings labels are still those of the file.
+    EXPECT_EQ(t.label("ButtonRTX1/Text"), "ON");
+}
+
+TEST(MenuStartTest, ConfigShowsTheStoredSettings) {
+    TestEngine t;
+    t.prefs.setInt("RTX", 1);
+    t.prefs.setInt("Censured", 0);
+    t.prefs.setInt("FixedJoystick", 1);
+    ASSERT_TRUE(t.engine.start("Config"));
+    t.frames();
+    EXPECT_EQ(t.label("ButtonRTX1/Text"), "\u2738ON\u2738");
+    EXPECT_EQ(t.label("ButtonRTX0/Text"), "OFF");
+    EXPECT_EQ(t.label("ButtonCensured0/Text"), "\u2738OFF\u2738");
+    EXPECT_EQ(t.label("ButtonCensured1/Text"), "ON");
+    EXPECT_EQ(t.label("ButtonFixed1/Text"), "\u2738ON\u2738");
+    // Sensitivity is not refreshed at start.
+    EXPECT_EQ(t.label("ButtonSensitivity1/Text"), "MAX");
+}
+
+TEST(MenuStartTest, AStoredValueOtherThanZeroOrOneStopsTheSettingsChain) {
+    TestEngine t;
+    t.prefs.setInt("RTX", 2);
+    t.prefs.setInt("Censured", 1);
+    ASSERT_TRUE(t.engine.start("Config"));
+    t.frames();
+    EXPECT_EQ(t.label("ButtonRTX1/Text"), "ON");
+    EXPECT_EQ(t.label("ButtonRTX0/Text"), "OFF");
+    EXPECT_EQ(t.prefs.getInt("RTX"), 2);
+    EXPECT_EQ(t.label("ButtonCensured1/Text"), "ON") << "the start-up ended at the missing label";
+    EXPECT_TRUE(t.log.contains("ButtonRTX2/Text"));
+}
+
+TEST(MenuSettingsTest, SettingButtonsMarkTheChoiceAndStoreIt) {
+    TestEngine t;
+    ASSERT_TRUE(t.engine.start("Config"));
+    t.frames();
+    t.scene().find("ButtonSensitivity1").get<Button>().press();
+    EXPECT_EQ(t.label("ButtonSensitivity1/Text"), "\u2738MAX\u2738");
+    EXPECT_EQ(t.label("ButtonSensitivity0/Text"), "MIN");
+    EXPECT_EQ(t.prefs.getInt("JoystickSensitivity"), 1);
+    t.scene().find("ButtonFixed0").get<Button>().press();
+    EXPECT_EQ(t.label("ButtonFixed0/Text"), "\u2738OFF\u2738");
+    EXPECT_EQ(t.prefs.getInt("FixedJoystick"), 0);
+}
+
+TEST(MenuNavigationTest, SceneButtonShowsLoadingAndLoadsAtTheEndOfTheFrame) {
+    TestEngine t;
+    t.device.setLanguage(SystemLanguage::Spanish);
+    ASSERT_TRUE(t.engine.start("Menu"));
+    t.frames();
+    t.engine.time().setTimeScale(0.5f);
+    t.scene().find("ButtonConfig").get<Button>().press();
+    EXPECT_EQ(t.label("Loading/Info/Text"), "Cargando");
+    EXPECT_TRUE(t.shown("Loading/Info"));
+    EXPECT_EQ(t.engine.time().timeScale(), 1.0f);
+    EXPECT_EQ(t.scene().name(), "Menu");
+    t.frames();
+    EXPECT_EQ(t.scene().name(), "Config");
+}
+
+TEST(MenuNavigationTest, UnknownSceneNameKeepsTheCurrentScene) {
+    TestEngine t;
+    ASSERT_TRUE(t.engine.start("Menu"));
+    t.frames();
+    t.scene().find("MenuController").get<MenuController>().SelectScene("Nowhere");
+    t.frames();
+    EXPECT_EQ(t.scene().name(), "Menu");
+    EXPECT_TRUE(t.log.contains("Nowhere"));
+    t.scene().find("MenuController").get<MenuController>().SelectScene("../Menu");
+    t.frames();
+    EXPECT_EQ(t.scene().name(), "Menu");
+}
+
+TEST(PauseKeyTest, EscapeDoesNothingInMenuScenes) {
+    for (const char* scene : {"Menu", "Config", "Ranking"}) {
+        TestEngine t;
+        ASSERT_TRUE(t.engine.start(scene));
+        t.frames();
+        t.tap(Key::Escape);
+        t.input.setPadButton(PadButton::Start, true);
+        t.frames();
+        EXPECT_FALSE(t.scene().find("MenuController").get<MenuController>().paused) << scene;
+    }
+}
+
+TEST(PauseKeyTest, EscapeInStatsTogglesPause) {
+    TestEngine t;
+    ASSERT_TRUE(t.engine.start("Stats"));
+    t.frames();
+    t.tap(Key::Escape);
+    // Stats has no pause sound, so pausing stops right after inverting the flag.
+    EXPECT_TRUE(t.scene().find("MenuController").get<MenuController>().paused);
+    EXPECT_TRUE(t.log.contains("Sound_pause"));
+}
+
+TEST(PauseKeyTest, PauseAndResumeInAPlayingScene) {
+    TestEngine t;
+    ASSERT_TRUE(t.engine.start("Endless"));
+    t.frames();
+    auto& menu = t.scene().find("MenuController").get<MenuController>();
+    auto& player = t.scene().find("Player").get<PlayerController>();
+    ASSERT_EQ(menu.player_controller, &player);
+    t.tap(Key::Escape);
+    EXPECT_TRUE(menu.paused);
+    EXPECT_EQ(t.engine.time().timeScale(), 0.0f);
+    EXPECT_TRUE(t.shown("Paused/Info"));
+    EXPECT_FALSE(player.is_active);
+    EXPECT_EQ(t.scene().find("Sound_train_motor").get<SoundSource>().volume, 0.0f);
+    EXPECT_FALSE(t.scene().find("Music").get<SoundSource>().isPlaying());
+
+    t.input.setPadButton(PadButton::Start, true);
+    t.frames();
+    t.input.setPadButton(PadButton::Start, false);
+    EXPECT_FALSE(menu.paused);
+    EXPECT_EQ(t.engine.time().timeScale(), 1.0f);
+    EXPECT_FALSE(t.shown("Paused/Info"));
+    EXPECT_TRUE(t.scene().find("Music").get<SoundSource>().isPlaying());
+    EXPECT_FLOAT_EQ(t.scene().find("Sound_train_motor").get<SoundSource>().volume, 0.8f);
+    // The player takes input again 0.1 s of scaled time later.
+    t.frames(5);
+    EXPECT_FALSE(player.is_active);
+    t.frames(2);
+    EXPECT_TRUE(player.is_active);
+}
+
+TEST(PauseKeyTest, PauseIsRefusedWhileTheGameOverPanelOrTheTutorialShows) {
+    for (const char* holder : {"Gameover", "TutorialController"}) {
+        TestEngine t;
+        ASSERT_TRUE(t.engine.start("Classic"));
+        t.frames();
+        t.scene().find(holder).child(0).setActive(true);
+        t.tap(Key::Escape);
+        EXPECT_FALSE(t.scene().find("MenuController").get<MenuController>().paused) << holder;
+        EXPECT_EQ(t.engine.time().timeScale(), 1.0f) << holder;
+    }
+}
+
+TEST(RunTimerTest, CountsScaledTimeAndStandsStillWhilePaused) {
+    TestEngine t;
+    ASSERT_TRUE(t.engine.start("Inferno"));
+    auto& timer = t.scene().find("GameController").get<GameController>().timer;
+    t.frames(60);
+    EXPECT_NEAR(timer, 1.0f, 1e-4f);
+    t.tap(Key::Escape);
+    t.frames(60);
+    EXPECT_NEAR(timer, 1.0f + 1.0f / 60.0f, 1e-4f) << "the pausing frame still counted";
+    t.engine.time().setTimeScale(0.1f);
+    t.frames(60);
+    EXPECT_NEAR(timer, 1.1f + 1.0f / 60.0f, 1e-4f);
+}
+
+}  // namespace
+}  // namespace golazor
