@@ -22,7 +22,8 @@ class Controller : public Component {
   public:
     /// Once, when the object first becomes active (while the scene loads for objects active in the file).
     virtual void onCreated() {}
-    /// Once, after every onCreated of the load, just before the first onFrame or onPhysicsStep.
+    /// Once, after every onCreated of the load, just before the first onPhysicsStep, onFrame or
+    /// onLateFrame (for a controller made during onFrame, that is the onLateFrame of that frame).
     virtual void onStarted() {}
     /// Once per fixed physics step of scaled time; the frame time is the fixed step inside it.
     virtual void onPhysicsStep() {}

@@ -47,11 +47,17 @@ SceneObject& Scene::createQuietly(std::string name, SceneObject* parent) {
 SceneObject& Scene::instantiate(std::string_view template_name, SceneObject* parent) {
     const size_t objects_before = objects_.size();
     const size_t controllers_before = controllers_.size();
+    SceneLibrary& library = engine().library();
     try {
-        SceneObject& made = engine().library().instantiate(*this, template_name, parent);
+        // Nothing of the copy runs while it is built, not even when a template made from another
+        // switches its root on: the activation waits for the whole tree and its designer values.
+        building_ = true;
+        SceneObject& made = library.instantiate(*this, template_name, parent);
+        building_ = false;
         if (begun_) refreshHierarchy(made);
         return made;
     } catch (const LoadError& e) {
+        building_ = false;
         // Nothing of a half-built copy has run yet, so it can simply be taken out again.
         for (size_t i = objects_before; i < objects_.size(); ++i) {
             SceneObject& o = *objects_[i];
@@ -192,7 +198,8 @@ void Scene::registerComponent(Component& component) {
     if (auto* controller = dynamic_cast<Controller*>(&component)) controllers_.push_back(controller);
     if (begun_ && component.object().active_in_hierarchy_) {
         component.onActivated();
-        if (auto* controller = dynamic_cast<Controller*>(&component); controller && !controller->created_) {
+        auto* controller = dynamic_cast<Controller*>(&component);
+        if (controller && !controller->created_ && engine_) {
             controller->created_ = true;
             engine().guard(*controller, "onCreated", [&] { controller->onCreated(); });
         }
@@ -263,25 +270,31 @@ void Scene::tearDown(SceneObject& object) {
 }
 
 void Scene::flushDestroyed() {
-    if (destroy_queue_.empty()) return;
-    std::vector<SceneObject*> queue;
-    queue.swap(destroy_queue_);
-    for (SceneObject* object : queue) {
-        // A child queued together with its parent goes with the parent.
-        bool covered = false;
-        for (SceneObject* p = object->parent_; p; p = p->parent_)
-            if (std::find(queue.begin(), queue.end(), p) != queue.end()) covered = true;
-        if (covered) continue;
-        if (object->active_in_hierarchy_) {
-            object->active_self_ = false;
-            refreshHierarchy(*object);
+    // Calls made while tearing down may ask for more destroys; they are done in this same flush.
+    while (!destroy_queue_.empty()) {
+        std::vector<SceneObject*> queue;
+        queue.swap(destroy_queue_);
+        // What goes is what lies below each destroyed object now: an object moved out from under
+        // it during the frame stays, one made under it since goes with it.
+        for (const auto& o : objects_) o->destroy_pending_ = false;
+        for (SceneObject* object : queue) markDestroyPending(*object);
+        for (SceneObject* object : queue) {
+            // A child queued together with its parent goes with the parent.
+            bool covered = false;
+            for (SceneObject* p = object->parent_; p; p = p->parent_)
+                if (std::find(queue.begin(), queue.end(), p) != queue.end()) covered = true;
+            if (covered) continue;
+            if (object->active_in_hierarchy_) {
+                object->active_self_ = false;
+                refreshHierarchy(*object);
+            }
+            tearDown(*object);
+            auto& siblings = object->parent_->children_;
+            siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
         }
-        tearDown(*object);
-        auto& siblings = object->parent_->children_;
-        siblings.erase(std::remove(siblings.begin(), siblings.end(), object), siblings.end());
+        std::erase_if(controllers_, [](Controller* c) { return c->object().destroy_pending_; });
+        std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroy_pending_; });
     }
-    std::erase_if(controllers_, [](Controller* c) { return c->object().destroy_pending_; });
-    std::erase_if(objects_, [](const std::unique_ptr<SceneObject>& o) { return o->destroy_pending_; });
 }
 
 }  // namespace golazor

@@ -92,6 +92,8 @@ class Scene {
     std::vector<Controller*> controllers_;
     std::vector<SceneObject*> destroy_queue_;
     bool begun_ = false;
+    // True while instantiate builds a copy; activation changes then wait until it is complete.
+    bool building_ = false;
     bool tearing_down_ = false;
 };
 

@@ -22,7 +22,7 @@ void SceneObject::setName(std::string name) {
 void SceneObject::setActive(bool active) {
     if (active_self_ == active) return;
     active_self_ = active;
-    if (scene_->begun()) scene_->refreshHierarchy(*this);
+    if (scene_->begun() && !scene_->building_) scene_->refreshHierarchy(*this);
 }
 
 SceneObject* SceneObject::parent() const {

@@ -128,11 +128,14 @@ void Builder::applyObjectKeys(const json& spec, SceneObject& object, SceneObject
             for (const json& c : value) addComponent(c, object, template_root, file);
         } else if (key == "children") {
             if (!value.is_array()) fail(file, &object, "\"children\" must be a list");
-            for (const json& c : value) build(c, &object, template_root, file, depth, false);
         } else {
             fail(file, &object, "unknown key \"" + key + "\"");
         }
     }
+    // Children come after the object's own components, whatever the order of the keys, so the
+    // frame loop walks controllers in tree order.
+    if (spec.contains("children"))
+        for (const json& c : spec["children"]) build(c, &object, template_root, file, depth, false);
 }
 
 void Builder::addComponent(const json& spec, SceneObject& object, SceneObject* template_root,

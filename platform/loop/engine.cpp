@@ -24,6 +24,11 @@ Engine::~Engine() {
 }
 
 bool Engine::start(std::string_view scene_name) {
+    // Replacing the scene in the middle of a frame would delete the controller that is running.
+    if (in_frame_) {
+        loadScene(scene_name);
+        return true;
+    }
     std::unique_ptr<Scene> next = library_->load(scene_name);
     if (!next) return false;
     replaceScene(std::move(next));
@@ -47,11 +52,12 @@ template <class F>
 void Engine::forEachRunning(const char* entry, F&& call) {
     if (!scene_) return;
     // Controllers made during the walk wait for the next phase; their index is past `count`.
+    // Those switched on for the first time during the walk are not started yet and wait too.
     const auto& list = scene_->controllers();
     const size_t count = list.size();
     for (size_t i = 0; i < count; ++i) {
         Controller* c = list[i];
-        if (Scene::runs(*c)) guard(*c, entry, [&] { call(*c); });
+        if (c->started_ && Scene::runs(*c)) guard(*c, entry, [&] { call(*c); });
     }
 }
 
@@ -70,6 +76,7 @@ void Engine::startPending() {
 
 void Engine::frame(float real_seconds) {
     const float real = std::clamp(real_seconds, 0.0f, config_.max_frame_time);
+    in_frame_ = true;
     ++time_.frame_count_;
     time_.unscaled_delta_time_ = real;
     time_.unscaled_time_ += real;
@@ -97,9 +104,13 @@ void Engine::frame(float real_seconds) {
     startPending();
     forEachRunning("onFrame", [](Controller& c) { c.onFrame(); });
     sequences_.resumeDue(time_);
+    // Controllers made or switched on during onFrame and the sequences start before their first
+    // onLateFrame.
+    startPending();
     forEachRunning("onLateFrame", [](Controller& c) { c.onLateFrame(); });
     if (render_ && scene_) render_->render(*scene_);
     endOfFrame();
+    in_frame_ = false;
 }
 
 void Engine::endOfFrame() {

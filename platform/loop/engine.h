@@ -66,6 +66,7 @@ class Engine {
     Engine& operator=(const Engine&) = delete;
 
     /// Loads a scene at once (the first scene of the program). Returns false, logging why, when it fails.
+    /// Called from inside a frame it waits for the end of the frame, like loadScene.
     bool start(std::string_view scene_name);
     /// Loads a scene at the end of the current frame; a name that does not load leaves the current scene.
     void loadScene(std::string_view scene_name);
@@ -136,6 +137,7 @@ class Engine {
     bool vsync_ = true;
     int target_frame_rate_ = -1;
     bool quit_requested_ = false;
+    bool in_frame_ = false;
 };
 
 }  // namespace golazor

@@ -67,6 +67,12 @@ void SequenceScheduler::resumeDue(const Time& time) {
         if (e->done) continue;
         e->done = true;
         --e->owner->live_sequences_;
+        // An object whose destroy waits for the end of the frame gets no more calls, so its
+        // sequences end here instead of running one more step.
+        if (e->owner->object().destroyPending()) {
+            e->handle.destroy();
+            continue;
+        }
         e->handle.resume();
     }
     std::erase_if(entries_, [](const std::unique_ptr<Entry>& e) { return e->done; });
