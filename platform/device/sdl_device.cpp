@@ -2,16 +2,14 @@
 
 #include <SDL.h>
 
-#include <cctype>
-#include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <random>
 #include <utility>
 
+#include "platform/device/device_id.h"
+#include "platform/input/sdl_input.h"
 #include "platform/loop/log.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/ui/notice.h"
 
 namespace golazor {
 namespace {
@@ -29,59 +27,6 @@ SystemLanguage preferredLanguage() {
     SDL_free(locales);
     const char* lang = std::getenv("LANG");
     return languageFromLocale(lang != nullptr ? lang : "");
-}
-
-// The form of the ids we write: 8-4-4-4-12 hexadecimal digits.
-bool isDeviceId(const std::string& text) {
-    if (text.size() != 36) return false;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        bool dash_place = i == 8 || i == 13 || i == 18 || i == 23;
-        if (dash_place ? text[i] != '-' : !std::isxdigit(static_cast<unsigned char>(text[i]))) return false;
-    }
-    return true;
-}
-
-// A random (version 4) UUID, so two installations never share an account on the ranking service.
-std::string newDeviceId() {
-    std::random_device source;
-    uint32_t words[4] = {source(), source(), source(), source()};
-    words[1] = (words[1] & 0xffff0fffu) | 0x00004000u;
-    words[2] = (words[2] & 0x3fffffffu) | 0x80000000u;
-    char text[37];
-    std::snprintf(text, sizeof(text), "%08x-%04x-%04x-%04x-%04x%08x", words[0], words[1] >> 16,
-                  words[1] & 0xffffu, words[2] >> 16, words[2] & 0xffffu, words[3]);
-    return text;
-}
-
-std::string readFirstLine(const std::filesystem::path& path) {
-    std::ifstream file(path);
-    std::string line;
-    std::getline(file, line);
-    while (!line.empty() && std::isspace(static_cast<unsigned char>(line.back()))) line.pop_back();
-    return line;
-}
-
-void writeDeviceId(const std::filesystem::path& path, const std::string& id) {
-    std::error_code error;
-    std::filesystem::create_directories(path.parent_path(), error);
-    std::ofstream file(path, std::ios::trunc);
-    file << id << '\n';
-    file.flush();
-    // The id still serves this run; the next run will make another one.
-    if (!file) Log::write("Could not write the device id to " + path.string());
-}
-
-std::string loadOrCreateDeviceId(const std::filesystem::path& path) {
-    std::error_code error;
-    bool exists = std::filesystem::exists(path, error);
-    if (exists) {
-        std::string stored = readFirstLine(path);
-        if (isDeviceId(stored)) return stored;
-        Log::write("The device id in " + path.string() + " is empty or malformed; writing a new one");
-    }
-    std::string id = newDeviceId();
-    writeDeviceId(path, id);
-    return id;
 }
 
 }  // namespace
@@ -135,7 +80,9 @@ bool SdlDevice::openHaptic() {
     return haptic_ != nullptr;
 }
 
+// A pad in the player's hands is the thing to shake; the first haptic device otherwise.
 void SdlDevice::vibrate() {
+    if (gamepads_ && gamepads_->rumble(kRumbleStrength, static_cast<int>(kRumbleMilliseconds))) return;
     if (openHaptic()) SDL_HapticRumblePlay(haptic_, kRumbleStrength, kRumbleMilliseconds);
 }
 
@@ -144,9 +91,13 @@ void SdlDevice::openUrl(const std::string& url) {
 }
 
 void SdlDevice::share(const std::string& text) {
-    if (SDL_SetClipboardText(text.c_str()) != 0)
+    if (SDL_SetClipboardText(text.c_str()) != 0) {
         Log::write(std::string("Could not copy to the clipboard: ") + SDL_GetError());
+        return;
+    }
     Log::write("Shared: " + text);
+    const std::string spanish = "Copiado al portapapeles", english = "Copied to the clipboard";
+    Notice::show(localized(spanish, english));
 }
 
 }  // namespace golazor

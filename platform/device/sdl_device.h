@@ -8,6 +8,8 @@ struct _SDL_Haptic;
 
 namespace golazor {
 
+class SdlInput;
+
 /// The desktop device on SDL: the language of the user's preferred locale, an id kept in a file, rumble
 /// on the first haptic device, links in the browser, and sharing through the clipboard.
 class SdlDevice : public Device {
@@ -27,9 +29,13 @@ class SdlDevice : public Device {
     std::string deviceId() const override;
     int sdkLevel() const override;
 
+    /// Rumbles the connected gamepads when there are any, else the first haptic device, else nothing.
     void vibrate() override;
+    /// The gamepads to rumble; `input` must outlive the device or be unset first.
+    void setGamepads(SdlInput* input) { gamepads_ = input; }
     void openUrl(const std::string& url) override;
-    /// Desktops have no share sheet: the text goes to the clipboard and to the log.
+    /// Desktops have no share sheet: the text goes to the clipboard and to the log, and a short
+    /// notice on screen says so.
     void share(const std::string& text) override;
 
   private:
@@ -40,6 +46,7 @@ class SdlDevice : public Device {
     mutable std::string device_id_;
     // Opened on the first vibration and kept open, since closing it would cut the rumble short.
     _SDL_Haptic* haptic_ = nullptr;
+    SdlInput* gamepads_ = nullptr;
     bool haptic_tried_ = false;
     bool haptic_subsystem_ = false;
 };

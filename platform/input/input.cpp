@@ -47,7 +47,25 @@ float Input::keyAxis(std::string_view name) const {
 }
 
 float Input::axis(std::string_view name) const {
-    return axisRaw(name);
+    auto it = axis_overrides_.find(name);
+    if (it != axis_overrides_.end()) return std::clamp(it->second, -1.0f, 1.0f);
+    if (name == "Horizontal") return smooth_horizontal_;
+    if (name == "Vertical") return smooth_vertical_;
+    return 0.0f;
+}
+
+// Keys pressed against the current value snap it through 0 first, so a reversal never drags
+// through the old direction.
+float Input::smoothTowards(float current, float target, float step) {
+    if (target != 0.0f && current != 0.0f && (target > 0.0f) != (current > 0.0f)) current = 0.0f;
+    if (current < target) return std::min(current + step, target);
+    return std::max(current - step, target);
+}
+
+void Input::advance(float real_seconds) {
+    const float step = kAxisSpeed * std::max(real_seconds, 0.0f);
+    smooth_horizontal_ = smoothTowards(smooth_horizontal_, keyAxis("Horizontal"), step);
+    smooth_vertical_ = smoothTowards(smooth_vertical_, keyAxis("Vertical"), step);
 }
 
 float Input::axisRaw(std::string_view name) const {
@@ -66,6 +84,8 @@ void Input::setAxisOverride(std::string_view name, std::optional<float> value) {
 void Input::releaseAll() {
     for (State& s : keys_) set(s, false);
     for (State& s : pad_) set(s, false);
+    axis_overrides_.clear();
+    smooth_horizontal_ = smooth_vertical_ = 0.0f;
 }
 
 void Input::endFrame() {

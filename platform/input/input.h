@@ -66,10 +66,18 @@ class Input {
     bool padReleased(PadButton button) const { return pad_[index(button)].released; }
 
     /// The axes "Horizontal" and "Vertical" in [-1, 1]: a value set by a backend (a stick, a
-    /// script) wins; otherwise the arrows and WASD give -1, 0 or 1. 0 for other names.
+    /// script) wins as it is; otherwise the arrows and WASD, smoothed: the value moves towards the
+    /// keys' -1, 0 or 1 by kAxisSpeed units per second of `advance`, and jumps to 0 first when the
+    /// keys reverse. 0 for other names.
     float axis(std::string_view name) const;
-    /// The same without smoothing.
+    /// The same without smoothing: the stick's value, or the keys' -1, 0 or 1.
     float axisRaw(std::string_view name) const;
+    /// Moves the smoothed axes on by one frame of `real_seconds`; called once per frame, before the
+    /// engine's frame.
+    void advance(float real_seconds);
+
+    /// Units per second at which a smoothed key axis rises towards the keys and falls back to 0.
+    static constexpr float kAxisSpeed = 3.0f;
 
     void setKey(Key key, bool down) { set(keys_[index(key)], down); }
     void setPadButton(PadButton button, bool down) { set(pad_[index(button)], down); }
@@ -92,10 +100,13 @@ class Input {
         return static_cast<size_t>(e);
     }
     float keyAxis(std::string_view name) const;
+    static float smoothTowards(float current, float target, float step);
 
     std::array<State, static_cast<size_t>(Key::Count)> keys_{};
     std::array<State, static_cast<size_t>(PadButton::Count)> pad_{};
     std::map<std::string, float, std::less<>> axis_overrides_;
+    float smooth_horizontal_ = 0.0f;
+    float smooth_vertical_ = 0.0f;
 };
 
 }  // namespace golazor

@@ -11,8 +11,10 @@
 namespace golazor {
 namespace {
 
-// Sticks below this much of their travel count as at rest; triggers past it count as pressed.
+// Sticks below this much of their travel count as at rest.
 constexpr float kDeadZone = 0.2f;
+// Triggers pulled past this much of their travel count as pressed buttons.
+constexpr float kTriggerThreshold = 0.3f;
 
 std::optional<Key> keyFromSdl(SDL_Keycode code) {
     switch (code) {
@@ -93,11 +95,15 @@ SdlInput::~SdlInput() {
     for (SDL_GameController* c : controllers_) SDL_GameControllerClose(c);
 }
 
+// SDL also announces the pads that were there at start-up, and opening a pad twice would keep it
+// open after it is unplugged, so a pad already known is left alone.
 void SdlInput::openController(int device_index) {
     if (!SDL_IsGameController(device_index)) return;
-    SDL_GameController* c = SDL_GameControllerOpen(device_index);
-    if (c && std::find(controllers_.begin(), controllers_.end(), c) == controllers_.end())
-        controllers_.push_back(c);
+    const SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
+    for (SDL_GameController* known : controllers_)
+        if (SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(known)) == id) return;
+    if (SDL_GameController* c = SDL_GameControllerOpen(device_index)) controllers_.push_back(c);
+    refreshPad();
 }
 
 void SdlInput::closeController(int instance_id) {
@@ -118,8 +124,8 @@ void SdlInput::refreshPad() {
     bool left = false, right = false;
     float h = 0.0f, v = 0.0f;
     for (SDL_GameController* c : controllers_) {
-        left = left || axisValue(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kDeadZone;
-        right = right || axisValue(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kDeadZone;
+        left = left || axisValue(c, SDL_CONTROLLER_AXIS_TRIGGERLEFT) > kTriggerThreshold;
+        right = right || axisValue(c, SDL_CONTROLLER_AXIS_TRIGGERRIGHT) > kTriggerThreshold;
         const float x = axisValue(c, SDL_CONTROLLER_AXIS_LEFTX);
         const float y = -axisValue(c, SDL_CONTROLLER_AXIS_LEFTY);
         if (std::abs(x) > std::abs(h)) h = x;
@@ -129,6 +135,16 @@ void SdlInput::refreshPad() {
     input_.setPadButton(PadButton::RightTrigger, right);
     input_.setAxisOverride("Horizontal", std::abs(h) > kDeadZone ? std::optional<float>(h) : std::nullopt);
     input_.setAxisOverride("Vertical", std::abs(v) > kDeadZone ? std::optional<float>(v) : std::nullopt);
+}
+
+bool SdlInput::rumble(float strength, int milliseconds) {
+    const auto level = static_cast<Uint16>(std::clamp(strength, 0.0f, 1.0f) * 65535.0f);
+    bool any = false;
+    for (SDL_GameController* c : controllers_)
+        any =
+            SDL_GameControllerRumble(c, level, level, static_cast<Uint32>(std::max(milliseconds, 0))) == 0 ||
+            any;
+    return any;
 }
 
 bool SdlInput::handle(const SDL_Event& event) {

@@ -14,6 +14,8 @@ class Image : public Component {
     glm::vec4 color{1.0f};
     /// Name of the sprite in the game's resources ("heart_full"); "" for a plain rectangle.
     std::string sprite;
+    /// A picture that stops touches from reaching the controls below it (a panel's backdrop).
+    bool blocks_touches = true;
 };
 
 }  // namespace golazor

@@ -1,15 +1,16 @@
 #pragma once
 
+#include <glm/glm.hpp>
 #include <vector>
 
 #include "platform/core/action_binding.h"
-#include "platform/core/component.h"
+#include "platform/ui/ui_control.h"
 
 namespace golazor {
 
-/// A slider with a value between min_value and max_value; moving it calls its bound actions
-/// with the new value.
-class Slider : public Component {
+/// A horizontal slider with a value between min_value and max_value; dragging it, or Left and Right
+/// while it is focused, calls its bound actions with the new value.
+class Slider : public Selectable {
   public:
     float value = 0.0f;
     float min_value = 0.0f;
@@ -17,11 +18,21 @@ class Slider : public Component {
     /// Whole steps only.
     bool whole_numbers = false;
     std::vector<ActionBinding> on_value_changed;
+    /// [r, g, b, a] fractions of the groove, the filled part and the handle.
+    glm::vec4 track_color{0.15f, 0.15f, 0.2f, 0.9f};
+    glm::vec4 fill_color{1.0f, 0.92156863f, 0.015686275f, 1.0f};
+    glm::vec4 handle_color{1.0f};
 
     /// Sets the value (clamped, rounded when whole) and calls the bound actions when it changed.
     void setValue(float v);
     /// Sets the value without calling anything.
     void setValueQuietly(float v);
+    /// Where the value lies between the ends, 0 to 1.
+    float fraction() const;
+    /// Sets the value from a fraction 0 to 1 of the groove (a finger), calling the actions.
+    void setFraction(float f);
+    /// One key or d-pad step: a whole unit for whole sliders, a tenth of the range otherwise.
+    void step(int direction);
 
   private:
     float clampValue(float v) const;

@@ -1,0 +1,97 @@
+#include "platform/audio/sdl_audio.h"
+
+#include <SDL.h>
+#include <SDL_mixer.h>
+
+#include <algorithm>
+
+#include "platform/audio/sound_source.h"
+#include "platform/core/scene.h"
+#include "platform/loop/log.h"
+
+namespace golazor {
+namespace {
+
+constexpr int kRate = 44100;
+// About 23 ms at 44.1 kHz: short enough that a kick sounds with its kick.
+constexpr int kBufferFrames = 1024;
+
+}  // namespace
+
+SdlAudio::SdlAudio(const std::string& recipes_path) : bank_(recipes_path, kRate) {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+        Log::write(std::string("No sound: ") + SDL_GetError());
+        mixer_ = std::make_unique<SoftMixer>(kRate);
+        return;
+    }
+    int rate = kRate, channels = 2;
+    Uint16 format = 0;
+    Mix_QuerySpec(&rate, &format, &channels);
+    channels_ = std::max(channels, 1);
+    mixer_ = std::make_unique<SoftMixer>(rate);
+    open_ = format == AUDIO_S16SYS;
+    if (!open_) {
+        Log::write("No sound: the device wants another sample format");
+        Mix_CloseAudio();
+        return;
+    }
+    Mix_HookMusic(&SdlAudio::fill, this);
+}
+
+SdlAudio::~SdlAudio() {
+    if (open_) {
+        Mix_HookMusic(nullptr, nullptr);
+        Mix_CloseAudio();
+    }
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+}
+
+// Runs on the sound device's thread.
+void SdlAudio::fill(void* self, unsigned char* stream, int bytes) {
+    auto& audio = *static_cast<SdlAudio*>(self);
+    const int frames = bytes / static_cast<int>(sizeof(int16_t)) / audio.channels_;
+    audio.scratch_.assign(static_cast<size_t>(frames) * 2, 0.0f);
+    {
+        std::lock_guard lock(audio.mutex_);
+        audio.mixer_->mix(audio.scratch_.data(), frames);
+    }
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    for (int f = 0; f < frames; ++f)
+        for (int c = 0; c < audio.channels_; ++c) {
+            const float v =
+                std::clamp(audio.scratch_[static_cast<size_t>(2 * f + std::min(c, 1))], -1.0f, 1.0f);
+            out[f * audio.channels_ + c] = static_cast<int16_t>(v * 32767.0f);
+        }
+}
+
+void SdlAudio::play(SoundSource& source) {
+    std::shared_ptr<const Clip> clip = bank_.clipFor(source.clipName(), source.scene().name());
+    std::lock_guard lock(mutex_);
+    mixer_->play(&source, std::move(clip), source.volume, source.pitch, source.loop);
+}
+
+void SdlAudio::stop(SoundSource& source) {
+    std::lock_guard lock(mutex_);
+    mixer_->stop(&source);
+}
+
+// The next play starts the clip again from the beginning, so holding it is letting it go.
+void SdlAudio::pause(SoundSource& source) {
+    stop(source);
+}
+
+bool SdlAudio::isPlaying(const SoundSource& source) const {
+    std::lock_guard lock(mutex_);
+    return mixer_->playing(&source);
+}
+
+void SdlAudio::changed(SoundSource& source) {
+    std::lock_guard lock(mutex_);
+    mixer_->set(&source, source.volume, source.pitch);
+}
+
+void SdlAudio::released(SoundSource& source) {
+    stop(source);
+}
+
+}  // namespace golazor

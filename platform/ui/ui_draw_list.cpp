@@ -1,0 +1,166 @@
+#include "platform/ui/ui_draw_list.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/scene.h"
+#include "platform/ui/button.h"
+#include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
+#include "platform/ui/joystick.h"
+#include "platform/ui/label.h"
+#include "platform/ui/notice.h"
+#include "platform/ui/slider.h"
+#include "platform/ui/ui_layout.h"
+
+namespace golazor {
+namespace {
+
+// The focus frame is the game's yellow, so it reads on the dark and the green screens alike.
+constexpr glm::vec4 kFocusColor{1.0f, 0.92156863f, 0.015686275f, 1.0f};
+constexpr glm::vec4 kPlaceholderColor{0.6f, 0.6f, 0.6f, 1.0f};
+constexpr glm::vec4 kNoticeBack{0.0f, 0.0f, 0.0f, 0.75f};
+// A held button darkens; one that is not interactable greys out and fades.
+constexpr float kHeldShade = 0.75f;
+constexpr glm::vec4 kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
+
+TextAlign alignOf(const std::string& alignment) {
+    if (alignment == "left") return TextAlign::Left;
+    if (alignment == "right") return TextAlign::Right;
+    return TextAlign::Center;
+}
+
+glm::vec4 centered(glm::vec2 center, glm::vec2 size) {
+    return glm::vec4(center - size * 0.5f, size);
+}
+
+class ListBuilder {
+  public:
+    explicit ListBuilder(UiDrawList& list) : list_(list) {}
+
+    void node(const UiNode& n) {
+        const Button* button = n.object->tryGet<Button>();
+        for (const auto& c : n.object->components()) {
+            if (!c->enabled) continue;
+            if (auto* image = dynamic_cast<const Image*>(c.get()))
+                imageItem(n, *image, button);
+            else if (auto* label = dynamic_cast<const Label*>(c.get()))
+                labelItem(n, *label);
+            else if (auto* slider = dynamic_cast<const Slider*>(c.get()))
+                sliderItems(n, *slider);
+            else if (auto* stick = dynamic_cast<const Joystick*>(c.get()))
+                joystickItems(n, *stick);
+            else if (auto* field = dynamic_cast<const InputField*>(c.get()))
+                fieldItems(n, *field);
+        }
+    }
+
+    void focusFrame(const UiNode& n) {
+        UiDrawItem& item = add(UiDrawItem::Kind::Outline, n.rect, kFocusColor);
+        item.border_px = std::max(2.0f, 6.0f * n.scale);
+    }
+
+    void notice(const std::string& text, int width, int height) {
+        const float unit = static_cast<float>(std::min(width, height)) / 1080.0f;
+        const glm::vec2 size(static_cast<float>(width) * 0.6f, 90.0f * unit);
+        const glm::vec2 center(static_cast<float>(width) * 0.5f, static_cast<float>(height) - 120.0f * unit);
+        add(UiDrawItem::Kind::Quad, centered(center, size), kNoticeBack);
+        UiDrawItem& item = add(UiDrawItem::Kind::Text, centered(center, size), glm::vec4(1.0f));
+        item.text = text;
+        item.font_px = 44.0f * unit;
+    }
+
+  private:
+    UiDrawItem& add(UiDrawItem::Kind kind, const glm::vec4& rect, const glm::vec4& color) {
+        UiDrawItem& item = list_.items.emplace_back();
+        item.kind = kind;
+        item.rect = rect;
+        item.color = color;
+        return item;
+    }
+
+    void imageItem(const UiNode& n, const Image& image, const Button* button) {
+        glm::vec4 color = image.color;
+        if (button && !button->interactable)
+            color *= kDisabledTint;
+        else if (button && button->held())
+            color = glm::vec4(glm::vec3(color) * kHeldShade, color.a);
+        add(UiDrawItem::Kind::Quad, n.rect, color).sprite = image.sprite;
+    }
+
+    void labelItem(const UiNode& n, const Label& label) {
+        if (label.text.empty()) return;
+        UiDrawItem& item = add(UiDrawItem::Kind::Text, n.rect, label.color);
+        item.text = label.text;
+        item.font_px = label.font_size * n.scale;
+        item.align = alignOf(label.alignment);
+    }
+
+    // A groove across the middle, the filled part up to the value and a square handle on it.
+    void sliderItems(const UiNode& n, const Slider& slider) {
+        const glm::vec4& r = n.rect;
+        const float groove = r.w * 0.35f;
+        const float y = r.y + (r.w - groove) * 0.5f;
+        const float fill = r.z * slider.fraction();
+        add(UiDrawItem::Kind::Quad, glm::vec4(r.x, y, r.z, groove), slider.track_color);
+        add(UiDrawItem::Kind::Quad, glm::vec4(r.x, y, fill, groove), slider.fill_color);
+        const glm::vec2 handle(r.w * 0.9f);
+        add(UiDrawItem::Kind::Quad, centered(glm::vec2(r.x + fill, r.y + r.w * 0.5f), handle),
+            slider.handle_color)
+            .sprite = "knob";
+    }
+
+    // The fixed ring sits in the middle of its rectangle; the floating one only shows while held.
+    void joystickItems(const UiNode& n, const Joystick& stick) {
+        const float diameter = stick.base_size * n.scale;
+        glm::vec2 center(n.rect.x + n.rect.z * 0.5f, n.rect.y + n.rect.w * 0.5f);
+        if (stick.floating) {
+            if (!stick.held()) return;
+            center = stick.touchCenter();
+        }
+        add(UiDrawItem::Kind::Quad, centered(center, glm::vec2(diameter)), glm::vec4(1.0f, 1.0f, 1.0f, 0.6f))
+            .sprite = "joystick_base";
+        const glm::vec2 knob = center + glm::vec2(stick.horizontal, -stick.vertical) * diameter * 0.5f;
+        add(UiDrawItem::Kind::Quad, centered(knob, glm::vec2(diameter * 0.45f)),
+            glm::vec4(1.0f, 1.0f, 1.0f, 0.9f))
+            .sprite = "joystick_knob";
+    }
+
+    void fieldItems(const UiNode& n, const InputField& field) {
+        const bool empty = field.text.empty();
+        if (!empty && field.text_label) return;
+        const float inset = 16.0f * n.scale;
+        UiDrawItem& item =
+            add(UiDrawItem::Kind::Text, glm::vec4(n.rect.x + inset, n.rect.y, n.rect.z - 2 * inset, n.rect.w),
+                empty ? kPlaceholderColor : field.color);
+        item.text = empty ? field.placeholder : field.text;
+        item.font_px = field.font_size * n.scale;
+        item.align = TextAlign::Left;
+        if (item.text.empty()) list_.items.pop_back();
+    }
+
+    UiDrawList& list_;
+};
+
+}  // namespace
+
+UiDrawList buildUiDrawList(Scene& scene, int width, int height) {
+    UiDrawList list;
+    const UiLayout layout = layoutScene(scene, width, height);
+    list.items.reserve(layout.nodes.size() + 8);
+    ListBuilder builder(list);
+    const UiNode* focus_node = nullptr;
+    const Selectable* focus = focusedControl(scene);
+    for (const UiNode& n : layout.nodes) {
+        if (!n.on_screen) continue;
+        builder.node(n);
+        if (focus && &focus->object() == n.object && focus->enabled) focus_node = &n;
+    }
+    // The frame goes on top of everything, so no panel hides where the keys are.
+    if (focus_node) builder.focusFrame(*focus_node);
+    const std::string notice = Notice::current();
+    if (!notice.empty()) builder.notice(notice, width, height);
+    return list;
+}
+
+}  // namespace golazor

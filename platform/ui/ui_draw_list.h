@@ -1,0 +1,43 @@
+#pragma once
+
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+namespace golazor {
+
+class Scene;
+
+/// How a text sits in its rectangle.
+enum class TextAlign { Left, Center, Right };
+
+/// One thing the user interface wants on screen this frame, in window pixels with the origin
+/// at the top-left corner. Items are drawn in order, later ones on top.
+struct UiDrawItem {
+    enum class Kind {
+        Quad,     // a rectangle filled with `color`, or the sprite `sprite` tinted by `color`
+        Text,     // `text` (UTF-8, "\n" breaks lines) in `color`, `font_px` high, aligned in `rect`
+        Outline,  // a rectangle border of `border_px` in `color` (the focused control)
+    };
+    Kind kind = Kind::Quad;
+    /// x, y, width, height in pixels.
+    glm::vec4 rect{0.0f};
+    /// [r, g, b, a] fractions.
+    glm::vec4 color{1.0f};
+    std::string sprite;
+    std::string text;
+    float font_px = 24.0f;
+    TextAlign align = TextAlign::Center;
+    float border_px = 3.0f;
+};
+
+/// Everything the user interface draws this frame, back to front.
+struct UiDrawList {
+    std::vector<UiDrawItem> items;
+};
+
+/// Lays out every canvas of the scene for a window of `width` x `height` pixels and lists what
+/// its active widgets draw. Objects moved far off screen produce nothing.
+UiDrawList buildUiDrawList(Scene& scene, int width, int height);
+
+}  // namespace golazor

@@ -1,0 +1,141 @@
+// The synthesised sounds, the mixer that plays them at any pitch, and the recorder tests rely on.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+
+#include "platform/audio/mixer.h"
+#include "platform/audio/sound_bank.h"
+#include "platform/audio/sound_source.h"
+#include "platform/audio/synth.h"
+#include "platform/data/scene_library.h"
+#include "tests/support/test_engine.h"
+
+namespace golazor {
+namespace {
+
+using nlohmann::json;
+
+float peak(const std::vector<float>& samples) {
+    float p = 0.0f;
+    for (float s : samples) p = std::max(p, std::abs(s));
+    return p;
+}
+
+TEST(AudioTest, RecipesGiveTheirLengthAndTheSameSamplesEveryTime) {
+    SoundRecipe r =
+        soundRecipeFromJson(json{{"wave", "noise"}, {"attack", 0.1}, {"sustain", 0.2}, {"decay", 0.3}});
+    const std::vector<float> a = synthesize(r, 1000);
+    EXPECT_EQ(a.size(), 600u);
+    EXPECT_EQ(a, synthesize(r, 1000));
+    EXPECT_LE(peak(a), 1.0f);
+    EXPECT_GT(peak(a), 0.1f);
+
+    // A falling pitch stops at its floor.
+    r = soundRecipeFromJson(
+        json{{"frequency", 400}, {"slide", -1.0}, {"min_frequency", 200}, {"sustain", 5.0}, {"decay", 0}});
+    EXPECT_NEAR(static_cast<float>(synthesize(r, 1000).size()), 1000.0f, 2.0f);
+
+    EXPECT_THROW(soundRecipeFromJson(json{{"wave", "organ"}}), std::runtime_error);
+    EXPECT_THROW(soundRecipeFromJson(json{{"volume", "loud"}}), std::runtime_error);
+}
+
+TEST(AudioTest, TunesLastTheirStepsAndNotesHaveTheirPitch) {
+    EXPECT_FLOAT_EQ(noteFrequency("A4"), 440.0f);
+    EXPECT_NEAR(noteFrequency("C4"), 261.63f, 0.01f);
+    EXPECT_NEAR(noteFrequency("F#3"), 185.0f, 0.01f);
+    EXPECT_NEAR(noteFrequency("Bb2"), 116.54f, 0.01f);
+    EXPECT_EQ(noteFrequency("."), 0.0f);
+    EXPECT_EQ(noteFrequency("H2"), 0.0f);
+
+    const MusicRecipe m =
+        musicRecipeFromJson(json{{"tempo", 120}, {"tracks", {{{"notes", "C4 - . E4"}}, {{"notes", "C2"}}}}});
+    EXPECT_EQ(synthesize(m, 1000).size(), 2000u) << "four steps of half a second";
+}
+
+TEST(AudioTest, MixerPlaysPitchAsRateAtItsVolume) {
+    auto clip = std::make_shared<Clip>();
+    clip->sample_rate = 100;
+    clip->samples.assign(100, 0.5f);
+    SoftMixer mixer(100);
+    const int a = 0, b = 0;
+    mixer.play(&a, clip, 1.0f, 2.0f, false);
+    mixer.play(&b, clip, 0.5f, 1.0f, true);
+
+    // At double speed the one-second clip ends after half a second.
+    std::vector<float> out(2 * 60, 0.0f);
+    mixer.mix(out.data(), 45);
+    EXPECT_FLOAT_EQ(out[0], 0.75f);
+    EXPECT_TRUE(mixer.playing(&a));
+    mixer.mix(out.data(), 10);
+    EXPECT_FALSE(mixer.playing(&a));
+
+    // A loop goes on for ever; pitch and volume change while it plays.
+    mixer.set(&b, 0.0f, 0.7f);
+    std::vector<float> silent(2 * 500, 0.0f);
+    mixer.mix(silent.data(), 500);
+    EXPECT_TRUE(mixer.playing(&b));
+    EXPECT_EQ(peak(silent), 0.0f);
+    mixer.stop(&b);
+    EXPECT_EQ(mixer.voiceCount(), 0);
+}
+
+// Every sound object of the game's scenes has a recipe of its own, and each one sounds.
+TEST(AudioTest, EverySoundOfTheScenesHasARecipeThatSounds) {
+    SoundBank bank(SoundBank::defaultPath(), 8000);
+    testing::TestEngine t;
+    std::set<std::string> names = {"Music_Classic", "Music_Endless", "Music_Inferno"};
+    for (const char* scene : {"Menu", "Config", "Classic", "Endless", "Inferno", "Stats", "Ranking"}) {
+        std::unique_ptr<Scene> s = t.engine.library().loadOrThrow(scene);
+        for (const auto& object : s->objects())
+            if (auto* source = object->tryGet<SoundSource>()) names.insert(source->clipName());
+    }
+    for (int i = 1; i <= 6; ++i) names.insert("Sound_ok" + std::to_string(i));
+    for (const char* n :
+         {"Sound_goal", "Sound_kick1", "Sound_kick2", "Sound_kick3", "Sound_hurt1", "Sound_hurt2",
+          "Sound_explode1", "Sound_heart", "Sound_click", "Sound_error", "Sound_arbitro"})
+        names.insert(n);
+    for (const std::string& name : names) {
+        EXPECT_TRUE(bank.has(name)) << name;
+        EXPECT_GT(peak(bank.clip(name)->samples), 0.05f) << name;
+    }
+    EXPECT_EQ(bank.clipFor("Music", "Inferno")->name, "Music_Inferno");
+    EXPECT_EQ(bank.clipFor("Sound_goal", "Classic")->name, "Sound_goal");
+    EXPECT_EQ(bank.clip("Sound_goal"), bank.clip("Sound_goal")) << "made once, then kept";
+}
+
+TEST(AudioTest, HeadlessBackendRecordsPlaysAndEndsClipsByTheirLengthAndPitch) {
+    testing::TestEngine t;
+    t.engine.library().addScene(
+        "Sounds",
+        json{{"objects",
+              {{{"name", "Sound_goal"}, {"components", {{{"type", "SoundSource"}, {"length", 1.0}}}}},
+               {{"name", "Music"},
+                {"components", {{{"type", "SoundSource"}, {"loop", true}, {"play_on_start", true}}}}}}}});
+    ASSERT_TRUE(t.engine.start("Sounds"));
+    SoundSource& goal = t.scene().find("Sound_goal").get<SoundSource>();
+    SoundSource& music = t.scene().find("Music").get<SoundSource>();
+    EXPECT_TRUE(music.isPlaying());
+
+    goal.setPitch(2.0f);
+    goal.play();
+    EXPECT_EQ(t.audio.count("Sound_goal"), 1);
+    t.frames(25);
+    EXPECT_TRUE(goal.isPlaying());
+    t.frames(6);
+    EXPECT_FALSE(goal.isPlaying()) << "a one-second clip at pitch 2 lasts half a second";
+
+    music.pause();
+    EXPECT_FALSE(music.isPlaying());
+    music.play();
+    EXPECT_EQ(t.audio.count("Music"), 2);
+    t.frames(600);
+    EXPECT_TRUE(music.isPlaying());
+}
+
+}  // namespace
+}  // namespace golazor
