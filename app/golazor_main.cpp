@@ -1,21 +1,23 @@
-// The desktop game: an SDL window running the engine's frame loop from "Menu".
+// The desktop game: an SDL window with an OpenGL context running the engine's frame loop from "Menu".
 
 #include <SDL.h>
 
 #include <cstdio>
 
-#include "platform/audio/headless_audio.h"
+#include "platform/audio/sdl_audio.h"
 #include "platform/device/sdl_device.h"
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/log.h"
+#include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/render/gl_renderer.h"
+#include "platform/render/sdl_window.h"
+#include "platform/ui/sdl_ui_input.h"
+#include "platform/ui/ui_system.h"
 
 namespace {
-
-constexpr int kWidth = 1280;
-constexpr int kHeight = 720;
 
 // Waits out the rest of the frame when the game asks for a frame rate and vsync is off.
 void pace(const golazor::Engine& engine, Uint64 frame_start) {
@@ -27,6 +29,14 @@ void pace(const golazor::Engine& engine, Uint64 frame_start) {
     if (spent < frame) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000.0));
 }
 
+// Seconds of real time since `last`, which moves on to now.
+float secondsSince(Uint64& last) {
+    const Uint64 now = SDL_GetPerformanceCounter();
+    const float dt = static_cast<float>(now - last) / static_cast<float>(SDL_GetPerformanceFrequency());
+    last = now;
+    return dt;
+}
+
 }  // namespace
 
 int main(int, char**) {
@@ -34,24 +44,36 @@ int main(int, char**) {
         std::fprintf(stderr, "Golazor cannot start: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window = SDL_CreateWindow("Golazor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kWidth,
-                                          kHeight, SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-    if (!window || !renderer) {
-        std::fprintf(stderr, "Golazor cannot open its window: %s\n", SDL_GetError());
-        SDL_Quit();
-        return 1;
-    }
     int status = 0;
     {
+        golazor::GameWindow window;
+        if (!window.open({})) {
+            std::fprintf(stderr, "Golazor cannot open its window: %s\n", window.error().c_str());
+            SDL_Quit();
+            return 1;
+        }
+        golazor::GlRenderer renderer(golazor::defaultResourceDir());
+        int width = 0, height = 0;
+        window.drawableSize(width, height);
+        renderer.setViewport(width, height);
+        if (!renderer.init()) {
+            std::fprintf(stderr, "Golazor cannot draw on this graphics driver (see the log above)\n");
+            SDL_Quit();
+            return 1;
+        }
         golazor::PreferenceStore prefs(golazor::PreferenceStore::defaultPath());
         golazor::SdlDevice device;
         golazor::Input input;
-        golazor::HeadlessAudio audio;
+        golazor::SdlAudio audio;
         golazor::SdlInput sdl_input(input);
+        device.setGamepads(&sdl_input);
+        golazor::UiSystem ui;
+        golazor::SdlUiInput sdl_ui(ui);
+        golazor::PhysicsWorld physics;  // outlives the engine, which calls it one last time
         golazor::Engine engine(golazor::Platform{prefs, device, input, audio});
+        engine.setPhysics(&physics);
+        engine.setRenderHook(&renderer);
         if (!engine.start("Menu")) status = 1;
-        bool fullscreen = false;
         Uint64 last = SDL_GetPerformanceCounter();
         while (status == 0 && !engine.quitRequested()) {
             const Uint64 frame_start = SDL_GetPerformanceCounter();
@@ -59,25 +81,22 @@ int main(int, char**) {
             while (SDL_PollEvent(&event)) {
                 if (event.type == SDL_QUIT) engine.quit();
                 sdl_input.handle(event);
+                sdl_ui.handle(event);
             }
-            if (input.keyPressed(golazor::Key::F11)) {
-                fullscreen = !fullscreen;
-                SDL_SetWindowFullscreen(window, fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-            }
-            const Uint64 now = SDL_GetPerformanceCounter();
-            const float dt =
-                static_cast<float>(now - last) / static_cast<float>(SDL_GetPerformanceFrequency());
-            last = now;
+            if (input.keyPressed(golazor::Key::F11)) window.toggleFullscreen();
+            window.drawableSize(width, height);
+            renderer.setViewport(width, height);
+            const float dt = secondsSince(last);
+            ui.setWindowSize(width, height);
+            input.advance(dt);
+            if (engine.scene()) ui.update(*engine.scene(), input);
+            // The frame draws the scene through the render hook, after the game's late frame.
             engine.frame(dt);
-            SDL_RenderSetVSync(renderer, engine.vsync() ? 1 : 0);
-            SDL_SetRenderDrawColor(renderer, 30, 120, 50, 255);
-            SDL_RenderClear(renderer);
-            SDL_RenderPresent(renderer);
+            window.setVsync(engine.vsync());
+            window.swap();
             pace(engine, frame_start);
         }
     }
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
     SDL_Quit();
     return status;
 }

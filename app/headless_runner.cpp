@@ -16,12 +16,14 @@
 #include "platform/input/input.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/log.h"
+#include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/label.h"
 #include "platform/ui/slider.h"
+#include "platform/ui/ui_system.h"
 
 namespace golazor {
 namespace {
@@ -35,7 +37,8 @@ struct Event {
     json spec;
 };
 
-const char* const kEventKinds[] = {"key", "pad", "axis", "joystick", "press", "slider", "call", "dump"};
+const char* const kEventKinds[] = {"key",    "pad",  "axis",  "joystick", "press",
+                                   "slider", "call", "touch", "text",     "dump"};
 
 std::string eventKind(const json& e) {
     std::string kind;
@@ -75,6 +78,15 @@ void validate(const json& e) {
         checkKeys(e, {"press"});
     } else if (kind == "slider") {
         checkKeys(e, {"slider", "value"});
+    } else if (kind == "touch") {
+        checkKeys(e, {"touch", "phase", "x", "y"});
+        const std::string phase = e.value("phase", "");
+        if (phase != "down" && phase != "move" && phase != "up")
+            throw std::runtime_error("a touch needs \"phase\": down, move or up: " + e.dump());
+        if (!e.contains("x") || !e.contains("y"))
+            throw std::runtime_error("a touch needs \"x\" and \"y\": " + e.dump());
+    } else if (kind == "text") {
+        checkKeys(e, {"text"});
     } else if (kind == "call") {
         checkKeys(e, {"call", "type", "action", "arg"});
         if (!e.contains("action")) throw std::runtime_error("a call needs an \"action\": " + e.dump());
@@ -138,7 +150,9 @@ class Runner {
           events_(readScript(options.script)),
           prefs_(options.store_path),
           engine_(Platform{prefs_, device_, input_, audio_}, config(options)) {
+        engine_.setPhysics(&physics_);
         device_.setLanguage(options.language);
+        engine_.setRenderHook(options.render);
         if (!options.prefs.is_null() && !options.prefs.empty()) prefs_.loadJson(options.prefs);
     }
 
@@ -151,6 +165,8 @@ class Runner {
             for (int frame = 1; frame <= frames && !engine_.quitRequested(); ++frame) {
                 const double starts_at = (frame - 1) * static_cast<double>(options_.frame_time);
                 applyEvents(frame, starts_at, result);
+                input_.advance(options_.frame_time);
+                if (engine_.scene()) ui_.update(*engine_.scene(), input_);
                 engine_.frame(options_.frame_time);
                 takeDumps(frame, starts_at + options_.frame_time, result);
                 result.frames = frame;
@@ -231,6 +247,18 @@ class Runner {
         } else if (e.contains("slider")) {
             if (SceneObject* o = object(e, "slider"))
                 if (auto* s = o->tryGet<Slider>()) s->setValue(e["value"].get<float>());
+        } else if (e.contains("touch")) {
+            const int id = e["touch"].get<int>();
+            const glm::vec2 point(e["x"].get<float>(), e["y"].get<float>());
+            const std::string phase = e["phase"].get<std::string>();
+            if (phase == "down")
+                ui_.pointerDown(id, point);
+            else if (phase == "move")
+                ui_.pointerMove(id, point);
+            else
+                ui_.pointerUp(id, point);
+        } else if (e.contains("text")) {
+            ui_.textInput(e["text"].get<std::string>());
         } else if (e.contains("call")) {
             call(e);
         }
@@ -265,6 +293,8 @@ class Runner {
     HeadlessDevice device_;
     Input input_;
     HeadlessAudio audio_;
+    UiSystem ui_;           // a 1280 x 720 window
+    PhysicsWorld physics_;  // outlives the engine, which calls it one last time
     Engine engine_;
 };
 

@@ -12,6 +12,7 @@ namespace golazor {
 
 class Engine;
 class HeadlessAudio;
+class RenderHook;
 
 /// One run of a scene with no window and no sound device.
 struct HeadlessOptions {
@@ -32,6 +33,8 @@ struct HeadlessOptions {
     /// Where the preference store lives; in memory only by default.
     std::string store_path = ":memory:";
     SystemLanguage language = SystemLanguage::English;
+    /// Draws every frame when set (the screenshot tool); the run stays windowless otherwise.
+    RenderHook* render = nullptr;
 };
 
 struct HeadlessResult {

@@ -26,7 +26,10 @@ struct TestEngine {
     Scene& scene() { return *engine.scene(); }
     /// Runs `n` frames of 1/60 s of real time.
     void frames(int n = 1) {
-        for (int i = 0; i < n; ++i) engine.frame(1.0f / 60.0f);
+        for (int i = 0; i < n; ++i) {
+            input.advance(1.0f / 60.0f);
+            engine.frame(1.0f / 60.0f);
+        }
     }
     /// Presses a key for exactly one frame.
     void tap(Key key) {

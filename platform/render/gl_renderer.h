@@ -1,0 +1,61 @@
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/loop/engine.h"
+
+namespace golazor {
+
+/// What one rendered frame cost.
+struct RenderStats {
+    /// Every draw call of the frame: scene, shadows, highlights, post passes and interface.
+    int draw_calls = 0;
+    int scene_batches = 0;
+    int meshes = 0;
+    /// Milliseconds of CPU time from the start of render() to the last call handed to the driver.
+    double submit_ms = 0.0;
+};
+
+/// Draws the active scene with OpenGL 3.3 (or OpenGL ES 3.0) through the main camera, runs the
+/// camera's image passes and effects, then the user interface. Needs a current context for its
+/// whole life; one per window.
+class GlRenderer : public RenderHook {
+  public:
+    /// `resource_dir` holds the game's sprites under "sprites/".
+    explicit GlRenderer(std::string resource_dir);
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    /// Builds shaders and buffers. Returns false, logging why, when the context cannot run them.
+    bool init();
+    /// The size of the drawable area in pixels; call when the window changes size.
+    void setViewport(int width, int height);
+    /// Draws the frame into the window's back buffer, or into an image of its own when
+    /// offscreen (screenshots from a hidden window).
+    void render(Scene& scene) override;
+    void setOffscreen(bool offscreen);
+    /// The last frame as rows of RGBA bytes, top row first (offscreen only; empty otherwise).
+    std::vector<uint8_t> readPixels() const;
+    const RenderStats& stats() const { return stats_; }
+    int width() const { return width_; }
+    int height() const { return height_; }
+
+    /// Compiles every shader as GLSL ES 3.00 too; returns "" when all compile, the errors otherwise.
+    std::string checkEsShaders();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    RenderStats stats_;
+    int width_ = 1280;
+    int height_ = 720;
+};
+
+/// Where the game's resources live: the "resources" folder next to the scene folder.
+std::string defaultResourceDir();
+
+}  // namespace golazor

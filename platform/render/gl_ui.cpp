@@ -1,0 +1,301 @@
+// The user interface over the finished picture: quads (plain or sprites), texts and outlines.
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "platform/loop/log.h"
+#include "platform/render/gl_parts.h"
+#include "platform/ui/ui_draw_list.h"
+
+namespace golazor {
+namespace {
+
+constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
+// Texts below this height read better in the regular face.
+constexpr float kBoldFromPx = 20.0f;
+// The font has no football, so the game draws its own in its place.
+constexpr const char* kBallGlyph = "\xE2\x9A\xBD";
+constexpr size_t kMaxCachedTexts = 384;
+constexpr int64_t kTextKeepFrames = 180;
+
+struct UiVertex {
+    float x, y, u, v;
+    float r, g, b, a;
+};
+
+struct CachedText {
+    GlId texture = 0;
+    int width = 0;
+    int height = 0;
+    int64_t last_used = 0;
+};
+
+// An RGBA picture of a football, `size` pixels square: white with dark patches.
+SDL_Surface* ballGlyph(int size) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ABGR8888);
+    const float r = static_cast<float>(size) * 0.5f;
+    auto* px = static_cast<Uint8*>(s->pixels);
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            const float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
+            const float d = std::sqrt(dx * dx + dy * dy) / r;
+            Uint8* p = px + y * s->pitch + x * 4;
+            const float angle = std::atan2(dy, dx);
+            const bool patch = d < 0.32f || (d > 0.72f && std::fmod(angle + 7.0f, 1.2566f) < 0.55f);
+            const Uint8 v = patch ? 30 : 255;
+            const float edge = std::clamp((1.0f - d) * r, 0.0f, 1.0f);
+            p[0] = p[1] = p[2] = d > 0.9f ? 30 : v;
+            p[3] = static_cast<Uint8>(edge * 255.0f);
+        }
+    return s;
+}
+
+}  // namespace
+
+struct UiPainter::Impl {
+    ShaderLibrary* shaders = nullptr;
+    GlId vao = 0;
+    GlId vbo = 0;
+    std::vector<UiVertex> vertices;
+    std::map<std::pair<int, bool>, TTF_Font*> fonts;
+    std::map<std::tuple<std::string, int, bool>, CachedText> texts;
+    int64_t frame = 0;
+
+    TTF_Font* font(int px, bool bold) {
+        auto& slot = fonts[{px, bold}];
+        if (!slot) {
+            slot = TTF_OpenFont(bold ? kFontBold : kFontRegular, px);
+            if (!slot) Log::write(std::string("Render: cannot open the interface font: ") + TTF_GetError());
+        }
+        return slot;
+    }
+
+    SDL_Surface* renderLine(TTF_Font* f, const std::string& line, int px) {
+        // Split at each football; render the runs between and draw the balls ourselves.
+        std::vector<SDL_Surface*> parts;
+        size_t start = 0;
+        while (start <= line.size()) {
+            const size_t ball = line.find(kBallGlyph, start);
+            const std::string run =
+                line.substr(start, ball == std::string::npos ? std::string::npos : ball - start);
+            if (!run.empty()) {
+                SDL_Surface* s = TTF_RenderUTF8_Blended(f, run.c_str(), SDL_Color{255, 255, 255, 255});
+                if (s)
+                    parts.push_back(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0)),
+                        SDL_FreeSurface(s);
+            }
+            if (ball == std::string::npos) break;
+            parts.push_back(ballGlyph(std::max(4, static_cast<int>(static_cast<float>(px) * 0.9f))));
+            start = ball + 3;
+        }
+        int width = 0;
+        for (SDL_Surface* p : parts) width += p->w;
+        const int height = TTF_FontLineSkip(f);
+        SDL_Surface* out =
+            SDL_CreateRGBSurfaceWithFormat(0, std::max(width, 1), height, 32, SDL_PIXELFORMAT_ABGR8888);
+        SDL_FillRect(out, nullptr, 0);
+        int x = 0;
+        for (SDL_Surface* p : parts) {
+            SDL_SetSurfaceBlendMode(p, SDL_BLENDMODE_NONE);
+            SDL_Rect to{x, (height - p->h) / 2, p->w, p->h};
+            SDL_BlitSurface(p, nullptr, out, &to);
+            x += p->w;
+            SDL_FreeSurface(p);
+        }
+        return out;
+    }
+
+    // One texture per text, its lines aligned inside it as the item asks.
+    CachedText makeText(const std::string& text, int px, bool bold, TextAlign align) {
+        CachedText made;
+        TTF_Font* f = font(px, bold);
+        if (!f) return made;
+        std::vector<SDL_Surface*> lines;
+        size_t start = 0;
+        while (true) {
+            const size_t end = text.find('\n', start);
+            lines.push_back(renderLine(
+                f, text.substr(start, end == std::string::npos ? std::string::npos : end - start), px));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        int width = 1, height = 0;
+        for (SDL_Surface* l : lines) width = std::max(width, l->w), height += l->h;
+        SDL_Surface* all =
+            SDL_CreateRGBSurfaceWithFormat(0, width, std::max(height, 1), 32, SDL_PIXELFORMAT_ABGR8888);
+        SDL_FillRect(all, nullptr, 0);
+        int y = 0;
+        for (SDL_Surface* l : lines) {
+            const int x = align == TextAlign::Left    ? 0
+                          : align == TextAlign::Right ? width - l->w
+                                                      : (width - l->w) / 2;
+            SDL_SetSurfaceBlendMode(l, SDL_BLENDMODE_NONE);
+            SDL_Rect to{x, y, l->w, l->h};
+            SDL_BlitSurface(l, nullptr, all, &to);
+            y += l->h;
+            SDL_FreeSurface(l);
+        }
+        glGenTextures(1, &made.texture);
+        glBindTexture(GL_TEXTURE_2D, made.texture);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, all->pitch / 4);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, all->w, all->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, all->pixels);
+        glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+        made.width = all->w;
+        made.height = all->h;
+        SDL_FreeSurface(all);
+        return made;
+    }
+
+    const CachedText& text(const UiDrawItem& item) {
+        const int px = std::max(6, static_cast<int>(std::lround(item.font_px)));
+        const bool bold = item.font_px >= kBoldFromPx;
+        // Alignment is baked into multi-line textures, so it is part of the key.
+        auto key =
+            std::make_tuple(item.text + static_cast<char>('0' + static_cast<int>(item.align)), px, bold);
+        auto found = texts.find(key);
+        if (found == texts.end()) {
+            evict();
+            found = texts.emplace(std::move(key), makeText(item.text, px, bold, item.align)).first;
+        }
+        found->second.last_used = frame;
+        return found->second;
+    }
+
+    void evict() {
+        if (texts.size() < kMaxCachedTexts) return;
+        for (auto it = texts.begin(); it != texts.end();) {
+            if (frame - it->second.last_used > kTextKeepFrames || texts.size() >= kMaxCachedTexts * 2) {
+                glDeleteTextures(1, &it->second.texture);
+                it = texts.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    void quad(float x, float y, float w, float h, const glm::vec4& c, float u0 = 0.0f, float v0 = 0.0f,
+              float u1 = 1.0f, float v1 = 1.0f) {
+        const UiVertex a{x, y, u0, v0, c.r, c.g, c.b, c.a}, b{x + w, y, u1, v0, c.r, c.g, c.b, c.a};
+        const UiVertex d{x, y + h, u0, v1, c.r, c.g, c.b, c.a}, e{x + w, y + h, u1, v1, c.r, c.g, c.b, c.a};
+        vertices.insert(vertices.end(), {a, b, e, a, e, d});
+    }
+};
+
+UiPainter::UiPainter() : impl_(new Impl) {}
+UiPainter::~UiPainter() {
+    delete impl_;
+}
+
+bool UiPainter::init(ShaderLibrary& shaders) {
+    if (!TTF_WasInit() && TTF_Init() != 0) {
+        Log::write(std::string("Render: no text: ") + TTF_GetError());
+        return false;
+    }
+    impl_->shaders = &shaders;
+    glGenVertexArrays(1, &impl_->vao);
+    glGenBuffers(1, &impl_->vbo);
+    glBindVertexArray(impl_->vao);
+    glBindBuffer(GL_ARRAY_BUFFER, impl_->vbo);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(8));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, sizeof(UiVertex), reinterpret_cast<void*>(16));
+    glBindVertexArray(0);
+    return true;
+}
+
+int UiPainter::draw(const UiDrawList& list, int width, int height, TextureCache& textures) {
+    Impl& m = *impl_;
+    ++m.frame;
+    if (list.items.empty()) return 0;
+    // Vertices go in one buffer; a run of items with the same texture is one draw.
+    struct Run {
+        GlId texture;
+        GLint first;
+        GLsizei count;
+    };
+    static thread_local std::vector<Run> runs;
+    runs.clear();
+    m.vertices.clear();
+    auto add = [&](GlId texture, auto&& emit) {
+        const auto first = static_cast<GLint>(m.vertices.size());
+        emit();
+        const auto count = static_cast<GLsizei>(m.vertices.size()) - first;
+        if (!runs.empty() && runs.back().texture == texture)
+            runs.back().count += count;
+        else
+            runs.push_back({texture, first, count});
+    };
+    for (const UiDrawItem& item : list.items) {
+        const glm::vec4& r = item.rect;
+        if (item.kind == UiDrawItem::Kind::Quad) {
+            GlId tex = item.sprite.empty() ? 0 : textures.sprite(item.sprite);
+            if (!tex) tex = textures.white();
+            add(tex, [&] { m.quad(r.x, r.y, r.z, r.w, item.color); });
+        } else if (item.kind == UiDrawItem::Kind::Outline) {
+            const float b = item.border_px;
+            add(textures.white(), [&] {
+                m.quad(r.x, r.y, r.z, b, item.color);
+                m.quad(r.x, r.y + r.w - b, r.z, b, item.color);
+                m.quad(r.x, r.y + b, b, r.w - 2.0f * b, item.color);
+                m.quad(r.x + r.z - b, r.y + b, b, r.w - 2.0f * b, item.color);
+            });
+        } else if (!item.text.empty()) {
+            const CachedText& t = m.text(item);
+            if (!t.texture) continue;
+            const float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
+            const float x = item.align == TextAlign::Left    ? r.x
+                            : item.align == TextAlign::Right ? r.x + r.z - w
+                                                             : r.x + (r.z - w) * 0.5f;
+            const float y = r.y + (r.w - h) * 0.5f;
+            add(t.texture, [&] { m.quad(std::round(x), std::round(y), w, h, item.color); });
+        }
+    }
+    glDisable(GL_DEPTH_TEST);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glUseProgram(m.shaders->id(Program::Ui));
+    glUniform2f(m.shaders->uniform(Program::Ui, "u_screen"), static_cast<float>(width),
+                static_cast<float>(height));
+    glUniform1i(m.shaders->uniform(Program::Ui, "u_texture"), 0);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(UiVertex)),
+                 m.vertices.data(), GL_STREAM_DRAW);
+    glActiveTexture(GL_TEXTURE0);
+    for (const Run& run : runs) {
+        glBindTexture(GL_TEXTURE_2D, run.texture);
+        glDrawArrays(GL_TRIANGLES, run.first, run.count);
+    }
+    glBindVertexArray(0);
+    glDisable(GL_BLEND);
+    return static_cast<int>(runs.size());
+}
+
+void UiPainter::destroy() {
+    for (auto& [key, t] : impl_->texts) glDeleteTextures(1, &t.texture);
+    impl_->texts.clear();
+    for (auto& [key, f] : impl_->fonts)
+        if (f) TTF_CloseFont(f);
+    impl_->fonts.clear();
+    if (impl_->vbo) glDeleteBuffers(1, &impl_->vbo);
+    if (impl_->vao) glDeleteVertexArrays(1, &impl_->vao);
+    impl_->vbo = impl_->vao = 0;
+}
+
+}  // namespace golazor

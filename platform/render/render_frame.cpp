@@ -1,0 +1,195 @@
+#include "platform/render/render_frame.h"
+
+#include <algorithm>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "platform/core/scene.h"
+#include "platform/render/camera.h"
+
+namespace golazor {
+namespace {
+
+// The six planes of the view volume, each (normal, distance) with the inside positive.
+void frustumPlanes(const glm::mat4& m, glm::vec4 planes[6]) {
+    const glm::mat4 t = glm::transpose(m);
+    planes[0] = t[3] + t[0];
+    planes[1] = t[3] - t[0];
+    planes[2] = t[3] + t[1];
+    planes[3] = t[3] - t[1];
+    planes[4] = t[3] + t[2];
+    planes[5] = t[3] - t[2];
+    for (int i = 0; i < 6; ++i) planes[i] /= glm::length(glm::vec3(planes[i]));
+}
+
+bool sphereVisible(const glm::vec4 planes[6], const glm::vec3& centre, float radius) {
+    for (int i = 0; i < 6; ++i)
+        if (glm::dot(glm::vec3(planes[i]), centre) + planes[i].w < -radius) return false;
+    return true;
+}
+
+}  // namespace
+
+void RenderFrame::clear() {
+    camera = nullptr;
+    has_light = false;
+    shadows = false;
+    models.clear();
+    opaque.clear();
+    transparent.clear();
+    sprites.clear();
+    outline_models.clear();
+    for (OutlineGroup& g : outlines) g.batches.clear();
+    outlines.clear();
+    meshes_seen = 0;
+    meshes_culled = 0;
+}
+
+int RenderFrame::sceneDrawCalls() const {
+    int calls = static_cast<int>(transparent.size() + sprites.size());
+    for (const DrawBatch& b : opaque) calls += (b.material ? 1 : 0) + (shadows && b.cast_shadows ? 1 : 0);
+    // The mask takes each outlined batch twice: once where it shows, once through everything.
+    for (const OutlineGroup& g : outlines) calls += 2 * static_cast<int>(g.batches.size());
+    return calls;
+}
+
+bool FrameBuilder::build(Scene& scene, int width, int height, RenderFrame& out) {
+    out.clear();
+    Camera* camera = mainCamera(scene);
+    if (!camera || width <= 0 || height <= 0) return false;
+    out.camera = camera;
+    out.width = width;
+    out.height = height;
+    out.view = camera->viewMatrix();
+    out.projection = camera->projectionMatrix(static_cast<float>(width) / static_cast<float>(height));
+    out.view_projection = out.projection * out.view;
+    out.camera_position = camera->object().position();
+    frustumPlanes(out.view_projection, planes_);
+
+    items_.clear();
+    scratch_models_.clear();
+    light_ = nullptr;
+    for (auto& list : outline_items_) list.clear();
+    for (SceneObject* root : scene.roots())
+        if (root->activeInHierarchy()) visit(*root, glm::mat4(1.0f), -1, out);
+
+    makeBatches(items_, out.opaque, &out.transparent, out.models, scratch_models_);
+    for (size_t g = 0; g < out.outlines.size(); ++g)
+        makeBatches(outline_items_[g], out.outlines[g].batches, nullptr, out.outline_models, scratch_models_);
+    setUpLight(scene, out);
+    return true;
+}
+
+void FrameBuilder::visit(SceneObject& object, const glm::mat4& parent_world, int outline, RenderFrame& out) {
+    const glm::mat4 world = parent_world * object.local().matrix();
+    for (const auto& component : object.components()) {
+        if (!component->enabled) continue;
+        Component* c = component.get();
+        if (auto* l = dynamic_cast<Light*>(c); l && !light_) light_ = l;
+        if (auto* o = dynamic_cast<Outline*>(c)) {
+            outline = static_cast<int>(out.outlines.size());
+            out.outlines.push_back({o->color, o->width, o->outlineMode(), {}});
+            if (outline_items_.size() < out.outlines.size()) outline_items_.emplace_back();
+        }
+    }
+    for (const auto& component : object.components()) {
+        if (!component->enabled) continue;
+        if (auto* mesh = dynamic_cast<MeshRenderer*>(component.get())) {
+            addMesh(*mesh, world, outline, out);
+        } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(component.get())) {
+            glm::mat4 model = world;
+            if (sprite->billboard) {
+                // Keep the object's place and size, turn the square to the camera.
+                const glm::mat3 face = glm::mat3(glm::inverse(out.view));
+                const glm::vec3 scale{glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                                      glm::length(glm::vec3(world[2]))};
+                model = glm::mat4(face);
+                model = glm::scale(model, scale);
+                model[3] = world[3];
+            }
+            model = glm::scale(model, glm::vec3(sprite->size, 1.0f));
+            out.sprites.push_back({model, sprite->color, &sprite->sprite});
+        }
+    }
+    for (SceneObject* child : object.children())
+        if (child->activeSelf() && !child->destroyPending()) visit(*child, world, outline, out);
+}
+
+void FrameBuilder::addMesh(MeshRenderer& renderer, const glm::mat4& world, int outline, RenderFrame& out) {
+    ++out.meshes_seen;
+    const glm::vec3 centre{world[3]};
+    const float radius = 0.87f * std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                                           glm::length(glm::vec3(world[2]))});
+    const bool visible = sphereVisible(planes_, centre, radius);
+    // An object hidden from view may still throw a shadow into it, so it stays for that pass.
+    if (!visible && !renderer.cast_shadows) {
+        ++out.meshes_culled;
+        return;
+    }
+    if (!visible) ++out.meshes_culled;
+    const Material* material = &renderer.drawMaterial();
+    const auto model = static_cast<uint32_t>(scratch_models_.size());
+    scratch_models_.push_back(world);
+    const bool transparent = material->transparent || material->color.a < 0.999f;
+    const uint64_t key = (static_cast<uint64_t>(transparent) << 63) |
+                         ((reinterpret_cast<uintptr_t>(material) & 0x00FFFFFFFFFFFFFFull) << 4) |
+                         static_cast<uint64_t>(renderer.primitive());
+    Item item{key, material, renderer.primitive(), renderer.cast_shadows, transparent, model, outline};
+    // Objects out of view only feed the shadow pass: they go in as shadow-only items.
+    if (!visible) {
+        if (transparent) return;
+        item.key |= 1ull << 62;
+    }
+    items_.push_back(item);
+    if (outline >= 0 && visible) outline_items_[static_cast<size_t>(outline)].push_back(item);
+}
+
+void FrameBuilder::makeBatches(std::vector<Item>& items, std::vector<DrawBatch>& opaque,
+                               std::vector<DrawBatch>* transparent, std::vector<glm::mat4>& models,
+                               const std::vector<glm::mat4>& source) {
+    std::sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
+        return a.key != b.key ? a.key < b.key : a.model < b.model;
+    });
+    for (size_t i = 0; i < items.size();) {
+        size_t j = i;
+        DrawBatch batch{items[i].mesh, items[i].material, static_cast<uint32_t>(models.size()), 0,
+                        items[i].shadows};
+        while (j < items.size() && items[j].key == items[i].key && items[j].shadows == items[i].shadows) {
+            models.push_back(source[items[j].model]);
+            ++j;
+        }
+        batch.count = static_cast<uint32_t>(j - i);
+        const bool shadow_only = (items[i].key >> 62) & 1ull && !items[i].transparent;
+        if (shadow_only) batch.material = nullptr;
+        if (items[i].transparent && transparent)
+            transparent->push_back(batch);
+        else
+            opaque.push_back(batch);
+        i = j;
+    }
+}
+
+void FrameBuilder::setUpLight(Scene& scene, RenderFrame& out) {
+    (void)scene;
+    Light* light = light_;
+    if (!light) {
+        out.has_light = false;
+        out.light_direction = glm::normalize(glm::vec3(0.3f, -1.0f, 0.4f));
+        return;
+    }
+    out.has_light = true;
+    out.light_direction = glm::normalize(light->object().forward());
+    out.light_color = light->color * light->intensity;
+    out.ambient = light->ambient;
+    out.shadows = light->shadows;
+    // The shadow square follows the view: centred a little ahead of the camera on the ground.
+    const glm::vec3 forward = out.camera->object().forward();
+    glm::vec3 focus = out.camera_position + glm::normalize(glm::vec3(forward.x, 0.0f, forward.z) + 1e-4f) *
+                                                light->shadow_extent * 0.5f;
+    focus.y = 0.0f;
+    const float e = light->shadow_extent;
+    const glm::vec3 up = std::abs(out.light_direction.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+    const glm::mat4 view = glm::lookAtLH(focus - out.light_direction * 60.0f, focus, up);
+    out.light_view_projection = glm::orthoLH_NO(-e, e, -e, e, 1.0f, 160.0f) * view;
+}
+
+}  // namespace golazor

@@ -1,0 +1,71 @@
+#include "platform/render/sdl_window.h"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+namespace golazor {
+
+struct GameWindow::Impl {
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+};
+
+GameWindow::GameWindow() : impl_(std::make_unique<Impl>()) {}
+
+GameWindow::~GameWindow() {
+    if (impl_->context) SDL_GL_DeleteContext(impl_->context);
+    if (impl_->window) SDL_DestroyWindow(impl_->window);
+}
+
+bool GameWindow::open(const Options& options) {
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+    if (options.hidden) flags |= SDL_WINDOW_HIDDEN;
+    // Desktop OpenGL 3.3 core first; a device with only OpenGL ES 3.0 runs the same shaders.
+    const int profiles[][3] = {{SDL_GL_CONTEXT_PROFILE_CORE, 3, 3}, {SDL_GL_CONTEXT_PROFILE_ES, 3, 0}};
+    for (const auto& p : profiles) {
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, p[0]);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, p[1]);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, p[2]);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);
+        impl_->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                         SDL_WINDOWPOS_CENTERED, options.width, options.height, flags);
+        if (!impl_->window) break;
+        impl_->context = SDL_GL_CreateContext(impl_->window);
+        if (impl_->context) break;
+        SDL_DestroyWindow(impl_->window);
+        impl_->window = nullptr;
+    }
+    if (!impl_->window || !impl_->context) {
+        error_ = SDL_GetError();
+        return false;
+    }
+    SDL_GL_MakeCurrent(impl_->window, impl_->context);
+    // The game only runs landscape; a phone turning over keeps it so.
+    SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
+    SDL_SetWindowMinimumSize(impl_->window, 320, 180);
+    return true;
+}
+
+void GameWindow::setVsync(bool on) {
+    const int wanted = on ? 1 : 0;
+    if (wanted == vsync_) return;
+    vsync_ = wanted;
+    SDL_GL_SetSwapInterval(wanted);
+}
+
+void GameWindow::toggleFullscreen() {
+    fullscreen_ = !fullscreen_;
+    SDL_SetWindowFullscreen(impl_->window, fullscreen_ ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+}
+
+void GameWindow::drawableSize(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(impl_->window, &width, &height);
+}
+
+void GameWindow::swap() {
+    SDL_GL_SwapWindow(impl_->window);
+}
+
+}  // namespace golazor

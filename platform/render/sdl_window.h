@@ -1,0 +1,47 @@
+#pragma once
+
+#include <memory>
+#include <string>
+
+namespace golazor {
+
+/// The game's window with its OpenGL 3.3 core context (OpenGL ES 3.0 where that is all there is).
+class GameWindow {
+  public:
+    struct Options {
+        std::string title = "Golazor";
+        /// Size in screen pixels.
+        int width = 1280;
+        int height = 720;
+        /// A window never shown: screenshots and benchmarks under a virtual display.
+        bool hidden = false;
+    };
+
+    GameWindow();
+    ~GameWindow();
+    GameWindow(const GameWindow&) = delete;
+    GameWindow& operator=(const GameWindow&) = delete;
+
+    /// Opens the window and makes its context current; false (with the reason in error()) when
+    /// either fails. SDL's video part must be initialised.
+    bool open(const Options& options);
+    const std::string& error() const { return error_; }
+
+    /// Vertical sync on or off; the driver may refuse, which only costs smoothness.
+    void setVsync(bool on);
+    void toggleFullscreen();
+    bool fullscreen() const { return fullscreen_; }
+    /// The size of the drawable area in pixels (larger than the window on high-density screens).
+    void drawableSize(int& width, int& height) const;
+    /// Shows the frame just drawn.
+    void swap();
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> impl_;
+    std::string error_;
+    bool fullscreen_ = false;
+    int vsync_ = -1;
+};
+
+}  // namespace golazor

@@ -1,0 +1,320 @@
+// The renderer's data side, without any graphics: shared and own materials, the camera's view
+// and effects, the frame list and its batches, image passes, primitives and the animator.
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <glm/gtc/constants.hpp>
+
+#include "platform/core/registry.h"
+#include "platform/data/scene_library.h"
+#include "platform/render/animator.h"
+#include "platform/render/camera.h"
+#include "platform/render/mesh.h"
+#include "platform/render/render_frame.h"
+#include "platform/render/render_image.h"
+#include "platform/render/renderers.h"
+#include "tests/support/test_engine.h"
+
+namespace golazor {
+
+// Draws the camera's picture through its material, as the full-screen effect of the game does.
+class TestImagePass : public Controller {
+  public:
+    MaterialRef material;
+    void onImageRendered(RenderImage& source, RenderImage& destination) override {
+        blit(source, destination, material.resolve(scene()).get());
+    }
+};
+GOLAZOR_REGISTER(TestImagePass) {
+    type.field("material", &TestImagePass::material);
+}
+
+namespace {
+
+using nlohmann::json;
+
+json meshObject(const std::string& name, json material, glm::vec3 at = {0.0f, 0.0f, 5.0f},
+                std::string mesh = "Box") {
+    return {{"name", name},
+            {"position", {at.x, at.y, at.z}},
+            {"components", {{{"type", "MeshRenderer"}, {"mesh", mesh}, {"material", std::move(material)}}}}};
+}
+
+json cameraObject(json camera = json::object()) {
+    camera["type"] = "Camera";
+    return {{"name", "Main Camera"}, {"tag", "MainCamera"}, {"components", {camera}}};
+}
+
+struct RenderFixture : ::testing::Test {
+    testing::TestEngine t;
+    void start(json objects) {
+        t.engine.library().addScene("R", {{"objects", std::move(objects)}});
+        ASSERT_TRUE(t.engine.start("R")) << ::testing::PrintToString(t.log.lines());
+    }
+    MeshRenderer& renderer(const std::string& path) {
+        return t.scene().tryFindAny(path)->get<MeshRenderer>();
+    }
+};
+
+// Giving one object its own copy (the enhanced-materials upgrade) leaves the others that share
+// the material as they are; changing the shared one reaches every user.
+TEST_F(RenderFixture, OwnCopyOfASharedMaterialChangesAlone) {
+    start({cameraObject(), meshObject("A", {{"name", "Kit"}, {"color", {1, 0, 0}}}), meshObject("B", "Kit"),
+           meshObject("C", "Kit")});
+    MeshRenderer& a = renderer("A");
+    MeshRenderer& b = renderer("B");
+    MeshRenderer& c = renderer("C");
+    EXPECT_EQ(&a.sharedMaterial(), &b.sharedMaterial());
+    a.material().shader = "Standard";
+    a.material().color = {0, 1, 0, 1};
+    EXPECT_TRUE(a.ownsMaterial());
+    EXPECT_EQ(b.sharedMaterial().shader, "Mobile");
+    EXPECT_EQ(b.sharedMaterial().color, glm::vec4(1, 0, 0, 1));
+    b.sharedMaterial().setFloat("_Arc2", 90.0f);
+    EXPECT_FLOAT_EQ(c.drawMaterial().getFloat("_Arc2"), 90.0f);
+    EXPECT_FALSE(a.drawMaterial().hasFloat("_Arc2"));
+    // A second call keeps the same copy, so the scroller's offset accumulates on one material.
+    Material* first = &a.material();
+    EXPECT_EQ(first, &a.material());
+}
+
+TEST_F(RenderFixture, PaletteMaterialsComeFromTheSceneFolder) {
+    start({cameraObject(), meshObject("Pitch", "Grass"), meshObject("Odd", "NoSuchMaterial"),
+           meshObject("Tinted", {{"base", "Grass"}, {"offset", {0, 0.5}}})});
+    EXPECT_EQ(renderer("Pitch").drawMaterial().texture, "stripes");
+    EXPECT_EQ(renderer("Tinted").drawMaterial().texture, "stripes");
+    EXPECT_EQ(renderer("Tinted").drawMaterial().offset, glm::vec2(0, 0.5f));
+    EXPECT_NE(&renderer("Tinted").drawMaterial(), &renderer("Pitch").drawMaterial());
+    EXPECT_EQ(renderer("Odd").drawMaterial().color, glm::vec4(1, 0, 1, 1));
+    EXPECT_TRUE(t.log.contains("NoSuchMaterial"));
+}
+
+TEST_F(RenderFixture, BadRenderDataFailsTheLoadNamingTheObject) {
+    const json cases[] = {
+        meshObject("Broken", {{"colour", {1, 0, 0}}}),
+        {{"name", "Broken"}, {"components", {{{"type", "Camera"}, {"bloom", "strong"}}}}},
+        {{"name", "Broken"}, {"components", {{{"type", "Animator"}, {"clips", {{{"name", "X"}}}}}}}},
+        {{"name", "Broken"},
+         {"components",
+          {{{"type", "Animator"},
+            {"clips", {{{"name", "X"}, {"idle", true}, {"tracks", {{"A", {{"spin", {}}}}}}}}}}}}},
+    };
+    for (const json& c : cases) {
+        testing::TestEngine fresh;
+        fresh.engine.library().addScene("Bad", {{"objects", {c}}});
+        EXPECT_FALSE(fresh.engine.start("Bad")) << c.dump();
+        EXPECT_TRUE(fresh.log.contains("Broken")) << c.dump();
+    }
+}
+
+// A profile lacks what its scene file leaves out; the game then finds no setting.
+TEST_F(RenderFixture, EffectSettingsExistOnlyWhereTheProfileHasThem) {
+    start({cameraObject({{"bloom", 0.0}, {"vignette", 0.2}})});
+    Camera* camera = mainCamera(t.scene());
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(camera->bloomSetting(), nullptr);
+    EXPECT_FLOAT_EQ(camera->vignetteSetting()->intensity, 0.2f);
+    EXPECT_EQ(camera->lensDistortionSetting(), nullptr);
+    EXPECT_EQ(camera->chromaticAberrationSetting(), nullptr);
+    camera->bloomSetting()->intensity = 20.0f;
+    EXPECT_FLOAT_EQ(camera->bloom.intensity, 20.0f);
+}
+
+TEST_F(RenderFixture, MainCameraPrefersTheTagAndSkipsInactiveOnes) {
+    start(
+        {{{"name", "Other"}, {"components", {{{"type", "Camera"}}}}},
+         {{"name", "Off"}, {"tag", "MainCamera"}, {"active", false}, {"components", {{{"type", "Camera"}}}}},
+         cameraObject()});
+    EXPECT_EQ(mainCamera(t.scene())->object().name(), "Main Camera");
+    t.scene().tryFindAny("Main Camera")->setActive(false);
+    EXPECT_EQ(mainCamera(t.scene())->object().name(), "Other");
+}
+
+// The camera looks along its forward axis: x to the right, y up, on a picture with its origin top-left.
+TEST_F(RenderFixture, WorldPointsLandWhereTheCameraLooks) {
+    start({cameraObject()});
+    const Camera& camera = *mainCamera(t.scene());
+    const struct {
+        glm::vec3 world;
+        glm::vec2 expected;
+    } cases[] = {{{0, 0, 10}, {640, 360}}, {{0, 0, 100}, {640, 360}}};
+    for (const auto& c : cases) {
+        const auto at = camera.worldToScreen(c.world, 1280, 720);
+        ASSERT_TRUE(at.has_value());
+        EXPECT_NEAR(at->x, c.expected.x, 0.5f);
+        EXPECT_NEAR(at->y, c.expected.y, 0.5f);
+    }
+    EXPECT_GT(camera.worldToScreen({2, 0, 10}, 1280, 720)->x, 640.0f);
+    EXPECT_LT(camera.worldToScreen({0, 2, 10}, 1280, 720)->y, 360.0f);
+    EXPECT_FALSE(camera.worldToScreen({0, 0, -5}, 1280, 720).has_value());
+}
+
+TEST_F(RenderFixture, FrameGroupsSameMaterialAndMeshIntoOneBatch) {
+    json objects = {cameraObject()};
+    for (int i = 0; i < 12; ++i)
+        objects.push_back(meshObject("Box" + std::to_string(i), "Kit_home", {i - 6.0f, 0, 10}));
+    for (int i = 0; i < 3; ++i)
+        objects.push_back(meshObject("Ball" + std::to_string(i), "Kit_home", {i, 1, 10}, "Sphere"));
+    objects.push_back(meshObject("Hidden", "Kit_home", {0, 0, 10}));
+    objects.back()["active"] = false;
+    objects.push_back(meshObject("Behind", {{"color", {1, 1, 1}}}, {0, 0, -50}));
+    objects.back()["components"][0]["cast_shadows"] = false;
+    start(objects);
+    renderer("Box3").material().color = {0, 0, 1, 1};
+    FrameBuilder builder;
+    RenderFrame frame;
+    ASSERT_TRUE(builder.build(t.scene(), 1280, 720, frame));
+    ASSERT_EQ(frame.opaque.size(), 3u);
+    std::vector<uint32_t> counts;
+    for (const DrawBatch& b : frame.opaque) counts.push_back(b.count);
+    std::sort(counts.begin(), counts.end());
+    EXPECT_EQ(counts, (std::vector<uint32_t>{1, 3, 11}));
+    EXPECT_EQ(frame.meshes_seen, 16);
+    EXPECT_EQ(frame.meshes_culled, 1);
+    EXPECT_EQ(frame.models.size(), 15u);
+    // The same list again allocates nothing new and gives the same batches.
+    builder.build(t.scene(), 1280, 720, frame);
+    EXPECT_EQ(frame.opaque.size(), 3u);
+}
+
+TEST_F(RenderFixture, OutlineCoversTheMeshesBelowItAndNoFrameWithoutCamera) {
+    json figure = meshObject("Figure", "Skin");
+    figure["children"] = {meshObject("Arm", "Skin", {1, 0, 0}), meshObject("Leg", "Boot", {0, -1, 0})};
+    figure["components"].push_back({{"type", "Outline"}, {"mode", "SilhouetteOnly"}});
+    start({cameraObject(), figure, meshObject("Alone", "Skin", {3, 0, 5})});
+    FrameBuilder builder;
+    RenderFrame frame;
+    ASSERT_TRUE(builder.build(t.scene(), 640, 360, frame));
+    ASSERT_EQ(frame.outlines.size(), 1u);
+    EXPECT_EQ(frame.outlines[0].mode, Outline::Mode::SilhouetteOnly);
+    uint32_t outlined = 0;
+    for (const DrawBatch& b : frame.outlines[0].batches) outlined += b.count;
+    EXPECT_EQ(outlined, 3u);
+    t.scene().tryFindAny("Figure")->get<Outline>().enabled = false;
+    builder.build(t.scene(), 640, 360, frame);
+    EXPECT_TRUE(frame.outlines.empty());
+    t.scene().tryFindAny("Main Camera")->setActive(false);
+    EXPECT_FALSE(builder.build(t.scene(), 640, 360, frame));
+}
+
+TEST_F(RenderFixture, ImagePassDrawsThroughItsMaterialOnlyWhileEnabled) {
+    json camera = cameraObject();
+    camera["components"].push_back({{"type", "TestImagePass"}, {"material", {{"shader", "Grayscale"}}}});
+    start({camera});
+    Camera& cam = *mainCamera(t.scene());
+    auto& pass = cam.object().get<TestImagePass>();
+    RenderImage first(64, 32, 1), a(64, 32, 2), b(64, 32, 3);
+    EXPECT_EQ(runImagePasses(cam, first, a, b), 2u);
+    EXPECT_EQ(a.writtenFrom(), 1u);
+    ASSERT_NE(a.writtenThrough(), nullptr);
+    EXPECT_EQ(a.writtenThrough()->shader, "Grayscale");
+    pass.enabled = false;
+    EXPECT_EQ(runImagePasses(cam, first, a, b), 1u);
+}
+
+TEST(Primitives, EveryShapeIsClosedAndFitsItsUnitBox) {
+    for (int i = 0; i < static_cast<int>(Primitive::Count); ++i) {
+        const auto p = static_cast<Primitive>(i);
+        EXPECT_EQ(primitiveFromName(primitiveName(p)), p);
+        const MeshData m = buildPrimitive(p);
+        ASSERT_FALSE(m.indices.empty()) << primitiveName(p);
+        EXPECT_EQ(m.indices.size() % 3, 0u);
+        for (uint32_t index : m.indices) ASSERT_LT(index, m.vertices.size()) << primitiveName(p);
+        for (const MeshVertex& v : m.vertices) {
+            EXPECT_LE(glm::length(glm::max(glm::abs(v.position) - 0.5001f, 0.0f)), 0.0f) << primitiveName(p);
+            EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-3f) << primitiveName(p);
+        }
+    }
+    EXPECT_FALSE(primitiveFromName("Teapot").has_value());
+}
+
+// The ring's u runs once round, so cutting at "_Arc2" degrees keeps that share of the circle.
+TEST(Primitives, RingAroundCoordinateFollowsTheAngle) {
+    const MeshData ring = buildPrimitive(Primitive::Ring);
+    for (const MeshVertex& v : ring.vertices) {
+        float angle = std::atan2(v.position.x, v.position.z) / glm::two_pi<float>();
+        if (angle < 0.0f) angle += 1.0f;
+        if (v.uv.x > 0.999f) angle = angle < 0.5f ? angle + 1.0f : angle;
+        EXPECT_NEAR(angle, v.uv.x, 1e-3f);
+    }
+}
+
+json animatedFigure() {
+    const json clips = {
+        {{"name", "Die"},
+         {"bool", "Die"},
+         {"tracks", {{".", {{"rotation", {{0, 0, 0, 0}, {0.5, -90, 0, 0}}}}}}}},
+        {{"name", "Jump"},
+         {"trigger", "Jump"},
+         {"tracks", {{"Body", {{"position", {{0, 0, 0, 0}, {0.25, 0, 1, 0}, {0.5, 0, 0, 0}}}}}}}},
+        {{"name", "Run"},
+         {"idle", true},
+         {"loop", true},
+         {"tracks", {{"Leg", {{"rotation", {{0, 30, 0, 0}, {0.5, -30, 0, 0}, {1.0, 30, 0, 0}}}}}}}},
+    };
+    return {{"name", "Figure"},
+            {"components", {{{"type", "Animator"}, {"blend", 0.0}, {"clips", clips}}}},
+            {"children", {{{"name", "Body"}, {"position", {0, 1, 0}}}, {{"name", "Leg"}}}}};
+}
+
+TEST_F(RenderFixture, TriggerPlaysItsClipOnceThenIdleResumes) {
+    start({animatedFigure()});
+    auto& anim = t.scene().tryFindAny("Figure")->get<Animator>();
+    SceneObject& body = *t.scene().tryFindAny("Figure/Body");
+    t.frames(3);
+    EXPECT_EQ(anim.currentClip(), "Run");
+    anim.SetTrigger("Jump");
+    t.frames(15);  // a quarter second: the top of the jump
+    EXPECT_EQ(anim.currentClip(), "Jump");
+    EXPECT_NEAR(body.localPosition().y, 2.0f, 0.1f);
+    t.frames(20);
+    EXPECT_EQ(anim.currentClip(), "Run");
+    EXPECT_NEAR(body.localPosition().y, 1.0f, 1e-4f);
+    EXPECT_FALSE(anim.GetTrigger("Jump"));
+}
+
+// A fall holds its last pose while the bool holds, even past the clip's end, and wins over a jump.
+TEST_F(RenderFixture, BoolClipHoldsItsLastPoseAndPauseFreezesIt) {
+    start({animatedFigure()});
+    auto& anim = t.scene().tryFindAny("Figure")->get<Animator>();
+    SceneObject& figure = *t.scene().tryFindAny("Figure");
+    anim.SetBool("Die", true);
+    anim.SetTrigger("Jump");
+    t.frames(60);
+    EXPECT_EQ(anim.currentClip(), "Die");
+    EXPECT_NEAR(figure.eulerAngles().x, 270.0f, 0.1f);
+    anim.SetBool("Die", false);
+    t.engine.time().setTimeScale(0.0f);
+    const glm::quat before = figure.localRotation();
+    t.frames(10);
+    EXPECT_EQ(anim.currentClip(), "Die");
+    EXPECT_NEAR(glm::dot(before, figure.localRotation()), 1.0f, 1e-5f);
+    // The jump asked for during the fall was kept and plays once time runs again.
+    t.engine.time().setTimeScale(1.0f);
+    t.frames(1);
+    EXPECT_EQ(anim.currentClip(), "Jump");
+}
+
+// Every scene file and template the project ships loads with its render data.
+TEST(RenderScenes, DemoAndCharacterTemplatesLoadCleanly) {
+    testing::TestEngine t;
+    ASSERT_TRUE(t.engine.start("Demo")) << ::testing::PrintToString(t.log.lines());
+    t.frames(30);
+    for (const auto& line : t.log.lines()) EXPECT_EQ(line.find("Render"), std::string::npos) << line;
+    for (const auto& line : t.log.lines()) EXPECT_EQ(line.find("Animator"), std::string::npos) << line;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(GOLAZOR_SCENE_DIR) + "/templates")) {
+        const std::string name = entry.path().stem().string();
+        if (name.rfind("Character_", 0) != 0 && name.rfind("Prop_", 0) != 0) continue;
+        EXPECT_NO_THROW(t.scene().instantiate(name)) << name;
+    }
+    FrameBuilder builder;
+    RenderFrame frame;
+    ASSERT_TRUE(builder.build(t.scene(), 1280, 720, frame));
+    EXPECT_LE(frame.sceneDrawCalls(), 150);
+}
+
+}  // namespace
+}  // namespace golazor

@@ -1,0 +1,161 @@
+// Real pictures: every scene drawn by the OpenGL renderer in a hidden window under a virtual
+// display, checked for content and, in the demo scene, for objects where the camera puts them.
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+namespace golazor {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// How to reach a display: the one there is, else a virtual one of our own; "" when neither.
+std::string displayPrefix() {
+    const char* display = std::getenv("DISPLAY");
+    if (display && *display) return "";
+    if (std::system("command -v xvfb-run >/dev/null 2>&1") == 0)
+        return "xvfb-run -a -s '-screen 0 1280x720x24' ";
+    return "-";
+}
+
+struct Shot {
+    json report;
+    std::vector<unsigned char> rgb;
+    int width = 0, height = 0;
+    unsigned char* at(int x, int y) { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
+};
+
+class Screenshots : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        const std::string prefix = displayPrefix();
+        if (prefix == "-") return;
+        out_ = (fs::temp_directory_path() / ("golazor_shots_" + std::to_string(::getpid()))).string();
+        // The graphics driver is loaded at run time and keeps a few allocations until exit, which
+        // the leak checker of a sanitizer build would report as ours; our render code's own
+        // allocations are checked by the windowless tests instead.
+        std::string command = "ASAN_OPTIONS=detect_leaks=0 " + prefix + GOLAZOR_SCREENSHOT_BIN +
+                              " --check-es --seconds 0.5 --out " + out_ +
+                              " --probe Shapes/Box --probe Shapes/Sphere --probe Shapes/Cone";
+        for (const auto& entry : fs::directory_iterator(GOLAZOR_SCENE_DIR)) {
+            if (entry.path().extension() != ".json" || entry.path().stem() == "materials") continue;
+            command += " --scene " + entry.path().stem().string();
+        }
+        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[65536];
+        while (fgets(buffer, sizeof(buffer), pipe)) output_ += buffer;
+        status_ = pclose(pipe);
+        ran_ = true;
+    }
+    static void TearDownTestSuite() {
+        if (!out_.empty()) fs::remove_all(out_);
+    }
+
+    void SetUp() override {
+        if (!ran_)
+            GTEST_SKIP() << "no DISPLAY and no xvfb-run: install the xvfb package to draw real pictures";
+    }
+
+    static std::map<std::string, json> reports() {
+        std::map<std::string, json> by_scene;
+        size_t start = 0;
+        while (start < output_.size()) {
+            const size_t end = output_.find('\n', start);
+            const std::string line = output_.substr(start, end - start);
+            const json parsed = json::parse(line, nullptr, false);
+            if (parsed.is_object() && parsed.contains("scene")) by_scene[parsed["scene"]] = parsed;
+            if (parsed.is_object() && parsed.contains("es_shaders")) by_scene["(es)"] = parsed;
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        return by_scene;
+    }
+
+    static Shot load(const json& report) {
+        Shot shot;
+        shot.report = report;
+        int channels = 0;
+        unsigned char* data =
+            stbi_load(report["png"].get<std::string>().c_str(), &shot.width, &shot.height, &channels, 3);
+        if (data) {
+            shot.rgb.assign(data, data + static_cast<size_t>(shot.width) * shot.height * 3);
+            stbi_image_free(data);
+        }
+        return shot;
+    }
+
+    static inline std::string out_;
+    static inline std::string output_;
+    static inline int status_ = -1;
+    static inline bool ran_ = false;
+};
+
+TEST_F(Screenshots, EverySceneDrawsAPictureWithContent) {
+    ASSERT_EQ(status_, 0) << output_;
+    const auto by_scene = reports();
+    ASSERT_TRUE(by_scene.count("(es)")) << output_;
+    EXPECT_EQ(by_scene.at("(es)")["es_shaders"], "ok") << "shaders must also build as GLSL ES 3.00";
+    for (const auto& entry : fs::directory_iterator(GOLAZOR_SCENE_DIR)) {
+        const std::string scene = entry.path().stem().string();
+        if (entry.path().extension() != ".json" || scene == "materials") continue;
+        ASSERT_TRUE(by_scene.count(scene)) << scene << "\n" << output_;
+        const json& report = by_scene.at(scene);
+        ASSERT_TRUE(report["ok"].get<bool>()) << report.dump();
+        Shot shot = load(report);
+        ASSERT_EQ(shot.width, 1280) << scene;
+        ASSERT_EQ(shot.height, 720) << scene;
+        // Not blank: a fair share of the picture differs from its top-left colour.
+        const unsigned char* corner = shot.at(0, 0);
+        int differ = 0;
+        for (int y = 0; y < shot.height; y += 4)
+            for (int x = 0; x < shot.width; x += 4) {
+                const unsigned char* p = shot.at(x, y);
+                differ +=
+                    std::abs(p[0] - corner[0]) + std::abs(p[1] - corner[1]) + std::abs(p[2] - corner[2]) > 24;
+            }
+        EXPECT_GT(differ, 200) << scene << " looks blank";
+    }
+}
+
+// The demo's shapes show in their own colours where the camera's projection puts them.
+TEST_F(Screenshots, DemoShapesShowWhereTheCameraPutsThem) {
+    const auto by_scene = reports();
+    ASSERT_TRUE(by_scene.count("Demo")) << output_;
+    Shot shot = load(by_scene.at("Demo"));
+    ASSERT_FALSE(shot.rgb.empty());
+    const json& probes = shot.report["probes"];
+    ASSERT_EQ(probes.size(), 3u);
+    for (const json& probe : probes) ASSERT_TRUE(probe.contains("rgb")) << probe.dump();
+    const auto rgb = [&](int i) { return probes[static_cast<size_t>(i)]["rgb"].get<std::vector<int>>(); };
+    const auto box = rgb(0), sphere = rgb(1), cone = rgb(2);
+    EXPECT_GT(box[0], box[1] + 80) << "the red box";
+    EXPECT_GT(box[0], box[2] + 80) << "the red box";
+    EXPECT_GT(sphere[2], sphere[0] + 60) << "the blue ball";
+    EXPECT_GT(cone[0], cone[2] + 80) << "the orange cone";
+    // The probe reads the picture at the projected point, and the tool reports the same pixel.
+    const int x = probes[0]["x"], y = probes[0]["y"];
+    EXPECT_EQ(shot.at(x, y)[0], box[0]);
+    // The sky at the top of the picture is bright and blue-ish; the pitch low in it is green.
+    const unsigned char* sky = shot.at(640, 10);
+    EXPECT_GE(sky[2], sky[0]);
+    const unsigned char* pitch = shot.at(640, 650);
+    EXPECT_GT(pitch[1], pitch[0] + 40);
+    EXPECT_LE(shot.report["draw_calls"].get<int>(), 150);
+}
+
+}  // namespace
+}  // namespace golazor
