@@ -37,9 +37,12 @@ class EngineHarness {
         return *engine.scene();
     }
 
-    /// Runs `count` frames of `seconds` real time each.
+    /// Runs `count` frames of `seconds` real time each, the input's smoothing moving with them.
     void frames(int count, float seconds = kFrame) {
-        for (int i = 0; i < count; ++i) engine.frame(seconds);
+        for (int i = 0; i < count; ++i) {
+            input.advance(seconds);
+            engine.frame(seconds);
+        }
     }
 
     Scene& scene() { return *engine.scene(); }

@@ -1,36 +1,17 @@
 #pragma once
 
-// An engine on headless services, for tests that play real scene files or small fixtures.
+// The engine harness with a few short-hands for tests that play the real scene files.
 
 #include <string>
 
-#include "platform/audio/headless_audio.h"
-#include "platform/core/scene.h"
-#include "platform/device/headless_device.h"
-#include "platform/input/input.h"
-#include "platform/loop/engine.h"
-#include "platform/loop/log.h"
-#include "platform/prefs/preference_store.h"
 #include "platform/ui/label.h"
+#include "tests/platform/engine_fixture.h"
 
 namespace golazor::testing {
 
-struct TestEngine {
-    PreferenceStore prefs{":memory:"};
-    HeadlessDevice device;
-    Input input;
-    HeadlessAudio audio;
-    Log::Capture log;
-    Engine engine{Platform{prefs, device, input, audio}};
-
-    Scene& scene() { return *engine.scene(); }
+struct TestEngine : test::EngineHarness {
     /// Runs `n` frames of 1/60 s of real time.
-    void frames(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            input.advance(1.0f / 60.0f);
-            engine.frame(1.0f / 60.0f);
-        }
-    }
+    void frames(int n = 1) { EngineHarness::frames(n); }
     /// Presses a key for exactly one frame.
     void tap(Key key) {
         input.setKey(key, true);
