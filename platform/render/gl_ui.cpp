@@ -39,22 +39,36 @@ struct CachedText {
     int64_t last_used = 0;
 };
 
-// An RGBA picture of a football, `size` pixels square: white with dark patches.
+// True when (x, y) lies inside the regular pentagon of circumradius `radius` around (cx, cy)
+// whose first corner points at `angle` (radians).
+bool inPentagon(float x, float y, float cx, float cy, float radius, float angle) {
+    const float apothem = radius * 0.809017f;  // cos 36 degrees
+    for (int k = 0; k < 5; ++k) {
+        const float edge = angle + 0.6283185f + 1.2566371f * static_cast<float>(k);
+        if ((x - cx) * std::cos(edge) + (y - cy) * std::sin(edge) > apothem) return false;
+    }
+    return true;
+}
+
+// An RGBA picture of a football, `size` pixels square: a white ball with a dark rim, a dark
+// pentagon in the middle and the five patches around it cut by the rim.
 SDL_Surface* ballGlyph(int size) {
     SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ABGR8888);
     const float r = static_cast<float>(size) * 0.5f;
+    constexpr float kUp = -1.5707963f;
     auto* px = static_cast<Uint8*>(s->pixels);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const float dx = static_cast<float>(x) + 0.5f - r, dy = static_cast<float>(y) + 0.5f - r;
-            const float d = std::sqrt(dx * dx + dy * dy) / r;
+            const float u = (static_cast<float>(x) + 0.5f - r) / r, v = (static_cast<float>(y) + 0.5f - r) / r;
+            const float d = std::sqrt(u * u + v * v);
+            bool dark = d > 0.9f || inPentagon(u, v, 0.0f, 0.0f, 0.3f, kUp);
+            for (int k = 0; k < 5 && !dark; ++k) {
+                const float a = kUp + 1.2566371f * static_cast<float>(k) + 0.6283185f;
+                dark = inPentagon(u, v, 0.98f * std::cos(a), 0.98f * std::sin(a), 0.26f, a + 3.1415927f);
+            }
             Uint8* p = px + y * s->pitch + x * 4;
-            const float angle = std::atan2(dy, dx);
-            const bool patch = d < 0.32f || (d > 0.72f && std::fmod(angle + 7.0f, 1.2566f) < 0.55f);
-            const Uint8 v = patch ? 30 : 255;
-            const float edge = std::clamp((1.0f - d) * r, 0.0f, 1.0f);
-            p[0] = p[1] = p[2] = d > 0.9f ? 30 : v;
-            p[3] = static_cast<Uint8>(edge * 255.0f);
+            p[0] = p[1] = p[2] = dark ? 25 : 255;
+            p[3] = static_cast<Uint8>(std::clamp((1.0f - d) * r, 0.0f, 1.0f) * 255.0f);
         }
     return s;
 }
