@@ -209,7 +209,12 @@ void Scene::registerComponent(Component& component) {
 void Scene::begin() {
     if (begun_) return;
     begun_ = true;
-    for (SceneObject* top : root_->children_) refreshHierarchy(*top);
+    // Every flag of the loaded tree is settled before the first onCreated, so a controller can
+    // find any object that is active in the file, wherever it stands in it.
+    std::vector<SceneObject*> on;
+    std::vector<SceneObject*> off;
+    for (SceneObject* top : root_->children_) collectChanges(*top, true, on, off);
+    for (SceneObject* o : on) activated(*o);
 }
 
 bool Scene::runs(const Controller& controller) {

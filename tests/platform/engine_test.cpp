@@ -141,6 +141,15 @@ TEST_F(EngineTest, LoadCreatesActiveObjectsThenStartsThemBeforeTheirFirstStep) {
     h.engine.setPhysics(nullptr);
 }
 
+TEST_F(EngineTest, OnCreatedFindsObjectsFurtherDownTheFile) {
+    std::vector<bool> found;
+    hooks["A.onCreated"] = [&](EngineProbeController& p) {
+        found = {p.tryFind("C") != nullptr, p.tryFind("C/C1") != nullptr, p.tryFind("C/C2") != nullptr};
+    };
+    startTree();
+    EXPECT_EQ(found, (std::vector<bool>{true, true, false}));
+}
+
 TEST_F(EngineTest, InactiveObjectIsCreatedAtItsFirstActivationAndStartedOnce) {
     startTree();
     h.frames(5);
