@@ -44,4 +44,8 @@ const std::string& Controller::sceneName() const {
     return scene().name();
 }
 
+void Controller::missingReference(const char* field) const {
+    throw LookupError(typeName() + "." + field + " is not set on '" + object().path() + "'");
+}
+
 }  // namespace golazor

@@ -56,8 +56,17 @@ class Controller : public Component {
     Random& random() const;
     /// The active scene's name.
     const std::string& sceneName() const;
+    /// A reference the scene left empty fails like a look-up that finds nothing: throws
+    /// LookupError naming this controller and `field`.
+    template <class T>
+    T& use(T* reference, const char* field) const {
+        if (!reference) missingReference(field);
+        return *reference;
+    }
 
   private:
+    [[noreturn]] void missingReference(const char* field) const;
+
     friend class Engine;
     friend class Scene;
     friend class Sequence;

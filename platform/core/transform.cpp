@@ -41,6 +41,13 @@ glm::vec3 eulerFromQuat(const glm::quat& rotation) {
     return {wrapDegrees(glm::degrees(x)), wrapDegrees(glm::degrees(y)), wrapDegrees(glm::degrees(z))};
 }
 
+glm::vec3 moveTowards(const glm::vec3& from, const glm::vec3& to, float max_step) {
+    const glm::vec3 d = to - from;
+    const float distance = glm::length(d);
+    if (distance <= max_step || distance == 0.0f) return to;
+    return from + d / distance * max_step;
+}
+
 glm::mat4 Transform::matrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), position);
     m *= glm::mat4_cast(rotation);

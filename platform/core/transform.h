@@ -11,6 +11,10 @@ glm::quat quatFromEuler(const glm::vec3& degrees);
 /// The Euler angles in degrees of a rotation, each in [0, 360), in the same convention.
 glm::vec3 eulerFromQuat(const glm::quat& rotation);
 
+/// The straight-line step: from `from` towards `to` by at most `max_step` (world units), landing
+/// exactly on `to` when it is closer. The one movement primitive of the moving controllers.
+glm::vec3 moveTowards(const glm::vec3& from, const glm::vec3& to, float max_step);
+
 /// Position, rotation and scale relative to the parent.
 struct Transform {
     glm::vec3 position{0.0f};
