@@ -96,7 +96,7 @@ void MenuController::TogglePause() {
         pause();
 }
 
-// The player's pointer and sensitivity slider join these steps with the player's controls.
+// The focus and the on-screen controls join these steps with the controls panel.
 void MenuController::resume() {
     time().setTimeScale(1.0f);
     find("Music").get<SoundSource>().play();
@@ -107,10 +107,13 @@ void MenuController::resume() {
         find("Sound_burn").get<SoundSource>().setVolume(1.0f);
     else if (mode == "Endless")
         find("Sound_train_motor").get<SoundSource>().setVolume(0.8f);
+    player().HideSensitivity();
 }
 
 void MenuController::pause() {
     find("Sound_pause").get<SoundSource>().play();
+    // Closing the pointer sets the time scale back to 1, so it comes before the stop.
+    if (player().show_pointer) player().TogglePointer();
     player().is_active = false;
     time().setTimeScale(0.0f);
     find("Music").get<SoundSource>().pause();
@@ -120,6 +123,7 @@ void MenuController::pause() {
         find("Sound_burn").get<SoundSource>().setVolume(0.0f);
     else if (mode == "Endless")
         find("Sound_train_motor").get<SoundSource>().setVolume(0.0f);
+    player().ShowSensitivity();
 }
 
 // The player takes input again a moment after the game resumes.
