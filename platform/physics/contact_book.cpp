@@ -18,28 +18,30 @@ uint64_t ContactBook::key(uint32_t a, uint32_t b) {
     return (static_cast<uint64_t>(a) << 32) | b;
 }
 
-ContactBook::Changes ContactBook::advance(std::vector<uint64_t> overlapping, std::vector<uint64_t> passed) {
+void ContactBook::advance(std::vector<uint64_t>& overlapping, std::vector<uint64_t>& passed, Changes& out) {
     sortUnique(overlapping);
     sortUnique(passed);
-    Changes changes;
+    out.entered.clear();
+    out.exited.clear();
     std::set_difference(overlapping.begin(), overlapping.end(), current_.begin(), current_.end(),
-                        std::back_inserter(changes.entered));
+                        std::back_inserter(out.entered));
     std::set_difference(current_.begin(), current_.end(), overlapping.begin(), overlapping.end(),
-                        std::back_inserter(changes.exited));
+                        std::back_inserter(out.exited));
     // A pair that met only inside the step, and neither before nor after it, is entered and left.
-    std::vector<uint64_t> through;
-    for (uint64_t k : passed)
-        if (!std::binary_search(current_.begin(), current_.end(), k) &&
-            !std::binary_search(overlapping.begin(), overlapping.end(), k))
-            through.push_back(k);
-    if (!through.empty()) {
-        changes.entered.insert(changes.entered.end(), through.begin(), through.end());
-        changes.exited.insert(changes.exited.end(), through.begin(), through.end());
-        std::sort(changes.entered.begin(), changes.entered.end());
-        std::sort(changes.exited.begin(), changes.exited.end());
+    bool through = false;
+    for (uint64_t k : passed) {
+        if (std::binary_search(current_.begin(), current_.end(), k) ||
+            std::binary_search(overlapping.begin(), overlapping.end(), k))
+            continue;
+        out.entered.push_back(k);
+        out.exited.push_back(k);
+        through = true;
     }
-    current_ = std::move(overlapping);
-    return changes;
+    if (through) {
+        std::sort(out.entered.begin(), out.entered.end());
+        std::sort(out.exited.begin(), out.exited.end());
+    }
+    current_.swap(overlapping);
 }
 
 void ContactBook::forget(uint32_t serial) {

@@ -23,8 +23,10 @@ class ContactBook {
     };
 
     /// Takes the pairs overlapping at the end of a step and the pairs that met only inside it (a
-    /// fast collider passed through); a pair of the second kind is in both lists of the answer.
-    Changes advance(std::vector<uint64_t> overlapping, std::vector<uint64_t> passed);
+    /// fast collider passed through); a pair of the second kind is in both lists of `out`. Both
+    /// inputs are sorted in place and `overlapping` is handed back holding the last step's pairs,
+    /// so a caller that keeps its lists makes no allocation once they have grown.
+    void advance(std::vector<uint64_t>& overlapping, std::vector<uint64_t>& passed, Changes& out);
     /// Forgets every pair of a collider that left the world, reporting no exit.
     void forget(uint32_t serial);
     /// Pairs overlapping after the last step.

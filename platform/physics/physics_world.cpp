@@ -186,7 +186,7 @@ class PhysicsWorld::SceneWorld {
     void syncColliders();
     void syncBodies(float dt);
     void writeBack();
-    ContactBook::Changes detectContacts();
+    const ContactBook::Changes& detectContacts();
     void deliver(const ContactBook::Changes& changes);
     void deliverPair(uint64_t key, bool entered);
     static bool present(const ColliderProxy& p);
@@ -196,8 +196,8 @@ class PhysicsWorld::SceneWorld {
     void reshape(ColliderProxy& p, const ShapeSize& size);
     void placeStandIn(ColliderProxy& p, bool stands);
     void placeSensor(ColliderProxy& p);
-    std::vector<uint64_t> sweep(ColliderProxy& p);
-    std::vector<uint64_t> overlappingPairs();
+    void sweep(ColliderProxy& p, std::vector<uint64_t>& through);
+    void overlappingPairs(std::vector<uint64_t>& pairs);
     ColliderProxy* colliderBySerial(uint32_t serial) const;
 
     void takeOut(BodyProxy& b);
@@ -224,6 +224,12 @@ class PhysicsWorld::SceneWorld {
     std::vector<std::unique_ptr<BodyProxy>> bodies_;
     std::unordered_map<const SceneObject*, BodyProxy*> body_of_object_;
     ContactBook book_;
+    // Lists kept from step to step, so a step makes no allocation once they have grown.
+    std::vector<uint64_t> pairs_;
+    std::vector<uint64_t> passed_;
+    ContactBook::Changes changes_;
+    std::vector<std::pair<int, size_t>> moved_;
+    std::vector<BodyPart> parts_;
     uint32_t next_serial_ = 1;
 };
 
@@ -314,8 +320,7 @@ void PhysicsWorld::SceneWorld::step(float dt) {
     syncBodies(dt);
     dynamics_.stepSimulation(dt, 0);
     writeBack();
-    const ContactBook::Changes changes = detectContacts();
-    deliver(changes);
+    deliver(detectContacts());
 }
 
 void PhysicsWorld::SceneWorld::applyPendingMoves() {
@@ -444,8 +449,8 @@ void PhysicsWorld::SceneWorld::takeOut(BodyProxy& b) {
 }
 
 void PhysicsWorld::SceneWorld::rebuildIfChanged(BodyProxy& b, const Pose& pose) {
-    std::vector<BodyPart> parts;
-    parts.reserve(b.members.size());
+    std::vector<BodyPart>& parts = parts_;
+    parts.clear();
     const glm::quat to_body = glm::inverse(pose.rotation);
     for (const ColliderProxy* m : b.members)
         parts.push_back(
@@ -457,7 +462,7 @@ void PhysicsWorld::SceneWorld::rebuildIfChanged(BodyProxy& b, const Pose& pose) 
     if (!new_parts && !new_kind) return;
     // Bullet wants a body out of the world while its shape or kind changes.
     takeOut(b);
-    if (new_parts) rebuildShape(b, std::move(parts));
+    if (new_parts) rebuildShape(b, parts);
     applyKind(b);
 }
 
@@ -555,13 +560,16 @@ void PhysicsWorld::SceneWorld::pushMotion(BodyProxy& b, const Pose& pose, float 
 }
 
 void PhysicsWorld::SceneWorld::writeBack() {
-    std::vector<std::pair<int, BodyProxy*>> moved;
-    for (auto& b : bodies_)
-        if (b->in_world && !b->body->followsObject()) moved.emplace_back(depthOf(b->body->object()), b.get());
-    // Parents first, so a body below another keeps the place the simulation gave it.
-    std::stable_sort(moved.begin(), moved.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (auto& [depth, b] : moved) {
+    moved_.clear();
+    for (size_t i = 0; i < bodies_.size(); ++i) {
+        const BodyProxy& b = *bodies_[i];
+        if (b.in_world && !b.body->followsObject()) moved_.emplace_back(depthOf(b.body->object()), i);
+    }
+    // Parents first, so a body below another keeps the place the simulation gave it; bodies of
+    // one depth keep the order they were made in.
+    std::sort(moved_.begin(), moved_.end());
+    for (const auto& [depth, index] : moved_) {
+        BodyProxy* b = bodies_[index].get();
         RigidBody& rb = *b->body;
         const Pose result = toPose(b->rigid->getWorldTransform());
         const glm::vec3 free_position = freePositionAxes(rb.constraints);
@@ -573,30 +581,32 @@ void PhysicsWorld::SceneWorld::writeBack() {
         rb.velocity_ = toGlm(b->rigid->getLinearVelocity()) * free_position;
         rb.angular_velocity_ = toGlm(b->rigid->getAngularVelocity()) * freeRotationAxes(rb.constraints);
     }
-    for (auto& [depth, b] : moved) b->placed = {b->body->object().position(), b->body->object().rotation()};
+    for (const auto& [depth, index] : moved_) {
+        BodyProxy& b = *bodies_[index];
+        b.placed = {b.body->object().position(), b.body->object().rotation()};
+    }
 }
 
 // ---- Contacts ----
 
-ContactBook::Changes PhysicsWorld::SceneWorld::detectContacts() {
+const ContactBook::Changes& PhysicsWorld::SceneWorld::detectContacts() {
     // Colliders of bodies may have moved in the step.
     Placer placer;
     for (auto& p : colliders_)
         if (p->live && p->body) p->now = placer.place(*p->collider).pose;
     for (auto& p : colliders_)
         if (p->live) placeSensor(*p);
-    std::vector<uint64_t> passed;
+    passed_.clear();
     for (auto& p : colliders_) {
         if (!p->live) continue;
-        if (!p->fresh) {
-            std::vector<uint64_t> through = sweep(*p);
-            passed.insert(passed.end(), through.begin(), through.end());
-        }
+        if (!p->fresh) sweep(*p, passed_);
         p->sensed = p->now;
         p->fresh = false;
         p->reshaped = false;
     }
-    return book_.advance(overlappingPairs(), std::move(passed));
+    overlappingPairs(pairs_);
+    book_.advance(pairs_, passed_, changes_);
+    return changes_;
 }
 
 void PhysicsWorld::SceneWorld::placeSensor(ColliderProxy& p) {
@@ -614,27 +624,25 @@ void PhysicsWorld::SceneWorld::placeSensor(ColliderProxy& p) {
     }
 }
 
-std::vector<uint64_t> PhysicsWorld::SceneWorld::sweep(ColliderProxy& p) {
-    std::vector<uint64_t> through;
+void PhysicsWorld::SceneWorld::sweep(ColliderProxy& p, std::vector<uint64_t>& through) {
     const float distance = glm::distance(p.start.position, p.now.position);
     // To pass something unseen a collider must move farther than its own thickness in one step.
-    if (distance <= 2.0f * smallestExtent(p.size) || distance > kMaxSweepDistance) return through;
+    if (distance <= 2.0f * smallestExtent(p.size) || distance > kMaxSweepDistance) return;
     SweepHits hits(p);
     contacts_.convexSweepTest(p.shape.get(), toBt(p.start), toBt(p.now), hits, 0.0f);
     for (ColliderProxy* other : hits.hits)
         if (other->live && other->owner != p.owner)
             through.push_back(ContactBook::key(p.serial, other->serial));
-    return through;
 }
 
-std::vector<uint64_t> PhysicsWorld::SceneWorld::overlappingPairs() {
+void PhysicsWorld::SceneWorld::overlappingPairs(std::vector<uint64_t>& pairs) {
     // Points kept from earlier steps are dropped, so what is left is this step's geometry only.
     for (int i = 0; i < contact_dispatcher_.getNumManifolds(); ++i)
         contact_dispatcher_.getManifoldByIndexInternal(i)->clearManifold();
     contacts_.computeOverlappingPairs();
     contact_dispatcher_.dispatchAllCollisionPairs(contact_broadphase_.getOverlappingPairCache(),
                                                   contacts_.getDispatchInfo(), &contact_dispatcher_);
-    std::vector<uint64_t> pairs;
+    pairs.clear();
     for (int i = 0; i < contact_dispatcher_.getNumManifolds(); ++i) {
         const btPersistentManifold* m = contact_dispatcher_.getManifoldByIndexInternal(i);
         bool touching = false;
@@ -645,7 +653,6 @@ std::vector<uint64_t> PhysicsWorld::SceneWorld::overlappingPairs() {
         const ColliderProxy* b = proxyOf(m->getBody1());
         if (a->owner != b->owner) pairs.push_back(ContactBook::key(a->serial, b->serial));
     }
-    return pairs;
 }
 
 ColliderProxy* PhysicsWorld::SceneWorld::colliderBySerial(uint32_t serial) const {
