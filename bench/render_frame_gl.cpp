@@ -1,10 +1,15 @@
 // golazor_frame_bench: the OpenGL renderer drawing a Classic-size scene with every effect at
 // 1280x720 in a hidden window (run under a virtual display for the software renderer). Each
-// iteration is one full frame, finished on the GPU side before the clock stops.
+// iteration is one full frame, finished on the GPU side before the clock stops. The timed runs
+// wait after each part of the frame and report its milliseconds (shadow_ms, scene_ms, ...).
+// For the software renderer on two cores:
+//   LP_NUM_THREADS=2 taskset -c 0,1 golazor_frame_bench --benchmark_counters_tabular=true
 
 #include <SDL.h>
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
+#include <sched.h>
+#include <time.h>
 
 #include <thread>
 
@@ -19,7 +24,24 @@
 namespace golazor {
 namespace {
 
+// The cores this process may run on (taskset narrows them), which is what the driver's
+// threads share.
+double usableCores() {
+    cpu_set_t set;
+    CPU_ZERO(&set);
+    if (sched_getaffinity(0, sizeof(set), &set) != 0) return std::thread::hardware_concurrency();
+    return CPU_COUNT(&set);
+}
+
+// Milliseconds of CPU time this process has used, over all its threads (the driver's too).
+double processCpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
+}
+
 // state.range(0): 1 with every effect and highlight on, 0 with all of them off.
+// state.range(1): 1 waits after each part of the frame to time it (see the *_ms counters).
 void BM_GlFrame(benchmark::State& state) {
     GameWindow window;
     GameWindow::Options options;
@@ -45,22 +67,52 @@ void BM_GlFrame(benchmark::State& state) {
         for (Outline* o : t.scene().tryFindAny("Friend_hit")->getInChildren<Outline>()) o->enabled = false;
         for (Outline* o : t.scene().tryFindAny("Ball")->getInChildren<Outline>()) o->enabled = false;
     }
+    const bool timed = state.range(1) != 0;
+    renderer.setPassTiming(timed);
     for (int i = 0; i < 5; ++i) renderer.render(t.scene());
     glFinish();
-    double submit_ms = 0.0;
+    RenderStats sum;
+    const double cpu_start = processCpuMs();
     for (auto _ : state) {
         t.engine.frame(1.0f / 60.0f);
         renderer.render(t.scene());
         glFinish();
-        submit_ms += renderer.stats().submit_ms;
+        const RenderStats& s = renderer.stats();
+        sum.submit_ms += s.submit_ms;
+        sum.shadow_ms += s.shadow_ms;
+        sum.scene_ms += s.scene_ms;
+        sum.outline_ms += s.outline_ms;
+        sum.image_ms += s.image_ms;
+        sum.bloom_ms += s.bloom_ms;
+        sum.composite_ms += s.composite_ms;
+        sum.ui_ms += s.ui_ms;
     }
+    const double n = static_cast<double>(state.iterations());
+    // With the machine shared, the work done is steadier than the time it took.
+    state.counters["all_threads_cpu_ms"] = (processCpuMs() - cpu_start) / n;
     state.counters["draw_calls"] = renderer.stats().draw_calls;
     state.counters["meshes"] = renderer.stats().meshes;
-    state.counters["submit_ms"] = submit_ms / static_cast<double>(state.iterations());
-    state.counters["cores"] = static_cast<double>(std::thread::hardware_concurrency());
+    state.counters["submit_ms"] = sum.submit_ms / n;
+    if (timed) {
+        state.counters["shadow_ms"] = sum.shadow_ms / n;
+        state.counters["scene_ms"] = sum.scene_ms / n;
+        state.counters["outline_ms"] = sum.outline_ms / n;
+        state.counters["image_ms"] = sum.image_ms / n;
+        state.counters["bloom_ms"] = sum.bloom_ms / n;
+        state.counters["composite_ms"] = sum.composite_ms / n;
+        state.counters["ui_ms"] = sum.ui_ms / n;
+    }
+    state.counters["cores"] = usableCores();
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
-BENCHMARK(BM_GlFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_GlFrame)
+    ->ArgNames({"effects", "timed"})
+    ->Args({1, 0})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({0, 1})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace
 }  // namespace golazor

@@ -19,6 +19,9 @@ namespace golazor {
 namespace {
 
 constexpr int kShadowSize = 1024;
+constexpr uint32_t kNoProgram = ~0u;
+// The bloom's pictures are this many times smaller than the screen each way.
+constexpr int kBloomDivisor = 8;
 constexpr const char* kDesktopVersion = "#version 330 core";
 constexpr const char* kEsVersion = "#version 300 es";
 // Image ids handed to the game's image passes.
@@ -50,7 +53,7 @@ int imageModeOf(const Material* m) {
     return 0;
 }
 
-void makeTarget(Target& t, int width, int height, GlId depth) {
+void makeTarget(Target& t, int width, int height, GlId depth, GLint filter = GL_LINEAR) {
     if (!t.fbo) {
         glGenFramebuffers(1, &t.fbo);
         glGenTextures(1, &t.color);
@@ -59,8 +62,8 @@ void makeTarget(Target& t, int width, int height, GlId depth) {
     t.height = height;
     glBindTexture(GL_TEXTURE_2D, t.color);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
@@ -72,6 +75,13 @@ void destroyTarget(Target& t) {
     if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
     if (t.color) glDeleteTextures(1, &t.color);
     t = {};
+}
+
+// Closed shapes show only their outer side, so their far faces need not be drawn; thin ones
+// (planes, rings, quads) are seen from both sides.
+bool closedShape(Primitive p) {
+    return p == Primitive::Box || p == Primitive::Sphere || p == Primitive::Cylinder ||
+           p == Primitive::Capsule || p == Primitive::Cone;
 }
 
 bool effectOn(const EffectSetting& e) {
@@ -104,24 +114,27 @@ struct GlRenderer::Impl : ImagePassSink {
     Target& targetOf(uint32_t id) { return id == kSceneImage ? scene_target : id == 2 ? pass_a : pass_b; }
 
     void drawPass(const RenderImage& source, RenderImage& destination, const Material* material) override {
-        Target& to = targetOf(destination.id());
+        Target& to = ready(targetOf(destination.id()));
         glBindFramebuffer(GL_FRAMEBUFFER, to.fbo);
         glViewport(0, 0, to.width, to.height);
         glDisable(GL_DEPTH_TEST);
-        glUseProgram(shaders.id(Program::Image));
+        if (!shaders.use(Program::Image)) return;
         glActiveTexture(GL_TEXTURE0);
         glBindTexture(GL_TEXTURE_2D, targetOf(source.id()).color);
-        glUniform1i(shaders.uniform(Program::Image, "u_source"), 0);
-        glUniform1i(shaders.uniform(Program::Image, "u_mode"), imageModeOf(material));
+        glUniform1i(shaders.uniform("u_source"), 0);
+        glUniform1i(shaders.uniform("u_mode"), imageModeOf(material));
         const glm::vec4 color = material ? material->color : glm::vec4(1.0f);
-        glUniform4fv(shaders.uniform(Program::Image, "u_color"), 1, glm::value_ptr(color));
-        glUniform1f(shaders.uniform(Program::Image, "u_amount"),
-                    material ? material->getFloat("_Amount", 1.0f) : 0.0f);
-        glUniform1f(shaders.uniform(Program::Image, "u_levels"),
-                    material ? material->getFloat("_Levels", 5.0f) : 5.0f);
-        glUniform2f(shaders.uniform(Program::Image, "u_size"), static_cast<float>(to.width),
-                    static_cast<float>(to.height));
+        glUniform4fv(shaders.uniform("u_color"), 1, glm::value_ptr(color));
+        glUniform1f(shaders.uniform("u_amount"), material ? material->getFloat("_Amount", 1.0f) : 0.0f);
+        glUniform1f(shaders.uniform("u_levels"), material ? material->getFloat("_Levels", 5.0f) : 5.0f);
+        glUniform2f(shaders.uniform("u_size"), static_cast<float>(to.width), static_cast<float>(to.height));
         fullScreen();
+    }
+
+    // The passes' own pictures are made when first drawn into, at the size of the window.
+    Target& ready(Target& t) {
+        if (!t.fbo || t.width != width || t.height != height) makeTarget(t, width, height, 0);
+        return t;
     }
 
     void fullScreen() {
@@ -131,16 +144,44 @@ struct GlRenderer::Impl : ImagePassSink {
     }
 
     void uploadMeshes();
+    void makeSceneTarget();
+    void makeShadowMap();
     void resize(int w, int h);
     void uploadInstances();
     void bindInstances(uint32_t first);
     void drawBatch(const DrawBatch& batch, uint32_t base);
+    bool cullable(const DrawBatch& batch) const;
+    // The shapes wind counter-clockwise seen from outside; the camera's and the light's
+    // left-handed projections mirror that on screen, so outer faces come out clockwise.
+    void cullFor(const DrawBatch& batch) {
+        if (cullable(batch)) {
+            glEnable(GL_CULL_FACE);
+            glFrontFace(GL_CW);
+            glCullFace(GL_BACK);
+        } else {
+            glDisable(GL_CULL_FACE);
+        }
+    }
     void shadowPass();
-    void scenePass(Scene& scene, GlId target);
+    void scenePass(GlId target);
+    void drawSky(const Camera& camera);
+    void useMesh(uint32_t features);
+    void drawMeshBatch(const DrawBatch& batch, uint32_t base, GlId texture);
     void outlineMask();
-    void setMaterial(const Material& m, Primitive mesh);
     void bloom(const Camera& camera, GlId source);
-    void composite(const Camera& camera, GlId source, bool bloom_on);
+    void composite(const Camera& camera, GlId source, uint32_t features);
+    void drawComposite(const Camera& camera, uint32_t features);
+    // The widest outline of the frame in pixels, at least one.
+    float outlineReach() const {
+        float reach = 1.0f;
+        for (const OutlineGroup& o : frame.outlines)
+            reach = std::max(reach, o.width * static_cast<float>(height) / 720.0f);
+        return reach;
+    }
+
+    uint32_t mesh_program = kNoProgram;
+    std::vector<glm::mat4> group_models;
+    std::vector<PixelRect> outline_rects;
 };
 
 void GlRenderer::Impl::uploadMeshes() {
@@ -173,18 +214,40 @@ void GlRenderer::Impl::uploadMeshes() {
     glBindVertexArray(0);
 }
 
+void GlRenderer::Impl::makeSceneTarget() {
+    if (!depth) glGenRenderbuffers(1, &depth);
+    glBindRenderbuffer(GL_RENDERBUFFER, depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    makeTarget(scene_target, width, height, depth);
+}
+
+void GlRenderer::Impl::makeShadowMap() {
+    glGenFramebuffers(1, &shadow_fbo);
+    glGenTextures(1, &shadow_map);
+    glBindTexture(GL_TEXTURE_2D, shadow_map);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_INT, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map, 0);
+}
+
 void GlRenderer::Impl::resize(int w, int h) {
     width = w;
     height = h;
-    if (!depth) glGenRenderbuffers(1, &depth);
-    glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
-    makeTarget(scene_target, w, h, depth);
-    makeTarget(pass_a, w, h, 0);
-    makeTarget(pass_b, w, h, 0);
-    makeTarget(mask, w, h, depth);
-    makeTarget(bloom_a, std::max(1, w / 4), std::max(1, h / 4), 0);
-    makeTarget(bloom_b, std::max(1, w / 4), std::max(1, h / 4), 0);
+    // Pictures are made when a frame first needs them (a menu without a camera needs none of
+    // them) and remade here only once they exist.
+    if (scene_target.fbo) makeSceneTarget();
+    for (Target* t : {&pass_a, &pass_b})
+        if (t->fbo) makeTarget(*t, w, h, 0);
+    if (mask.fbo) makeTarget(mask, w, h, depth, GL_NEAREST);
+    for (Target* t : {&bloom_a, &bloom_b})
+        if (t->fbo) makeTarget(*t, std::max(1, w / kBloomDivisor), std::max(1, h / kBloomDivisor), 0);
     if (offscreen) {
         if (!screen_fbo) {
             glGenFramebuffers(1, &screen_fbo);
@@ -224,6 +287,15 @@ void GlRenderer::Impl::bindInstances(uint32_t first) {
                               reinterpret_cast<void*>(base + c * sizeof(glm::vec4)));
 }
 
+// True when the batch's far faces can be skipped: a closed shape none of whose instances is
+// mirrored (a mirror turns its faces inside out).
+bool GlRenderer::Impl::cullable(const DrawBatch& batch) const {
+    if (!closedShape(batch.mesh)) return false;
+    for (uint32_t i = batch.first; i < batch.first + batch.count; ++i)
+        if (glm::determinant(glm::mat3(frame.models[i])) <= 0.0f) return false;
+    return true;
+}
+
 void GlRenderer::Impl::drawBatch(const DrawBatch& batch, uint32_t base) {
     const GpuMesh& m = meshes[static_cast<size_t>(batch.mesh)];
     glBindVertexArray(m.vao);
@@ -234,34 +306,71 @@ void GlRenderer::Impl::drawBatch(const DrawBatch& batch, uint32_t base) {
 }
 
 void GlRenderer::Impl::shadowPass() {
+    if (!shadow_fbo) makeShadowMap();
     glBindFramebuffer(GL_FRAMEBUFFER, shadow_fbo);
     glViewport(0, 0, kShadowSize, kShadowSize);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glUseProgram(shaders.id(Program::Depth));
-    glUniformMatrix4fv(shaders.uniform(Program::Depth, "u_view_projection"), 1, GL_FALSE,
-                       glm::value_ptr(frame.light_view_projection));
-    for (const DrawBatch& b : frame.opaque)
-        if (b.cast_shadows) drawBatch(b, 0);
+    if (shaders.use(Program::Depth)) {
+        glUniformMatrix4fv(shaders.uniform("u_view_projection"), 1, GL_FALSE,
+                           glm::value_ptr(frame.light_view_projection));
+        for (const DrawBatch& b : frame.opaque)
+            if (b.cast_shadows) {
+                cullFor(b);
+                drawBatch(b, 0);
+            }
+        glDisable(GL_CULL_FACE);
+    }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
-void GlRenderer::Impl::setMaterial(const Material& m, Primitive mesh) {
-    const Program p = Program::Mesh;
-    glUniform4fv(shaders.uniform(p, "u_color"), 1, glm::value_ptr(m.color));
-    glUniform3fv(shaders.uniform(p, "u_emission"), 1, glm::value_ptr(m.emission));
-    glUniform4f(shaders.uniform(p, "u_uv_transform"), m.tiling.x, m.tiling.y, m.offset.x, m.offset.y);
-    glUniform1i(shaders.uniform(p, "u_shading"), shadingOf(m));
-    glUniform1f(shaders.uniform(p, "u_arc"), mesh == Primitive::Ring ? m.getFloat("_Arc2", 360.0f) : 360.0f);
-    const GlId texture = textures.get(m.texture);
-    glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, texture);
-    glUniform1f(shaders.uniform(p, "u_has_texture"), texture ? 1.0f : 0.0f);
+// Switches to the mesh program with `features` and gives it the frame's light and camera.
+void GlRenderer::Impl::useMesh(uint32_t features) {
+    if (features == mesh_program) return;
+    mesh_program = features;
+    if (!shaders.use(Program::Mesh, features)) return;
+    glUniformMatrix4fv(shaders.uniform("u_view_projection"), 1, GL_FALSE,
+                       glm::value_ptr(frame.view_projection));
+    glUniformMatrix4fv(shaders.uniform("u_light_view_projection"), 1, GL_FALSE,
+                       glm::value_ptr(frame.light_view_projection));
+    glUniform3fv(shaders.uniform("u_light_dir"), 1, glm::value_ptr(frame.light_direction));
+    const glm::vec3 light = frame.has_light ? frame.light_color : glm::vec3(0.75f);
+    glUniform3fv(shaders.uniform("u_light_color"), 1, glm::value_ptr(light));
+    glUniform3fv(shaders.uniform("u_ambient"), 1, glm::value_ptr(frame.ambient));
+    glUniform3fv(shaders.uniform("u_camera_pos"), 1, glm::value_ptr(frame.camera_position));
+    glUniform1i(shaders.uniform("u_texture"), 0);
+    glUniform1i(shaders.uniform("u_shadow"), 1);
+    glUniform1f(shaders.uniform("u_shadow_texel"), 1.0f / static_cast<float>(kShadowSize));
 }
 
-void GlRenderer::Impl::scenePass(Scene&, GlId target) {
+// One batch through the mesh program that does just what its material needs; `texture`, when
+// not 0, stands in for the material's (sprites).
+void GlRenderer::Impl::drawMeshBatch(const DrawBatch& batch, uint32_t base, GlId texture) {
+    const Material& m = *batch.material;
+    if (!texture) texture = textures.get(m.texture);
+    const float arc = batch.mesh == Primitive::Ring ? m.getFloat("_Arc2", 360.0f) : 360.0f;
+    uint32_t features = 0;
+    const int shading = shadingOf(m);
+    if (shading >= 1) features |= MeshFeature::kLit | (frame.shadows ? MeshFeature::kShadow : 0u);
+    if (shading == 2) features |= MeshFeature::kStandard;
+    if (texture) features |= MeshFeature::kTexture;
+    // Cutting pixels away keeps the driver from testing depth before shading, so only meshes
+    // that can lose pixels do it.
+    if (arc < 360.0f || m.color.a < 0.02f || (texture && textures.seeThrough(texture)))
+        features |= MeshFeature::kClip;
+    useMesh(features);
+    glUniform4fv(shaders.uniform("u_color"), 1, glm::value_ptr(m.color));
+    glUniform3fv(shaders.uniform("u_emission"), 1, glm::value_ptr(m.emission));
+    glUniform4f(shaders.uniform("u_uv_transform"), m.tiling.x, m.tiling.y, m.offset.x, m.offset.y);
+    glUniform1f(shaders.uniform("u_arc"), arc);
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    drawBatch(batch, base);
+}
+
+void GlRenderer::Impl::scenePass(GlId target) {
     const Camera& camera = *frame.camera;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
@@ -269,49 +378,22 @@ void GlRenderer::Impl::scenePass(Scene&, GlId target) {
     const glm::vec4 clear = camera.solidClear() ? camera.background : camera.sky_horizon;
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    if (!camera.solidClear()) {
-        glDisable(GL_DEPTH_TEST);
-        glUseProgram(shaders.id(Program::Sky));
-        const glm::mat4 inverse = glm::inverse(frame.view_projection);
-        glUniformMatrix4fv(shaders.uniform(Program::Sky, "u_inverse_view_projection"), 1, GL_FALSE,
-                           glm::value_ptr(inverse));
-        glUniform3fv(shaders.uniform(Program::Sky, "u_top"), 1, glm::value_ptr(glm::vec3(camera.sky_top)));
-        glUniform3fv(shaders.uniform(Program::Sky, "u_horizon"), 1,
-                     glm::value_ptr(glm::vec3(camera.sky_horizon)));
-        glUniform3fv(shaders.uniform(Program::Sky, "u_ground"), 1,
-                     glm::value_ptr(glm::vec3(camera.background)));
-        fullScreen();
-    }
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    const Program p = Program::Mesh;
-    glUseProgram(shaders.id(p));
-    glUniformMatrix4fv(shaders.uniform(p, "u_view_projection"), 1, GL_FALSE,
-                       glm::value_ptr(frame.view_projection));
-    glUniformMatrix4fv(shaders.uniform(p, "u_light_view_projection"), 1, GL_FALSE,
-                       glm::value_ptr(frame.light_view_projection));
-    glUniform3fv(shaders.uniform(p, "u_light_dir"), 1, glm::value_ptr(frame.light_direction));
-    const glm::vec3 light = frame.has_light ? frame.light_color : glm::vec3(0.75f);
-    glUniform3fv(shaders.uniform(p, "u_light_color"), 1, glm::value_ptr(light));
-    glUniform3fv(shaders.uniform(p, "u_ambient"), 1, glm::value_ptr(frame.ambient));
-    glUniform3fv(shaders.uniform(p, "u_camera_pos"), 1, glm::value_ptr(frame.camera_position));
-    glUniform1i(shaders.uniform(p, "u_texture"), 0);
-    glUniform1i(shaders.uniform(p, "u_shadow"), 1);
-    glUniform1f(shaders.uniform(p, "u_shadow_on"), frame.shadows ? 1.0f : 0.0f);
+    mesh_program = kNoProgram;
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_map);
-    for (const DrawBatch& b : frame.opaque) {
-        if (!b.material) continue;
-        setMaterial(*b.material, b.mesh);
-        drawBatch(b, 0);
-    }
+    for (const DrawBatch& b : frame.opaque)
+        if (b.material) {
+            cullFor(b);
+            drawMeshBatch(b, 0, 0);
+        }
+    glDisable(GL_CULL_FACE);
+    if (!camera.solidClear()) drawSky(camera);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
-    for (const DrawBatch& b : frame.transparent) {
-        setMaterial(*b.material, b.mesh);
-        drawBatch(b, 0);
-    }
+    for (const DrawBatch& b : frame.transparent) drawMeshBatch(b, 0, 0);
     // Sprites: unlit, tinted, each its own draw as each may show another picture.
     const uint32_t sprite_base = static_cast<uint32_t>(frame.models.size() + frame.outline_models.size());
     Material sprite_material;
@@ -319,57 +401,81 @@ void GlRenderer::Impl::scenePass(Scene&, GlId target) {
     for (size_t i = 0; i < frame.sprites.size(); ++i) {
         const SpriteDraw& s = frame.sprites[i];
         sprite_material.color = s.color;
-        setMaterial(sprite_material, Primitive::Quad);
         const GlId texture = textures.sprite(*s.sprite);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, texture ? texture : textures.white());
-        glUniform1f(shaders.uniform(p, "u_has_texture"), 1.0f);
-        drawBatch({Primitive::Quad, nullptr, static_cast<uint32_t>(i), 1, false}, sprite_base);
+        drawMeshBatch({Primitive::Quad, &sprite_material, static_cast<uint32_t>(i), 1, false}, sprite_base,
+                      texture ? texture : textures.white());
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
 
-// The highlight mask shares the scene's depth: one draw where the object shows, one through all.
+// The sky fills what the opaque meshes left, on the far plane behind them.
+void GlRenderer::Impl::drawSky(const Camera& camera) {
+    if (!shaders.use(Program::Sky)) return;
+    mesh_program = kNoProgram;
+    glDepthMask(GL_FALSE);
+    const glm::mat4 inverse = glm::inverse(frame.view_projection);
+    glUniformMatrix4fv(shaders.uniform("u_inverse_view_projection"), 1, GL_FALSE, glm::value_ptr(inverse));
+    glUniform3fv(shaders.uniform("u_top"), 1, glm::value_ptr(glm::vec3(camera.sky_top)));
+    glUniform3fv(shaders.uniform("u_horizon"), 1, glm::value_ptr(glm::vec3(camera.sky_horizon)));
+    glUniform3fv(shaders.uniform("u_ground"), 1, glm::value_ptr(glm::vec3(camera.background)));
+    fullScreen();
+    glDepthMask(GL_TRUE);
+}
+
+// The highlight mask shares the scene's depth: one draw where the object shows, one through
+// all. Each texel holds its group's colour and what the composite makes of it (see the mask
+// shader).
 void GlRenderer::Impl::outlineMask() {
+    if (!mask.fbo || mask.width != width || mask.height != height)
+        makeTarget(mask, width, height, depth, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, mask.fbo);
     glViewport(0, 0, width, height);
     glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
     glClear(GL_COLOR_BUFFER_BIT);
-    glUseProgram(shaders.id(Program::Mask));
-    glUniformMatrix4fv(shaders.uniform(Program::Mask, "u_view_projection"), 1, GL_FALSE,
+    if (!shaders.use(Program::Mask)) return;
+    glUniformMatrix4fv(shaders.uniform("u_view_projection"), 1, GL_FALSE,
                        glm::value_ptr(frame.view_projection));
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
     const auto base = static_cast<uint32_t>(frame.models.size());
-    for (size_t g = 0; g < frame.outlines.size() && g < 4; ++g) {
-        glUniform1f(shaders.uniform(Program::Mask, "u_group"), static_cast<float>(g + 1) / 8.0f);
+    for (const OutlineGroup& group : frame.outlines) {
+        const bool all = group.mode == Outline::Mode::OutlineAll;
+        const bool silhouette = group.mode == Outline::Mode::SilhouetteOnly;
+        const float hidden = all ? 1.0f : silhouette ? 0.5f : 0.25f;
+        const float shown = silhouette ? 0.25f : 1.0f;
+        glUniform4f(shaders.uniform("u_mask"), group.color.r, group.color.g, group.color.b, hidden);
         glDepthFunc(GL_ALWAYS);
-        glColorMask(GL_TRUE, GL_FALSE, GL_TRUE, GL_FALSE);
-        for (const DrawBatch& b : frame.outlines[g].batches) drawBatch(b, base);
+        for (const DrawBatch& b : group.batches) drawBatch(b, base);
+        glUniform4f(shaders.uniform("u_mask"), 0.0f, 0.0f, 0.0f, shown);
         glDepthFunc(GL_LEQUAL);
-        glColorMask(GL_FALSE, GL_TRUE, GL_FALSE, GL_FALSE);
-        for (const DrawBatch& b : frame.outlines[g].batches) drawBatch(b, base);
+        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+        for (const DrawBatch& b : group.batches) drawBatch(b, base);
+        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
 }
 
-// Bloom works on a quarter-size copy: the bright parts, blurred one way, then the other.
+// Bloom works on an eighth-size copy, as its glow is soft anyway: the bright parts, blurred one
+// way, then the other.
 void GlRenderer::Impl::bloom(const Camera& camera, GlId source) {
+    const int w = std::max(1, width / kBloomDivisor), h = std::max(1, height / kBloomDivisor);
+    for (Target* t : {&bloom_a, &bloom_b})
+        if (!t->fbo || t->width != w || t->height != h) makeTarget(*t, w, h, 0);
     glDisable(GL_DEPTH_TEST);
-    glViewport(0, 0, bloom_a.width, bloom_a.height);
+    glViewport(0, 0, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, bloom_a.fbo);
-    glUseProgram(shaders.id(Program::Bright));
+    if (!shaders.use(Program::Bright)) return;
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, source);
-    glUniform1i(shaders.uniform(Program::Bright, "u_source"), 0);
+    glUniform1i(shaders.uniform("u_source"), 0);
     // Strong bloom reaches further down into the mid-tones.
     const float threshold = std::clamp(0.85f - camera.bloom.intensity * 0.03f, 0.2f, 0.85f);
-    glUniform1f(shaders.uniform(Program::Bright, "u_threshold"), threshold);
+    glUniform1f(shaders.uniform("u_threshold"), threshold);
+    glUniform2f(shaders.uniform("u_texel"), 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
     fullScreen();
-    glUseProgram(shaders.id(Program::Blur));
-    glUniform1i(shaders.uniform(Program::Blur, "u_source"), 0);
+    if (!shaders.use(Program::Blur)) return;
+    glUniform1i(shaders.uniform("u_source"), 0);
     const Target* from = &bloom_a;
     const Target* to = &bloom_b;
     for (int pass = 0; pass < 4; ++pass) {
@@ -377,59 +483,70 @@ void GlRenderer::Impl::bloom(const Camera& camera, GlId source) {
         glBindTexture(GL_TEXTURE_2D, from->color);
         const glm::vec2 step = pass % 2 == 0 ? glm::vec2(1.0f / static_cast<float>(from->width), 0.0f)
                                              : glm::vec2(0.0f, 1.0f / static_cast<float>(from->height));
-        glUniform2fv(shaders.uniform(Program::Blur, "u_step"), 1,
-                     glm::value_ptr(step * (1.0f + static_cast<float>(pass / 2))));
+        // Half-texel steps keep the glow as wide on screen as a quarter-size copy made it.
+        glUniform2fv(shaders.uniform("u_step"), 1,
+                     glm::value_ptr(step * 0.5f * (1.0f + static_cast<float>(pass / 2))));
         fullScreen();
         std::swap(from, to);
     }
 }
 
-void GlRenderer::Impl::composite(const Camera& camera, GlId source, bool bloom_on) {
-    const Program p = Program::Composite;
+// The camera's effects over the picture into the bound framebuffer. The outline search costs
+// most, so it runs only over the pixels that the highlighted objects can reach.
+void GlRenderer::Impl::composite(const Camera& camera, GlId source, uint32_t features) {
     glDisable(GL_DEPTH_TEST);
     glViewport(0, 0, width, height);
-    glUseProgram(shaders.id(p));
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, source);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, bloom_a.color);
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, mask.color);
-    glUniform1i(shaders.uniform(p, "u_scene"), 0);
-    glUniform1i(shaders.uniform(p, "u_bloom"), 1);
-    glUniform1i(shaders.uniform(p, "u_mask"), 2);
-    glUniform2f(shaders.uniform(p, "u_texel"), 1.0f / static_cast<float>(width),
-                1.0f / static_cast<float>(height));
-    glUniform1f(shaders.uniform(p, "u_bloom_amount"), bloom_on ? camera.bloom.intensity * 0.35f : 0.0f);
-    glUniform3fv(shaders.uniform(p, "u_bloom_tint"), 1, glm::value_ptr(camera.bloom_tint));
-    glUniform1f(shaders.uniform(p, "u_vignette"),
-                camera.vignette.present ? std::max(camera.vignette.intensity, 0.0f) : 0.0f);
-    glUniform1f(shaders.uniform(p, "u_distortion"),
-                camera.lens_distortion.present ? camera.lens_distortion.intensity : 0.0f);
-    glUniform1f(
-        shaders.uniform(p, "u_aberration"),
-        camera.chromatic_aberration.present ? std::max(camera.chromatic_aberration.intensity, 0.0f) : 0.0f);
-    const int groups = static_cast<int>(std::min<size_t>(frame.outlines.size(), 4));
-    glUniform1i(shaders.uniform(p, "u_outline_count"), groups);
-    glm::vec4 colors[4];
-    glm::vec2 shapes[4];
-    float reach = 1.0f;
-    for (int g = 0; g < groups; ++g) {
-        const OutlineGroup& o = frame.outlines[static_cast<size_t>(g)];
-        colors[g] = o.color;
-        const float mode = o.mode == Outline::Mode::OutlineAll       ? 0.0f
-                           : o.mode == Outline::Mode::OutlineVisible ? 1.0f
-                                                                     : 2.0f;
-        shapes[g] = {o.width, mode};
-        reach = std::max(reach, o.width * static_cast<float>(height) / 720.0f);
-    }
-    if (groups) {
-        glUniform4fv(shaders.uniform(p, "u_outline_color"), groups, glm::value_ptr(colors[0]));
-        glUniform2fv(shaders.uniform(p, "u_outline_shape"), groups, glm::value_ptr(shapes[0]));
-    }
-    glUniform1f(shaders.uniform(p, "u_outline_reach"), reach);
-    fullScreen();
     glActiveTexture(GL_TEXTURE0);
+    if (!(features & PostFeature::kOutline)) {
+        drawComposite(camera, features);
+        return;
+    }
+    // One rectangle per highlighted object, as two of them may stand far apart.
+    const float distortion = (features & PostFeature::kDistort) ? camera.lens_distortion.intensity : 0.0f;
+    outline_rects.clear();
+    long area = 0;
+    for (const OutlineGroup& group : frame.outlines) {
+        group_models.clear();
+        for (const DrawBatch& b : group.batches)
+            group_models.insert(group_models.end(), frame.outline_models.begin() + b.first,
+                                frame.outline_models.begin() + b.first + b.count);
+        const PixelRect rect =
+            outlineScreenRect(group_models, frame.view_projection, width, height, outlineReach(), distortion);
+        if (rect.empty()) continue;
+        outline_rects.push_back(rect);
+        area += rect.area();
+    }
+    const bool most = area * 2 > static_cast<long>(width) * height;
+    drawComposite(camera, most ? features : features & ~PostFeature::kOutline);
+    if (most) return;
+    glEnable(GL_SCISSOR_TEST);
+    for (const PixelRect& rect : outline_rects) {
+        glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+        drawComposite(camera, features);
+    }
+    glDisable(GL_SCISSOR_TEST);
+}
+
+void GlRenderer::Impl::drawComposite(const Camera& camera, uint32_t features) {
+    if (!shaders.use(Program::Composite, features)) return;
+    glUniform1i(shaders.uniform("u_scene"), 0);
+    glUniform1i(shaders.uniform("u_bloom"), 1);
+    glUniform1i(shaders.uniform("u_mask"), 2);
+    glUniform1f(shaders.uniform("u_bloom_amount"), camera.bloom.intensity * 0.35f);
+    glUniform3fv(shaders.uniform("u_bloom_tint"), 1, glm::value_ptr(camera.bloom_tint));
+    glUniform1f(shaders.uniform("u_vignette"), camera.vignette.intensity);
+    glUniform1f(shaders.uniform("u_distortion"), camera.lens_distortion.intensity);
+    glUniform1f(shaders.uniform("u_aberration"), camera.chromatic_aberration.intensity);
+    const float reach = outlineReach();
+    glUniform2f(shaders.uniform("u_outline_reach"), reach / static_cast<float>(width),
+                reach / static_cast<float>(height));
+    fullScreen();
 }
 
 GlRenderer::GlRenderer(std::string resource_dir) : impl_(std::make_unique<Impl>(std::move(resource_dir))) {}
@@ -449,38 +566,23 @@ GlRenderer::~GlRenderer() {
         destroyTarget(*t);
     glDeleteBuffers(1, &m.instances);
     glDeleteVertexArrays(1, &m.empty_vao);
-    glDeleteRenderbuffers(1, &m.depth);
-    glDeleteFramebuffers(1, &m.shadow_fbo);
-    glDeleteTextures(1, &m.shadow_map);
+    if (m.shadow_fbo) glDeleteFramebuffers(1, &m.shadow_fbo);
+    if (m.shadow_map) glDeleteTextures(1, &m.shadow_map);
+    if (m.depth) glDeleteRenderbuffers(1, &m.depth);
     if (m.screen_fbo) glDeleteFramebuffers(1, &m.screen_fbo);
     if (m.screen_color) glDeleteRenderbuffers(1, &m.screen_color);
 }
 
 bool GlRenderer::init() {
     Impl& m = *impl_;
-    std::string log;
-    const bool es = !epoxy_is_desktop_gl();
-    if (!m.shaders.build(es ? kEsVersion : kDesktopVersion, log)) {
-        Log::write("Render: shaders failed:\n" + log);
-        return false;
-    }
+    // Programs are compiled when a frame first needs them; the interface's now, as every frame
+    // draws it and a driver that cannot build it cannot run the game.
+    m.shaders.setVersion(epoxy_is_desktop_gl() ? kDesktopVersion : kEsVersion);
+    if (!m.shaders.use(Program::Ui)) return false;
+    glUseProgram(0);
     glGenVertexArrays(1, &m.empty_vao);
     glGenBuffers(1, &m.instances);
     m.uploadMeshes();
-    glGenFramebuffers(1, &m.shadow_fbo);
-    glGenTextures(1, &m.shadow_map);
-    glBindTexture(GL_TEXTURE_2D, m.shadow_map);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glBindFramebuffer(GL_FRAMEBUFFER, m.shadow_fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, m.shadow_map, 0);
-    glBindFramebuffer(GL_FRAMEBUFFER, 0);
     if (!m.ui.init(m.shaders)) return false;
     m.resize(width_, height_);
     return true;
@@ -502,6 +604,16 @@ void GlRenderer::render(Scene& scene) {
     const auto start = std::chrono::steady_clock::now();
     Impl& m = *impl_;
     m.draw_calls = 0;
+    // With pass timing on, each part is waited for and its time since the last mark kept.
+    auto last_mark = start;
+    auto mark = [&](double& slot) {
+        if (!pass_timing_) return;
+        glFinish();
+        const auto now = std::chrono::steady_clock::now();
+        slot = std::chrono::duration<double, std::milli>(now - last_mark).count();
+        last_mark = now;
+    };
+    stats_ = {};
     const GlId screen = m.offscreen ? m.screen_fbo : 0;
     const bool seen = m.builder.build(scene, width_, height_, m.frame);
     if (!seen) {
@@ -511,30 +623,44 @@ void GlRenderer::render(Scene& scene) {
         glClear(GL_COLOR_BUFFER_BIT);
     } else {
         Camera& camera = *m.frame.camera;
+        if (!m.scene_target.fbo) m.makeSceneTarget();
         m.uploadInstances();
         if (m.frame.shadows) m.shadowPass();
-        m.scenePass(scene, m.scene_target.fbo);
+        mark(stats_.shadow_ms);
+        m.scenePass(m.scene_target.fbo);
+        mark(stats_.scene_ms);
         if (!m.frame.outlines.empty()) m.outlineMask();
+        mark(stats_.outline_ms);
         RenderImage first(width_, height_, kSceneImage, &m), spare_a(width_, height_, 2, &m),
             spare_b(width_, height_, 3, &m);
         const uint32_t final_image = runImagePasses(camera, first, spare_a, spare_b);
+        mark(stats_.image_ms);
         const GlId source = m.targetOf(final_image).color;
         const bool bloom_on = effectOn(camera.bloom) && camera.bloom.intensity > 0.0f;
         if (bloom_on) m.bloom(camera, source);
-        const bool effects = bloom_on || effectOn(camera.vignette) || effectOn(camera.lens_distortion) ||
-                             effectOn(camera.chromatic_aberration) || !m.frame.outlines.empty();
+        mark(stats_.bloom_ms);
+        // An effect at zero costs nothing: its part of the composite is not compiled in.
+        uint32_t features = 0;
+        if (effectOn(camera.lens_distortion)) features |= PostFeature::kDistort;
+        if (effectOn(camera.chromatic_aberration) && camera.chromatic_aberration.intensity > 0.0f)
+            features |= PostFeature::kAberration;
+        if (bloom_on) features |= PostFeature::kBloom;
+        if (effectOn(camera.vignette) && camera.vignette.intensity > 0.0f) features |= PostFeature::kVignette;
+        if (!m.frame.outlines.empty()) features |= PostFeature::kOutline;
         glBindFramebuffer(GL_FRAMEBUFFER, screen);
-        if (effects) {
-            m.composite(camera, source, bloom_on);
+        if (features) {
+            m.composite(camera, source, features);
         } else {
             glBindFramebuffer(GL_READ_FRAMEBUFFER, m.targetOf(final_image).fbo);
             glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
             glBindFramebuffer(GL_FRAMEBUFFER, screen);
             ++m.draw_calls;
         }
+        mark(stats_.composite_ms);
     }
     glViewport(0, 0, width_, height_);
     m.draw_calls += m.ui.draw(buildUiDrawList(scene, width_, height_), width_, height_, m.textures);
+    mark(stats_.ui_ms);
     stats_.draw_calls = m.draw_calls;
     stats_.scene_batches = static_cast<int>(m.frame.opaque.size() + m.frame.transparent.size());
     stats_.meshes = m.frame.meshes_seen;
@@ -561,8 +687,8 @@ std::vector<uint8_t> GlRenderer::readPixels() const {
 
 std::string GlRenderer::checkEsShaders() {
     ShaderLibrary es;
-    std::string log;
-    es.build(kEsVersion, log);
+    es.setVersion(kEsVersion);
+    std::string log = es.checkAll();
     es.destroy();
     return log;
 }

@@ -17,6 +17,9 @@ struct RenderStats {
     int meshes = 0;
     /// Milliseconds of CPU time from the start of render() to the last call handed to the driver.
     double submit_ms = 0.0;
+    /// Milliseconds each part of the frame took to finish, filled only while pass timing is on.
+    double shadow_ms = 0.0, scene_ms = 0.0, outline_ms = 0.0, image_ms = 0.0, bloom_ms = 0.0,
+           composite_ms = 0.0, ui_ms = 0.0;
 };
 
 /// Draws the active scene with OpenGL 3.3 (or OpenGL ES 3.0) through the main camera, runs the
@@ -41,6 +44,9 @@ class GlRenderer : public RenderHook {
     /// The last frame as rows of RGBA bytes, top row first (offscreen only; empty otherwise).
     std::vector<uint8_t> readPixels() const;
     const RenderStats& stats() const { return stats_; }
+    /// Waits for the driver after each part of the frame to time it (slows the frame; for
+    /// benchmarks).
+    void setPassTiming(bool on) { pass_timing_ = on; }
     int width() const { return width_; }
     int height() const { return height_; }
 
@@ -51,6 +57,7 @@ class GlRenderer : public RenderHook {
     struct Impl;
     std::unique_ptr<Impl> impl_;
     RenderStats stats_;
+    bool pass_timing_ = false;
     int width_ = 1280;
     int height_ = 720;
 };

@@ -3,8 +3,10 @@
 
 #include <epoxy/gl.h>
 
+#include <string>
 #include <vector>
 
+#include "platform/loop/log.h"
 #include "platform/render/gl_parts.h"
 
 namespace golazor {
@@ -19,6 +21,7 @@ precision highp sampler2DShadow;
 #endif
 )";
 
+// The defines of MeshFeature choose what a mesh program computes.
 const char* const kMeshVertex = R"(
 layout(location = 0) in vec3 a_position;
 layout(location = 1) in vec3 a_normal;
@@ -27,80 +30,122 @@ layout(location = 3) in mat4 a_model;
 uniform mat4 u_view_projection;
 uniform mat4 u_light_view_projection;
 uniform vec4 u_uv_transform;
+uniform vec3 u_light_dir;
+uniform vec3 u_camera_pos;
+out vec2 v_uv;
+#ifdef CLIP
+out float v_around;
+#endif
+#ifdef STANDARD
 out vec3 v_world;
 out vec3 v_normal;
-out vec2 v_uv;
-out float v_around;
-out vec4 v_light;
+#elif defined(LIT)
+out float v_diffuse;
+#endif
+#ifdef SHADOW
+out vec3 v_shadow;
+#endif
 void main() {
     vec4 world = a_model * vec4(a_position, 1.0);
-    v_world = world.xyz;
-    v_normal = transpose(inverse(mat3(a_model))) * a_normal;
     v_uv = a_uv * u_uv_transform.xy + u_uv_transform.zw;
+#ifdef CLIP
     v_around = a_uv.x;
-    v_light = u_light_view_projection * world;
+#endif
+#ifdef LIT
+    // The cofactors of the model matrix turn normals as its inverse transpose does, up to a
+    // scale the normalising takes out.
+    mat3 m = mat3(a_model);
+    vec3 n = normalize(mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * a_normal);
+#ifdef STANDARD
+    v_world = world.xyz;
+    v_normal = n;
+#else
+    // "Mobile" lights per corner. Both sides of thin surfaces are lit as the side the camera sees.
+    if (dot(n, u_camera_pos - world.xyz) < 0.0) n = -n;
+    v_diffuse = max(dot(n, -u_light_dir), 0.0);
+#endif
+#ifdef SHADOW
+    // The light's projection is orthographic, so its coordinates interpolate exactly; the bias
+    // grows where the light grazes the surface.
+    vec3 p = (u_light_view_projection * world).xyz * 0.5 + 0.5;
+    p.z -= 0.0015 + 0.004 * (1.0 - abs(dot(n, u_light_dir)));
+    v_shadow = p;
+#endif
+#endif
     gl_Position = u_view_projection * world;
 }
 )";
 
-// Shading: 0 unlit, 1 the cheap lit "Mobile" look, 2 the "Standard" look with highlights.
 const char* const kMeshFragment = R"(
+in vec2 v_uv;
+#ifdef CLIP
+in float v_around;
+#endif
+#ifdef STANDARD
 in vec3 v_world;
 in vec3 v_normal;
-in vec2 v_uv;
-in float v_around;
-in vec4 v_light;
+#elif defined(LIT)
+in float v_diffuse;
+#endif
+#ifdef SHADOW
+in vec3 v_shadow;
+#endif
 uniform vec4 u_color;
 uniform vec3 u_emission;
 uniform sampler2D u_texture;
-uniform float u_has_texture;
 uniform vec3 u_light_dir;
 uniform vec3 u_light_color;
 uniform vec3 u_ambient;
 uniform vec3 u_camera_pos;
 uniform float u_arc;
-uniform int u_shading;
-uniform float u_shadow_on;
+uniform float u_shadow_texel;
 uniform sampler2DShadow u_shadow;
 layout(location = 0) out vec4 o_color;
 
-float shadowAt(vec3 n) {
-    if (u_shadow_on < 0.5) return 1.0;
-    vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+float shadowAt() {
+#ifdef SHADOW
+    vec3 p = v_shadow;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
-    float bias = 0.0015 + 0.004 * (1.0 - abs(dot(n, u_light_dir)));
-    p.z -= bias;
-    if (u_shading == 2) {
-        vec2 texel = vec2(1.0 / 1024.0);
-        float s = 0.0;
-        s += texture(u_shadow, vec3(p.xy + vec2(-0.5, -0.5) * texel, p.z));
-        s += texture(u_shadow, vec3(p.xy + vec2(0.5, -0.5) * texel, p.z));
-        s += texture(u_shadow, vec3(p.xy + vec2(-0.5, 0.5) * texel, p.z));
-        s += texture(u_shadow, vec3(p.xy + vec2(0.5, 0.5) * texel, p.z));
-        return s * 0.25;
-    }
+#ifdef STANDARD
+    float t = 0.5 * u_shadow_texel;
+    float s = texture(u_shadow, vec3(p.xy + vec2(-t, -t), p.z));
+    s += texture(u_shadow, vec3(p.xy + vec2(t, -t), p.z));
+    s += texture(u_shadow, vec3(p.xy + vec2(-t, t), p.z));
+    s += texture(u_shadow, vec3(p.xy + vec2(t, t), p.z));
+    return s * 0.25;
+#else
     return texture(u_shadow, p);
+#endif
+#else
+    return 1.0;
+#endif
 }
 
 void main() {
+#ifdef CLIP
     if (v_around * 360.0 > u_arc) discard;
+#endif
     vec4 base = u_color;
-    if (u_has_texture > 0.5) base *= texture(u_texture, v_uv);
+#ifdef TEXTURE
+    base *= texture(u_texture, v_uv);
+#endif
+#ifdef CLIP
     if (base.a < 0.02) discard;
+#endif
     vec3 color = base.rgb;
-    if (u_shading != 0) {
-        vec3 n = normalize(v_normal);
-        vec3 to_eye = normalize(u_camera_pos - v_world);
-        // Both sides of thin surfaces are lit as the side the camera sees.
-        if (dot(n, to_eye) < 0.0) n = -n;
-        float lit = max(dot(n, -u_light_dir), 0.0) * shadowAt(n);
-        color = base.rgb * (u_ambient + u_light_color * lit);
-        if (u_shading == 2) {
-            vec3 h = normalize(to_eye - u_light_dir);
-            color += u_light_color * pow(max(dot(n, h), 0.0), 48.0) * 0.45 * lit;
-            color += u_ambient * pow(1.0 - max(dot(n, to_eye), 0.0), 3.0) * 0.35;
-        }
-    }
+#ifdef STANDARD
+    vec3 n = normalize(v_normal);
+    vec3 to_eye = normalize(u_camera_pos - v_world);
+    // Both sides of thin surfaces are lit as the side the camera sees.
+    if (dot(n, to_eye) < 0.0) n = -n;
+    float lit = max(dot(n, -u_light_dir), 0.0) * shadowAt();
+    color = base.rgb * (u_ambient + u_light_color * lit);
+    vec3 h = normalize(to_eye - u_light_dir);
+    color += u_light_color * pow(max(dot(n, h), 0.0), 48.0) * 0.45 * lit;
+    color += u_ambient * pow(1.0 - max(dot(n, to_eye), 0.0), 3.0) * 0.35;
+#elif defined(LIT)
+    color = base.rgb * (u_ambient + u_light_color * (v_diffuse * shadowAt()));
+#endif
     o_color = vec4(color + u_emission, base.a);
 }
 )";
@@ -117,11 +162,12 @@ layout(location = 0) out vec4 o_color;
 void main() { o_color = vec4(1.0); }
 )";
 
-// The highlight mask: r covered, g visible, b the group's number over 8.
+// The highlight mask: the group's colour, and in alpha what the texel is: 0.25 covered, 0.5 a
+// hidden part shown as a silhouette, 1 covered with the outline drawn around it.
 const char* const kMaskFragment = R"(
-uniform float u_group;
+uniform vec4 u_mask;
 layout(location = 0) out vec4 o_color;
-void main() { o_color = vec4(1.0, 1.0, u_group, 1.0); }
+void main() { o_color = u_mask; }
 )";
 
 const char* const kFullScreenVertex = R"(
@@ -133,29 +179,45 @@ void main() {
 }
 )";
 
-const char* const kSkyFragment = R"(
-in vec2 v_uv;
+// The sky sits on the far plane, so it is drawn after the opaque meshes and shades only the
+// pixels they leave. Its ray is affine across the screen, so the corners' rays interpolate.
+const char* const kSkyVertex = R"(
 uniform mat4 u_inverse_view_projection;
+out vec3 v_ray;
+void main() {
+    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+    vec4 near = u_inverse_view_projection * vec4(p, -1.0, 1.0);
+    vec4 far = u_inverse_view_projection * vec4(p, 1.0, 1.0);
+    v_ray = far.xyz / far.w - near.xyz / near.w;
+    gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec3 v_ray;
 uniform vec3 u_top;
 uniform vec3 u_horizon;
 uniform vec3 u_ground;
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec4 near = u_inverse_view_projection * vec4(v_uv * 2.0 - 1.0, -1.0, 1.0);
-    vec4 far = u_inverse_view_projection * vec4(v_uv * 2.0 - 1.0, 1.0, 1.0);
-    vec3 ray = normalize(far.xyz / far.w - near.xyz / near.w);
+    vec3 ray = normalize(v_ray);
     vec3 sky = mix(u_horizon, u_top, smoothstep(0.0, 0.55, ray.y));
     o_color = vec4(ray.y >= 0.0 ? sky : mix(u_horizon, u_ground, smoothstep(0.0, 0.2, -ray.y)), 1.0);
 }
 )";
 
+// Four filtered taps, one in each quarter of the screen block a texel of the small picture
+// covers, so small bright things neither vanish nor flicker as they move.
 const char* const kBrightFragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_source;
 uniform float u_threshold;
+uniform vec2 u_texel;
 layout(location = 0) out vec4 o_color;
 void main() {
-    vec3 c = texture(u_source, v_uv).rgb;
+    vec2 q = u_texel * 0.25;
+    vec3 c = (texture(u_source, v_uv + vec2(-q.x, -q.y)).rgb + texture(u_source, v_uv + vec2(q.x, -q.y)).rgb +
+              texture(u_source, v_uv + vec2(-q.x, q.y)).rgb + texture(u_source, v_uv + q).rgb) * 0.25;
     float l = max(c.r, max(c.g, c.b));
     float knee = clamp((l - u_threshold) / max(1.0 - u_threshold, 0.001), 0.0, 1.0);
     o_color = vec4(c * knee * knee, 1.0);
@@ -175,23 +237,19 @@ void main() {
 }
 )";
 
-// The camera's effects in one pass: lens distortion, chromatic aberration, bloom, highlight
-// outlines and vignette.
+// The camera's effects in one pass; the defines of PostFeature choose which: lens distortion,
+// chromatic aberration, highlight outlines, bloom and vignette.
 const char* const kCompositeFragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_scene;
 uniform sampler2D u_bloom;
 uniform sampler2D u_mask;
-uniform vec2 u_texel;
+uniform vec2 u_outline_reach;
 uniform float u_bloom_amount;
 uniform vec3 u_bloom_tint;
 uniform float u_vignette;
 uniform float u_distortion;
 uniform float u_aberration;
-uniform int u_outline_count;
-uniform vec4 u_outline_color[4];
-uniform vec2 u_outline_shape[4];
-uniform float u_outline_reach;
 layout(location = 0) out vec4 o_color;
 
 vec2 distort(vec2 uv) {
@@ -203,47 +261,52 @@ vec2 distort(vec2 uv) {
     return d + 0.5;
 }
 
+#ifdef OUTLINE
+const vec2 kAround[8] = vec2[8](vec2(1.0, 0.0), vec2(0.7071, 0.7071), vec2(0.0, 1.0), vec2(-0.7071, 0.7071),
+                                vec2(-1.0, 0.0), vec2(-0.7071, -0.7071), vec2(0.0, -1.0), vec2(0.7071, -0.7071));
+
+// The outline colour and how much of it shows at a point of the picture.
 vec4 outlineAt(vec2 uv) {
-    vec4 m = texture(u_mask, uv);
-    int here = int(m.b * 8.0 + 0.5) - 1;
-    if (m.r > 0.5 && m.g < 0.5 && here >= 0 && here < 4 && u_outline_shape[here].y > 1.5)
-        return vec4(u_outline_color[here].rgb, 0.7);
-    if (m.r > 0.5) return vec4(0.0);
-    for (int i = 0; i < 8; ++i) {
-        float a = float(i) * 0.785398;
-        vec4 n = texture(u_mask, uv + vec2(cos(a), sin(a)) * u_texel * u_outline_reach);
-        int g = int(n.b * 8.0 + 0.5) - 1;
-        if (n.r < 0.5 || g < 0 || g >= 4) continue;
-        float mode = u_outline_shape[g].y;
-        if (mode < 0.5 || (mode < 1.5 && n.g > 0.5)) return vec4(u_outline_color[g].rgb, 1.0);
+    vec4 here = texture(u_mask, uv);
+    if (here.a > 0.375 && here.a < 0.625) return vec4(here.rgb, 0.7);
+    if (here.a > 0.125) return vec4(0.0);
+    // The first direction that reaches an outlined texel gives the colour.
+    vec4 found = vec4(0.0);
+    for (int i = 7; i >= 0; --i) {
+        vec4 n = texture(u_mask, uv + kAround[i] * u_outline_reach);
+        if (n.a > 0.75) found = vec4(n.rgb, 1.0);
     }
-    return vec4(0.0);
+    return found;
 }
+#endif
 
 void main() {
-    vec2 uv = u_distortion != 0.0 ? distort(v_uv) : v_uv;
-    vec3 color;
-    if (u_aberration > 0.0) {
-        vec2 shift = (uv - 0.5) * 0.018 * u_aberration;
-        color = vec3(texture(u_scene, uv + shift).r, texture(u_scene, uv).g, texture(u_scene, uv - shift).b);
-    } else {
-        color = texture(u_scene, uv).rgb;
-    }
-    if (u_outline_count > 0) {
-        vec4 o = outlineAt(uv);
-        color = mix(color, o.rgb, o.a);
-    }
-    if (u_bloom_amount > 0.0) color += texture(u_bloom, uv).rgb * u_bloom_tint * u_bloom_amount;
-    if (u_vignette > 0.0) {
-        vec2 d = (v_uv - 0.5) * vec2(1.0, 0.8);
-        color *= 1.0 - u_vignette * smoothstep(0.2, 0.75, length(d) * 1.35);
-    }
+#ifdef DISTORT
+    vec2 uv = distort(v_uv);
+#else
+    vec2 uv = v_uv;
+#endif
+#ifdef ABERRATION
+    vec2 shift = (uv - 0.5) * 0.018 * u_aberration;
+    vec3 color = vec3(texture(u_scene, uv + shift).r, texture(u_scene, uv).g, texture(u_scene, uv - shift).b);
+#else
+    vec3 color = texture(u_scene, uv).rgb;
+#endif
+#ifdef OUTLINE
+    vec4 o = outlineAt(uv);
+    color = mix(color, o.rgb, o.a);
+#endif
+#ifdef BLOOM
+    color += texture(u_bloom, uv).rgb * u_bloom_tint * u_bloom_amount;
+#endif
+#ifdef VIGNETTE
+    vec2 d = (v_uv - 0.5) * vec2(1.0, 0.8);
+    color *= 1.0 - u_vignette * smoothstep(0.2, 0.75, length(d) * 1.35);
+#endif
     o_color = vec4(color, 1.0);
 }
 )";
 
-// Full-screen passes that a material names: "Tint", "Grayscale", "Posterize", "Scanlines",
-// anything else copies. `_Amount` fades the effect in.
 const char* const kImageFragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_source;
@@ -289,22 +352,35 @@ void main() { o_color = texture(u_texture, v_uv) * v_color; }
 struct Source {
     const char* vertex;
     const char* fragment;
+    /// The define of each feature bit, lowest bit first.
+    std::vector<const char*> features;
+    const char* name;
 };
 
 const Source kSources[static_cast<size_t>(Program::Count)] = {
-    {kMeshVertex, kMeshFragment},
-    {kDepthVertex, kDepthFragment},
-    {kDepthVertex, kMaskFragment},
-    {kFullScreenVertex, kSkyFragment},
-    {kFullScreenVertex, kCompositeFragment},
-    {kFullScreenVertex, kBrightFragment},
-    {kFullScreenVertex, kBlurFragment},
-    {kFullScreenVertex, kImageFragment},
-    {kUiVertex, kUiFragment},
+    {kMeshVertex, kMeshFragment, {"LIT", "STANDARD", "TEXTURE", "CLIP", "SHADOW"}, "mesh"},
+    {kDepthVertex, kDepthFragment, {}, "depth"},
+    {kDepthVertex, kMaskFragment, {}, "mask"},
+    {kSkyVertex, kSkyFragment, {}, "sky"},
+    {kFullScreenVertex,
+     kCompositeFragment,
+     {"DISTORT", "ABERRATION", "BLOOM", "VIGNETTE", "OUTLINE"},
+     "composite"},
+    {kFullScreenVertex, kBrightFragment, {}, "bright"},
+    {kFullScreenVertex, kBlurFragment, {}, "blur"},
+    {kFullScreenVertex, kImageFragment, {}, "image"},
+    {kUiVertex, kUiFragment, {}, "ui"},
 };
 
-GlId compileStage(GLenum stage, const std::string& version_line, const char* body, std::string& log) {
-    const std::string text = version_line + "\n" + kPrelude + body;
+std::string headerFor(const std::string& version_line, const Source& source, uint32_t features) {
+    std::string header = version_line + "\n";
+    for (size_t bit = 0; bit < source.features.size(); ++bit)
+        if (features & (1u << bit)) header += std::string("#define ") + source.features[bit] + " 1\n";
+    return header;
+}
+
+GlId compileStage(GLenum stage, const std::string& header, const char* body, std::string& log) {
+    const std::string text = header + kPrelude + body;
     const char* src = text.c_str();
     const GlId shader = glCreateShader(stage);
     glShaderSource(shader, 1, &src, nullptr);
@@ -325,10 +401,9 @@ GlId compileStage(GLenum stage, const std::string& version_line, const char* bod
 
 }  // namespace
 
-GlId compileProgram(const std::string& version_line, const char* vertex, const char* fragment,
-                    std::string& log) {
-    const GlId vs = compileStage(GL_VERTEX_SHADER, version_line, vertex, log);
-    const GlId fs = compileStage(GL_FRAGMENT_SHADER, version_line, fragment, log);
+GlId compileProgram(const std::string& header, const char* vertex, const char* fragment, std::string& log) {
+    const GlId vs = compileStage(GL_VERTEX_SHADER, header, vertex, log);
+    const GlId fs = compileStage(GL_FRAGMENT_SHADER, header, fragment, log);
     if (!vs || !fs) {
         if (vs) glDeleteShader(vs);
         if (fs) glDeleteShader(fs);
@@ -352,36 +427,54 @@ GlId compileProgram(const std::string& version_line, const char* vertex, const c
     return program;
 }
 
-bool ShaderLibrary::build(const std::string& version_line, std::string& log) {
-    static const char* const kNames[] = {"mesh",   "depth", "mask",  "sky", "composite",
-                                         "bright", "blur",  "image", "ui"};
-    bool all = true;
+ShaderLibrary::Entry* ShaderLibrary::find(Program p, uint32_t features, std::string& log) {
+    const uint64_t key = (static_cast<uint64_t>(p) << 32) | features;
+    auto found = programs_.find(key);
+    if (found != programs_.end()) return &found->second;
+    const Source& source = kSources[static_cast<size_t>(p)];
+    std::string message;
+    Entry& made = programs_[key];
+    made.id = compileProgram(headerFor(version_, source, features), source.vertex, source.fragment, message);
+    if (!made.id) log += std::string(source.name) + " (" + std::to_string(features) + "): " + message + "\n";
+    return &made;
+}
+
+bool ShaderLibrary::use(Program p, uint32_t features) {
+    std::string log;
+    current_ = find(p, features, log);
+    if (!log.empty()) Log::write("Render: a shader failed:\n" + log);
+    glUseProgram(current_->id);
+    return current_->id != 0;
+}
+
+int ShaderLibrary::uniform(const char* name) {
+    if (!current_ || !current_->id) return -1;
+    auto& cache = current_->locations;
+    auto found = cache.find(name);
+    if (found != cache.end()) return found->second;
+    const int location = glGetUniformLocation(current_->id, name);
+    cache.emplace(name, location);
+    return location;
+}
+
+std::string ShaderLibrary::checkAll() {
+    std::string log;
     for (size_t i = 0; i < static_cast<size_t>(Program::Count); ++i) {
-        std::string message;
-        programs_[i] = compileProgram(version_line, kSources[i].vertex, kSources[i].fragment, message);
-        if (!programs_[i]) {
-            log += std::string(kNames[i]) + ": " + message + "\n";
-            all = false;
-        }
-        locations_[i].clear();
+        const Source& source = kSources[i];
+        const uint32_t all = (1u << source.features.size()) - 1u;
+        // None, all, and all but the second: the mesh program's "Mobile" path lives there.
+        for (const uint32_t features : {0u, all, all & ~2u}) find(static_cast<Program>(i), features, log);
     }
-    return all;
+    glUseProgram(0);
+    current_ = nullptr;
+    return log;
 }
 
 void ShaderLibrary::destroy() {
-    for (GlId& p : programs_) {
-        if (p) glDeleteProgram(p);
-        p = 0;
-    }
-}
-
-int ShaderLibrary::uniform(Program p, const char* name) {
-    auto& cache = locations_[static_cast<size_t>(p)];
-    auto found = cache.find(name);
-    if (found != cache.end()) return found->second;
-    const int location = glGetUniformLocation(id(p), name);
-    cache.emplace(name, location);
-    return location;
+    for (auto& [key, entry] : programs_)
+        if (entry.id) glDeleteProgram(entry.id);
+    programs_.clear();
+    current_ = nullptr;
 }
 
 }  // namespace golazor

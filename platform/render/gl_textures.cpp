@@ -60,19 +60,54 @@ void logOnce(const std::string& line) {
     Log::write(line);
 }
 
+// The mipmap chain is made here rather than by the driver: the software renderer would build
+// a shader for each level, which costs more at start-up than the whole picture.
+void uploadWithMipmaps(const unsigned char* rgba, int width, int height) {
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+    std::vector<unsigned char> level(rgba, rgba + static_cast<size_t>(width) * height * 4), next;
+    for (int mip = 1; width > 1 || height > 1; ++mip) {
+        const int w = std::max(1, width / 2), h = std::max(1, height / 2);
+        next.assign(static_cast<size_t>(w) * h * 4, 0);
+        // Each texel averages the 2x2 block above it (a single row or column at the thin end).
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 4; ++c) {
+                    const int x0 = std::min(2 * x, width - 1), x1 = std::min(2 * x + 1, width - 1);
+                    const int y0 = std::min(2 * y, height - 1), y1 = std::min(2 * y + 1, height - 1);
+                    auto at = [&](int px, int py) {
+                        return level[(static_cast<size_t>(py) * width + px) * 4 + c];
+                    };
+                    const int sum = at(x0, y0) + at(x1, y0) + at(x0, y1) + at(x1, y1);
+                    next[(static_cast<size_t>(y) * w + x) * 4 + c] =
+                        static_cast<unsigned char>((sum + 2) / 4);
+                }
+        glTexImage2D(GL_TEXTURE_2D, mip, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, next.data());
+        level.swap(next);
+        width = w;
+        height = h;
+    }
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+}
+
 }  // namespace
 
 GlId TextureCache::upload(const unsigned char* rgba, int width, int height, bool repeat) {
     GlId texture = 0;
     glGenTextures(1, &texture);
     glBindTexture(GL_TEXTURE_2D, texture);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
-    glGenerateMipmap(GL_TEXTURE_2D);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+    uploadWithMipmaps(rgba, width, height);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     const GLint wrap = repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    const size_t texels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    for (size_t i = 0; i < texels; ++i)
+        if (rgba[i * 4 + 3] != 255) {
+            see_through_.insert(texture);
+            break;
+        }
     return texture;
 }
 
@@ -129,6 +164,7 @@ void TextureCache::destroy() {
     sprites_.clear();
     if (white_) glDeleteTextures(1, &white_);
     white_ = 0;
+    see_through_.clear();
 }
 
 }  // namespace golazor

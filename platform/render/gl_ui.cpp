@@ -59,7 +59,8 @@ SDL_Surface* ballGlyph(int size) {
     auto* px = static_cast<Uint8*>(s->pixels);
     for (int y = 0; y < size; ++y)
         for (int x = 0; x < size; ++x) {
-            const float u = (static_cast<float>(x) + 0.5f - r) / r, v = (static_cast<float>(y) + 0.5f - r) / r;
+            const float u = (static_cast<float>(x) + 0.5f - r) / r,
+                        v = (static_cast<float>(y) + 0.5f - r) / r;
             const float d = std::sqrt(u * u + v * v);
             bool dark = d > 0.9f || inPentagon(u, v, 0.0f, 0.0f, 0.3f, kUp);
             for (int k = 0; k < 5 && !dark; ++k) {
@@ -283,10 +284,12 @@ int UiPainter::draw(const UiDrawList& list, int width, int height, TextureCache&
     glDisable(GL_DEPTH_TEST);
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    glUseProgram(m.shaders->id(Program::Ui));
-    glUniform2f(m.shaders->uniform(Program::Ui, "u_screen"), static_cast<float>(width),
-                static_cast<float>(height));
-    glUniform1i(m.shaders->uniform(Program::Ui, "u_texture"), 0);
+    if (!m.shaders->use(Program::Ui)) {
+        glDisable(GL_BLEND);
+        return 0;
+    }
+    glUniform2f(m.shaders->uniform("u_screen"), static_cast<float>(width), static_cast<float>(height));
+    glUniform1i(m.shaders->uniform("u_texture"), 0);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(UiVertex)),

@@ -3,11 +3,28 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 namespace golazor {
+
+namespace {
+
+// GOLAZOR_QUIT_AFTER_FRAMES=n makes the game stop by itself once n frames are on screen, saying
+// so on its standard output: the start-up measurement runs the game that way. 0 when unset.
+long framesBeforeQuit() {
+    const char* value = std::getenv("GOLAZOR_QUIT_AFTER_FRAMES");
+    return value ? std::max(0L, std::strtol(value, nullptr, 10)) : 0;
+}
+
+}  // namespace
 
 struct GameWindow::Impl {
     SDL_Window* window = nullptr;
     SDL_GLContext context = nullptr;
+    long quit_after = framesBeforeQuit();
+    long shown = 0;
 };
 
 GameWindow::GameWindow() : impl_(std::make_unique<Impl>()) {}
@@ -66,6 +83,14 @@ void GameWindow::drawableSize(int& width, int& height) const {
 
 void GameWindow::swap() {
     SDL_GL_SwapWindow(impl_->window);
+    if (impl_->quit_after > 0 && ++impl_->shown == impl_->quit_after) {
+        glFinish();
+        std::printf("golazor: frame %ld shown\n", impl_->shown);
+        std::fflush(stdout);
+        SDL_Event quit{};
+        quit.type = SDL_QUIT;
+        SDL_PushEvent(&quit);
+    }
 }
 
 }  // namespace golazor

@@ -47,9 +47,10 @@ class Screenshots : public ::testing::Test {
         // The graphics driver is loaded at run time and keeps a few allocations until exit, which
         // the leak checker of a sanitizer build would report as ours; our render code's own
         // allocations are checked by the windowless tests instead.
-        std::string command = "ASAN_OPTIONS=detect_leaks=0 " + prefix + GOLAZOR_SCREENSHOT_BIN +
-                              " --check-es --seconds 0.5 --out " + out_ +
-                              " --probe Shapes/Box --probe Shapes/Sphere --probe Shapes/Cone";
+        std::string command =
+            "ASAN_OPTIONS=detect_leaks=0 " + prefix + GOLAZOR_SCREENSHOT_BIN +
+            " --check-es --seconds 0.5 --out " + out_ +
+            " --probe Shapes/Box --probe Shapes/Sphere --probe Shapes/Cone --probe Ball --probe Wall";
         for (const auto& entry : fs::directory_iterator(GOLAZOR_SCENE_DIR)) {
             if (entry.path().extension() != ".json" || entry.path().stem() == "materials") continue;
             command += " --scene " + entry.path().stem().string();
@@ -138,7 +139,7 @@ TEST_F(Screenshots, DemoShapesShowWhereTheCameraPutsThem) {
     Shot shot = load(by_scene.at("Demo"));
     ASSERT_FALSE(shot.rgb.empty());
     const json& probes = shot.report["probes"];
-    ASSERT_EQ(probes.size(), 3u);
+    ASSERT_EQ(probes.size(), 5u);
     for (const json& probe : probes) ASSERT_TRUE(probe.contains("rgb")) << probe.dump();
     const auto rgb = [&](int i) { return probes[static_cast<size_t>(i)]["rgb"].get<std::vector<int>>(); };
     const auto box = rgb(0), sphere = rgb(1), cone = rgb(2);
@@ -155,6 +156,31 @@ TEST_F(Screenshots, DemoShapesShowWhereTheCameraPutsThem) {
     const unsigned char* pitch = shot.at(640, 650);
     EXPECT_GT(pitch[1], pitch[0] + 40);
     EXPECT_LE(shot.report["draw_calls"].get<int>(), 150);
+}
+
+// The highlights drawn by the camera's composite: the ball's yellow outline all around it, and
+// the teammate behind the wall as a flat green silhouette with no line of its own.
+TEST_F(Screenshots, DemoHighlightsShowTheOutlineAndTheSilhouette) {
+    const auto by_scene = reports();
+    ASSERT_TRUE(by_scene.count("Demo")) << output_;
+    Shot shot = load(by_scene.at("Demo"));
+    ASSERT_FALSE(shot.rgb.empty());
+    const json& probes = shot.report["probes"];
+    ASSERT_EQ(probes.size(), 5u);
+    for (const json& probe : probes) ASSERT_TRUE(probe.contains("x")) << probe.dump();
+    // Pixels within `radius` of a probe's point that pass `test`.
+    const auto count = [&](const json& probe, int radius, auto test) {
+        int n = 0;
+        for (int y = probe["y"].get<int>() - radius; y <= probe["y"].get<int>() + radius; ++y)
+            for (int x = probe["x"].get<int>() - radius; x <= probe["x"].get<int>() + radius; ++x)
+                if (x >= 0 && y >= 0 && x < shot.width && y < shot.height) n += test(shot.at(x, y));
+        return n;
+    };
+    const auto yellow = [](const unsigned char* p) { return p[0] > 200 && p[1] > 160 && p[2] < 110; };
+    const auto green = [](const unsigned char* p) { return p[1] > p[0] + 70 && p[1] > p[2] + 70; };
+    EXPECT_GT(count(probes[3], 50, yellow), 40) << "the ball's outline";
+    EXPECT_GT(count(probes[4], 25, green), 100) << "the teammate's silhouette on the wall";
+    EXPECT_LT(count(probes[4], 25, yellow), 5) << "a silhouette has no outline";
 }
 
 }  // namespace
