@@ -165,6 +165,16 @@ class SweepHits : public btCollisionWorld::ConvexResultCallback {
 
 /// The simulation of one scene: a dynamics world for bodies and solid colliders, and a contact
 /// world holding every collider, where the overlaps of triggers are found.
+// Bullet reserves room for 4,096 contact manifolds and algorithms up front (several MiB per
+// world); a scene of the game touches a few hundred pairs, and past the pools Bullet simply
+// allocates more.
+btDefaultCollisionConstructionInfo poolSizes() {
+    btDefaultCollisionConstructionInfo info;
+    info.m_defaultMaxPersistentManifoldPoolSize = 256;
+    info.m_defaultMaxCollisionAlgorithmPoolSize = 256;
+    return info;
+}
+
 class PhysicsWorld::SceneWorld {
   public:
     SceneWorld(PhysicsWorld& physics, Scene& scene, glm::vec3 gravity);
@@ -211,7 +221,7 @@ class PhysicsWorld::SceneWorld {
     PhysicsWorld& physics_;
     Scene& scene_;
     glm::vec3 gravity_;
-    btDefaultCollisionConfiguration config_;
+    btDefaultCollisionConfiguration config_{poolSizes()};
     btCollisionDispatcher dynamics_dispatcher_{&config_};
     btDbvtBroadphase dynamics_broadphase_;
     btSequentialImpulseConstraintSolver solver_;
