@@ -20,11 +20,10 @@ int saturatingInt(double whole) {
 }
 
 std::string atLeastTwoDigits(int number) {
-    long long magnitude = std::llabs(static_cast<long long>(number));
-    std::string digits = std::to_string(magnitude);
-    if (digits.size() < 2) digits.insert(0, "0");
-    if (number < 0) digits.insert(0, "-");
-    return digits;
+    const long long magnitude = std::llabs(static_cast<long long>(number));
+    const char* sign = number < 0 ? "-" : "";
+    const char* pad = magnitude < 10 ? "0" : "";
+    return std::string(sign) + pad + std::to_string(magnitude);
 }
 
 bool keptInUrl(unsigned char byte) {
