@@ -34,7 +34,7 @@ using nlohmann::json;
 struct Event {
     std::optional<int> frame;
     std::optional<double> at;
-    json spec;
+    json desc;
 };
 
 const char* const kEventKinds[] = {"key",    "pad",  "axis",  "joystick", "press",
@@ -192,19 +192,19 @@ class Runner {
 
     void applyEvents(int frame, double starts_at, HeadlessResult&) {
         for (const Event& e : events_)
-            if (!e.spec.contains("dump") &&
+            if (!e.desc.contains("dump") &&
                 (due(e, frame, starts_at) || (frame == 1 && e.at && *e.at <= 0.0)))
-                apply(e.spec);
+                apply(e.desc);
     }
 
     // A dump at frame N is taken just after frame N ran; one "at" t after the frame that reaches t.
     void takeDumps(int frame, double ends_at, HeadlessResult& result) {
         for (const Event& e : events_) {
-            if (!e.spec.contains("dump")) continue;
+            if (!e.desc.contains("dump")) continue;
             const bool now = e.frame
                                  ? *e.frame == frame
                                  : (*e.at <= ends_at + 1e-9 && *e.at > ends_at - options_.frame_time + 1e-9);
-            if (now) addDump(e.spec["dump"].get<std::string>(), result);
+            if (now) addDump(e.desc["dump"].get<std::string>(), result);
         }
     }
 

@@ -32,7 +32,7 @@ class Builder : public LinkContext {
   public:
     Builder(Scene& scene, SceneLibrary& library) : scene_(scene), library_(library) {}
 
-    SceneObject& build(const json& spec, SceneObject* parent, SceneObject* template_root,
+    SceneObject& build(const json& desc, SceneObject* parent, SceneObject* template_root,
                        const std::string& file, int depth, bool starts_template);
     void link();
 
@@ -54,7 +54,7 @@ class Builder : public LinkContext {
     struct Pending {
         Component* component;
         const TypeInfo* info;
-        const json* spec;
+        const json* desc;
         SceneObject* template_root;
         std::string file;
     };
@@ -64,9 +64,9 @@ class Builder : public LinkContext {
         throw LoadError(file + ": object '" + (object ? object->path() : std::string("?")) + "': " + what);
     }
     static glm::vec3 vec3(const json& v, const std::string& file, const SceneObject& object, const char* key);
-    void applyObjectKeys(const json& spec, SceneObject& object, SceneObject* template_root,
+    void applyObjectKeys(const json& desc, SceneObject& object, SceneObject* template_root,
                          const std::string& file, int depth);
-    void addComponent(const json& spec, SceneObject& object, SceneObject* template_root,
+    void addComponent(const json& desc, SceneObject& object, SceneObject* template_root,
                       const std::string& file);
 
     Scene& scene_;
@@ -81,14 +81,14 @@ glm::vec3 Builder::vec3(const json& v, const std::string& file, const SceneObjec
     return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
 }
 
-SceneObject& Builder::build(const json& spec, SceneObject* parent, SceneObject* template_root,
+SceneObject& Builder::build(const json& desc, SceneObject* parent, SceneObject* template_root,
                             const std::string& file, int depth, bool starts_template) {
-    if (!spec.is_object()) fail(file, parent, "an object must be a JSON object, found " + spec.dump());
+    if (!desc.is_object()) fail(file, parent, "an object must be a JSON object, found " + desc.dump());
     if (depth > kMaxTemplateDepth)
         fail(file, parent, "templates nest too deep (a template that contains itself?)");
     SceneObject* object = nullptr;
-    if (spec.contains("template")) {
-        const json& name = spec["template"];
+    if (desc.contains("template")) {
+        const json& name = desc["template"];
         if (!name.is_string()) fail(file, parent, "'template' must be a name, found " + name.dump());
         const std::string template_name = name.get<std::string>();
         if (!library_.hasTemplate(template_name))
@@ -96,17 +96,17 @@ SceneObject& Builder::build(const json& spec, SceneObject* parent, SceneObject* 
         object = &build(library_.templateJson(template_name), parent, nullptr,
                         "templates/" + template_name + ".json", depth + 1, true);
     } else {
-        if (!spec.contains("name") || !spec["name"].is_string())
-            fail(file, parent, "an object needs a \"name\" text: " + spec.dump().substr(0, 80));
-        object = &scene_.createQuietly(spec["name"].get<std::string>(), parent);
+        if (!desc.contains("name") || !desc["name"].is_string())
+            fail(file, parent, "an object needs a \"name\" text: " + desc.dump().substr(0, 80));
+        object = &scene_.createQuietly(desc["name"].get<std::string>(), parent);
     }
-    applyObjectKeys(spec, *object, starts_template ? object : template_root, file, depth);
+    applyObjectKeys(desc, *object, starts_template ? object : template_root, file, depth);
     return *object;
 }
 
-void Builder::applyObjectKeys(const json& spec, SceneObject& object, SceneObject* template_root,
+void Builder::applyObjectKeys(const json& desc, SceneObject& object, SceneObject* template_root,
                               const std::string& file, int depth) {
-    for (const auto& [key, value] : spec.items()) {
+    for (const auto& [key, value] : desc.items()) {
         if (key == "template") continue;
         if (key == "name") {
             if (!value.is_string()) fail(file, &object, "\"name\" must be a text");
@@ -134,32 +134,32 @@ void Builder::applyObjectKeys(const json& spec, SceneObject& object, SceneObject
     }
     // Children come after the object's own components, whatever the order of the keys, so the
     // frame loop walks controllers in tree order.
-    if (spec.contains("children"))
-        for (const json& c : spec["children"]) build(c, &object, template_root, file, depth, false);
+    if (desc.contains("children"))
+        for (const json& c : desc["children"]) build(c, &object, template_root, file, depth, false);
 }
 
-void Builder::addComponent(const json& spec, SceneObject& object, SceneObject* template_root,
+void Builder::addComponent(const json& desc, SceneObject& object, SceneObject* template_root,
                            const std::string& file) {
-    if (!spec.is_object() || !spec.contains("type") || !spec["type"].is_string())
-        fail(file, &object, "a component needs a \"type\": " + spec.dump().substr(0, 80));
-    const std::string type = spec["type"].get<std::string>();
+    if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string())
+        fail(file, &object, "a component needs a \"type\": " + desc.dump().substr(0, 80));
+    const std::string type = desc["type"].get<std::string>();
     const TypeInfo* info = TypeRegistry::instance().find(type);
     if (!info) fail(file, &object, "unknown component or controller \"" + type + "\"");
-    for (const auto& [key, value] : spec.items())
+    for (const auto& [key, value] : desc.items())
         if (key != "type" && key != "enabled" && !info->field(key))
             fail(file, &object, type + " has no field \"" + key + "\"");
     Component& component = object.attach(info->create(), false);
-    if (spec.contains("enabled")) {
-        if (!spec["enabled"].is_boolean()) fail(file, &object, type + ".enabled must be true or false");
-        component.enabled = spec["enabled"].get<bool>();
+    if (desc.contains("enabled")) {
+        if (!desc["enabled"].is_boolean()) fail(file, &object, type + ".enabled must be true or false");
+        component.enabled = desc["enabled"].get<bool>();
     }
-    pending_.push_back({&component, info, &spec, template_root, file});
+    pending_.push_back({&component, info, &desc, template_root, file});
 }
 
 void Builder::link() {
     for (const Pending& p : pending_) {
         current_ = &p;
-        for (const auto& [key, value] : p.spec->items()) {
+        for (const auto& [key, value] : p.desc->items()) {
             if (key == "type" || key == "enabled") continue;
             try {
                 p.info->field(key)->set(*p.component, value, *this);
@@ -226,7 +226,7 @@ std::unique_ptr<Scene> SceneLibrary::loadOrThrow(std::string_view name) {
         if (key != "objects") throw LoadError(file + ": unknown key \"" + key + "\"");
     auto scene = std::make_unique<Scene>(&engine_, std::string(name));
     Builder builder(*scene, *this);
-    for (const json& spec : doc["objects"]) builder.build(spec, nullptr, nullptr, file, 0, false);
+    for (const json& desc : doc["objects"]) builder.build(desc, nullptr, nullptr, file, 0, false);
     builder.link();
     return scene;
 }

@@ -27,11 +27,11 @@ AnimCurve readCurve(const json& keys, const std::string& what) {
     return curve;
 }
 
-AnimTrack readTrack(const std::string& part, const json& spec) {
-    if (!spec.is_object()) throw LoadError("track '" + part + "' must be an object");
+AnimTrack readTrack(const std::string& part, const json& desc) {
+    if (!desc.is_object()) throw LoadError("track '" + part + "' must be an object");
     AnimTrack track;
     track.part = part;
-    for (const auto& [key, value] : spec.items()) {
+    for (const auto& [key, value] : desc.items()) {
         const std::string what = "track '" + part + "' " + key;
         if (key == "position")
             track.position = readCurve(value, what);
@@ -84,7 +84,7 @@ void FieldCodec<AnimClip>::read(const json& v, AnimClip& out, LinkContext&) {
             out.duration = value.get<float>();
         else if (key == "tracks") {
             if (!value.is_object()) throw LoadError("clip tracks must be an object of part paths");
-            for (const auto& [part, spec] : value.items()) out.tracks.push_back(readTrack(part, spec));
+            for (const auto& [part, desc] : value.items()) out.tracks.push_back(readTrack(part, desc));
         } else {
             throw LoadError("a clip has no key \"" + key + "\"");
         }

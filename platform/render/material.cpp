@@ -99,8 +99,8 @@ bool Material::hasFloat(std::string_view key) const {
     return std::any_of(floats_.begin(), floats_.end(), [&](const auto& e) { return e.first == key; });
 }
 
-void Material::apply(const json& spec) {
-    for (const auto& [key, v] : spec.items()) {
+void Material::apply(const json& desc) {
+    for (const auto& [key, v] : desc.items()) {
         if (key == "shader")
             shader = v.get<std::string>();
         else if (key == "color")
@@ -145,24 +145,24 @@ std::shared_ptr<Material> sharedMaterial(Scene& scene, const std::string& name) 
     return made;
 }
 
-std::shared_ptr<Material> makeMaterial(Scene& scene, const json& spec) {
-    if (spec.is_string()) return sharedMaterial(scene, spec.get<std::string>());
-    if (!spec.is_object()) return std::make_shared<Material>();
+std::shared_ptr<Material> makeMaterial(Scene& scene, const json& desc) {
+    if (desc.is_string()) return sharedMaterial(scene, desc.get<std::string>());
+    if (!desc.is_object()) return std::make_shared<Material>();
     // A description with a name defines that shared material in place; the first one met wins.
-    if (spec.contains("name")) {
-        const std::string name = spec["name"].get<std::string>();
+    if (desc.contains("name")) {
+        const std::string name = desc["name"].get<std::string>();
         SharedTable& table = sharedTables()[&scene];
         if (auto existing = table[name].lock()) return existing;
         auto made = std::make_shared<Material>();
-        if (spec.contains("base")) *made = *sharedMaterial(scene, spec["base"].get<std::string>());
-        made->apply(spec);
+        if (desc.contains("base")) *made = *sharedMaterial(scene, desc["base"].get<std::string>());
+        made->apply(desc);
         made->name = name;
         sharedTables()[&scene][name] = made;
         return made;
     }
     auto made = std::make_shared<Material>();
-    if (spec.contains("base")) *made = *sharedMaterial(scene, spec["base"].get<std::string>());
-    made->apply(spec);
+    if (desc.contains("base")) *made = *sharedMaterial(scene, desc["base"].get<std::string>());
+    made->apply(desc);
     made->name.clear();
     return made;
 }
@@ -179,8 +179,8 @@ const std::shared_ptr<Material>& MaterialRef::resolve(Scene& scene) {
     return material_;
 }
 
-void MaterialRef::setSpec(json spec) {
-    spec_ = std::move(spec);
+void MaterialRef::setSpec(json desc) {
+    spec_ = std::move(desc);
     material_.reset();
 }
 

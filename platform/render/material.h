@@ -45,7 +45,7 @@ class Material {
     const std::vector<std::pair<std::string, float>>& floats() const { return floats_; }
 
     /// Applies the keys of a material description; throws std::runtime_error on an unknown key.
-    void apply(const nlohmann::json& spec);
+    void apply(const nlohmann::json& desc);
 
   private:
     std::vector<std::pair<std::string, float>> floats_;
@@ -66,7 +66,7 @@ class MaterialRef {
     const std::shared_ptr<Material>& get() const { return material_; }
     void set(std::shared_ptr<Material> material) { material_ = std::move(material); }
     /// Replaces the description (the scene loader's way).
-    void setSpec(nlohmann::json spec);
+    void setSpec(nlohmann::json desc);
 
   private:
     nlohmann::json spec_;
@@ -77,7 +77,7 @@ class MaterialRef {
 /// name logs once and gives a plain magenta material so the mistake shows on screen.
 std::shared_ptr<Material> sharedMaterial(Scene& scene, const std::string& name);
 /// Makes a material from a description (a name, or an object as MaterialRef takes).
-std::shared_ptr<Material> makeMaterial(Scene& scene, const nlohmann::json& spec);
+std::shared_ptr<Material> makeMaterial(Scene& scene, const nlohmann::json& desc);
 
 template <class T>
 struct FieldCodec;
