@@ -178,6 +178,17 @@ void DestinationPlayerController::setBallModelShown(bool shown) {
     find("SoccerBall").get<MeshRenderer>().enabled = shown;
 }
 
+Sequence DestinationPlayerController::CountdownFriendActive() {
+    co_await seconds(1.0f);
+    for (const auto& component : object().components()) {
+        if (auto* c = dynamic_cast<Collider*>(component.get()); c && c->shape == Collider::Shape::Box) {
+            c->setEnabled(true);
+            co_return;
+        }
+    }
+    throw LookupError("DestinationPlayerController: '" + object().name() + "' has no box collider");
+}
+
 void DestinationPlayerController::setBallColliderEnabled(bool enabled) {
     SceneObject& ball = find("Ball");
     for (const auto& component : ball.components())

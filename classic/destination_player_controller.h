@@ -88,6 +88,10 @@ class DestinationPlayerController : public Controller {
     void Desactivate();
     /// Stops the transition; called by the round reset.
     void Disable();
+    /// Switches the teammate's box collider back on 1 s of scaled time after a defender blocked
+    /// it. The teammate runs the wait: the defender may be switched off by a new layout meanwhile,
+    /// and its own sequences end with it.
+    Sequence CountdownFriendActive();
 
   private:
     void sectionBack();

@@ -43,7 +43,7 @@ void SingleEnemyRowController::onTriggerEntered(Collider& other) {
     if (other.object().name() != "Ball") return;
     if (!use(ball, "ball").free || use(player_controller, "player_controller").classic_failed) return;
     friendCollider(*this).setEnabled(false);
-    CountdownFriendActive();
+    find("Friend_hit").get<DestinationPlayerController>().CountdownFriendActive();
     // Right after a pass the ball may still cross the row on its way out; that is no fail.
     if (!find("Friend_hit").get<DestinationPlayerController>().next_round) PlayerFail(true);
 }
@@ -77,11 +77,6 @@ void SingleEnemyRowController::PlayerFail(bool sound_error) {
 void SingleEnemyRowController::errorFlash() {
     find("Sound_error").get<SoundSource>().play();
     Countdown();
-}
-
-Sequence SingleEnemyRowController::CountdownFriendActive() {
-    co_await seconds(1.0f);
-    friendCollider(*this).setEnabled(true);
 }
 
 Sequence SingleEnemyRowController::Countdown() {

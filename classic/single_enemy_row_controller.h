@@ -32,8 +32,6 @@ class SingleEnemyRowController : public Controller {
     void errorFlash();
 
     // Delayed sequences, in seconds of scaled time.
-    /// Switches the teammate's box collider back on after 1 s.
-    Sequence CountdownFriendActive();
     /// The ball's outline on for 0.9 s.
     Sequence Countdown();
 };

@@ -408,6 +408,17 @@ TEST(RowsFail, ContactBlocksTheTeammateForOneSecond) {
     }
 }
 
+// A new layout may switch off the defender that was hit before its second is over; the
+// teammate must still open again, or no pass could ever count.
+TEST(RowsFail, TeammateOpensAgainWhenTheHitDefenderIsSwitchedOff) {
+    Pitch pitch;
+    pitch.hitDefender("Enem3");
+    EXPECT_FALSE(pitch.mateCollider().enabled);
+    pitch.obj("Enem3").setActive(false);
+    pitch.seconds(1.1f);
+    EXPECT_TRUE(pitch.mateCollider().enabled);
+}
+
 TEST(RowsFail, OnlyTheFreeBallCounts) {
     Pitch pitch;
     {
