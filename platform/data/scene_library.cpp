@@ -57,6 +57,7 @@ class Builder : public LinkContext {
         const json* desc;
         SceneObject* template_root;
         std::string file;
+        bool is_override = false;
     };
 
     [[noreturn]] static void fail(const std::string& file, const SceneObject* object,
@@ -68,6 +69,8 @@ class Builder : public LinkContext {
                          const std::string& file, int depth);
     void addComponent(const json& desc, SceneObject& object, SceneObject* template_root,
                       const std::string& file);
+    void overrideValues(const json& set, SceneObject& instance, SceneObject* template_root,
+                        const std::string& file);
 
     Scene& scene_;
     SceneLibrary& library_;
@@ -101,13 +104,17 @@ SceneObject& Builder::build(const json& desc, SceneObject* parent, SceneObject* 
         object = &scene_.createQuietly(desc["name"].get<std::string>(), parent);
     }
     applyObjectKeys(desc, *object, starts_template ? object : template_root, file, depth);
+    if (desc.contains("set")) {
+        if (!desc.contains("template")) fail(file, object, "\"set\" belongs on a template instance");
+        overrideValues(desc["set"], *object, starts_template ? object : template_root, file);
+    }
     return *object;
 }
 
 void Builder::applyObjectKeys(const json& desc, SceneObject& object, SceneObject* template_root,
                               const std::string& file, int depth) {
     for (const auto& [key, value] : desc.items()) {
-        if (key == "template") continue;
+        if (key == "template" || key == "set") continue;
         if (key == "name") {
             if (!value.is_string()) fail(file, &object, "\"name\" must be a text");
             if (object.name() != value.get<std::string>()) object.setName(value.get<std::string>());
@@ -156,6 +163,30 @@ void Builder::addComponent(const json& desc, SceneObject& object, SceneObject* t
     pending_.push_back({&component, info, &desc, template_root, file});
 }
 
+// "set" changes designer values inside a template instance: {"<path below the instance, or
+// '.'>": {"<Type>": {"<field>": value}}}. The values are applied after the template's own, and
+// references in them are read from the scene file, like the instance's other keys.
+void Builder::overrideValues(const json& set, SceneObject& instance, SceneObject* template_root,
+                             const std::string& file) {
+    if (!set.is_object()) fail(file, &instance, "\"set\" must map object paths to components");
+    for (const auto& [path, types] : set.items()) {
+        SceneObject* target = path == "." ? &instance : instance.tryFind(path);
+        if (!target) fail(file, &instance, "\"set\": no object '" + path + "' in the template");
+        if (!types.is_object()) fail(file, target, "\"set\" must map component types to values");
+        for (const auto& [type, fields] : types.items()) {
+            Component* component = nullptr;
+            for (const auto& c : target->components())
+                if (c->typeName() == type) component = c.get();
+            if (!component) fail(file, target, "\"set\": the template gives it no " + type);
+            const TypeInfo* info = TypeRegistry::instance().find(type);
+            if (!fields.is_object()) fail(file, target, "\"set\": " + type + " needs field values");
+            for (const auto& [key, value] : fields.items())
+                if (!info->field(key)) fail(file, target, type + " has no field \"" + key + "\"");
+            pending_.push_back({component, info, &fields, template_root, file, true});
+        }
+    }
+}
+
 void Builder::link() {
     for (const Pending& p : pending_) {
         current_ = &p;
@@ -171,7 +202,8 @@ void Builder::link() {
         }
     }
     current_ = nullptr;
-    for (const Pending& p : pending_) p.component->onAttached();
+    for (const Pending& p : pending_)
+        if (!p.is_override) p.component->onAttached();
 }
 
 }  // namespace

@@ -367,6 +367,47 @@ TEST_F(SceneLibraryTest, TemplateReferencesAreRelativeToEachCopy) {
     EXPECT_EQ(made.get<LibraryProbeController>().created_with_target, &made.find("Icon/Glow"));
 }
 
+// An instance may change designer values inside its template; the template's values stay for
+// the other copies, and a value for something the template lacks fails the load.
+TEST_F(SceneLibraryTest, InstancesChangeDesignerValuesInsideTheirTemplate) {
+    library().addTemplate("Heart", json::parse(R"({"name": "Heart",
+        "components": [{"type": "LibraryProbeController", "speed": 2, "target": "Icon"}],
+        "children": [{"name": "Icon", "active": false,
+                      "components": [{"type": "LibraryProbeController", "count": 1}]}]})"));
+    h.start("Hearts", json::parse(R"({"objects": [
+        {"name": "Holder"},
+        {"template": "Heart", "name": "Plain"},
+        {"template": "Heart", "name": "Changed", "set": {
+            ".": {"LibraryProbeController": {"speed": 7, "target": "Holder"}},
+            "Icon": {"LibraryProbeController": {"count": 3}}}}]})"));
+    Scene& scene = h.scene();
+    const auto& plain = scene.find("Plain").get<LibraryProbeController>();
+    const auto& changed = scene.find("Changed").get<LibraryProbeController>();
+    EXPECT_EQ(plain.speed, 2.0f);
+    EXPECT_EQ(plain.target, &scene.find("Plain").child(0));
+    EXPECT_EQ(changed.speed, 7.0f);
+    EXPECT_EQ(changed.attached_with_speed, 7.0f) << "the changed value is in before the component is told";
+    EXPECT_EQ(changed.target, &scene.find("Holder"));
+    EXPECT_EQ(scene.find("Changed").child(0).get<LibraryProbeController>().count, 3);
+    EXPECT_EQ(scene.find("Plain").child(0).get<LibraryProbeController>().count, 1);
+
+    const std::vector<std::pair<const char*, const char*>> bad = {
+        {R"({"Nowhere": {"LibraryProbeController": {"speed": 1}}})", "no object 'Nowhere'"},
+        {R"({".": {"Label": {"text": "x"}}})", "gives it no Label"},
+        {R"({".": {"LibraryProbeController": {"sped": 1}}})", "has no field \"sped\""},
+    };
+    for (const auto& [set, named] : bad) {
+        SCOPED_TRACE(set);
+        library().addScene("Bad", {{"objects", {{{"template", "Heart"}, {"set", json::parse(set)}}}}});
+        try {
+            library().loadOrThrow("Bad");
+            ADD_FAILURE() << "loaded";
+        } catch (const LoadError& e) {
+            EXPECT_NE(std::string(e.what()).find(named), std::string::npos) << e.what();
+        }
+    }
+}
+
 // A template made from another one and switched on by its own keys still gets its designer
 // values before it runs, also when instantiated into a running scene.
 TEST_F(SceneLibraryTest, ATemplateOfATemplateRunsOnlyOnceItIsBuilt) {
