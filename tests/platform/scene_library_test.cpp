@@ -379,7 +379,7 @@ TEST_F(SceneLibraryTest, InstancesChangeDesignerValuesInsideTheirTemplate) {
         {"template": "Heart", "name": "Plain"},
         {"template": "Heart", "name": "Changed", "set": {
             ".": {"LibraryProbeController": {"speed": 7, "target": "Holder"}},
-            "Icon": {"LibraryProbeController": {"count": 3}}}}]})"));
+            "Icon": {"LibraryProbeController": {"count": 3}, "scale": [2, 2, 2], "active": true}}}]})"));
     Scene& scene = h.scene();
     const auto& plain = scene.find("Plain").get<LibraryProbeController>();
     const auto& changed = scene.find("Changed").get<LibraryProbeController>();
@@ -390,6 +390,8 @@ TEST_F(SceneLibraryTest, InstancesChangeDesignerValuesInsideTheirTemplate) {
     EXPECT_EQ(changed.target, &scene.find("Holder"));
     EXPECT_EQ(scene.find("Changed").child(0).get<LibraryProbeController>().count, 3);
     EXPECT_EQ(scene.find("Plain").child(0).get<LibraryProbeController>().count, 1);
+    EXPECT_EQ(scene.find("Changed/Icon").localScale(), glm::vec3(2.0f));
+    EXPECT_EQ(scene.tryFind("Plain/Icon"), nullptr);
 
     const std::vector<std::pair<const char*, const char*>> bad = {
         {R"({"Nowhere": {"LibraryProbeController": {"speed": 1}}})", "no object 'Nowhere'"},
