@@ -1,5 +1,7 @@
 #include "app/headless_runner.h"
 
+#include "app/classic_bot.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -154,6 +156,11 @@ class Runner {
         device_.setLanguage(options.language);
         engine_.setRenderHook(options.render);
         if (!options.prefs.is_null() && !options.prefs.empty()) prefs_.loadJson(options.prefs);
+        if (options.bot == "classic") {
+            bot_ = std::make_unique<ClassicBot>(options.seed);
+        } else if (!options.bot.empty()) {
+            throw std::runtime_error("unknown bot '" + options.bot + "'");
+        }
     }
 
     HeadlessResult run() {
@@ -165,6 +172,7 @@ class Runner {
             for (int frame = 1; frame <= frames && !engine_.quitRequested(); ++frame) {
                 const double starts_at = (frame - 1) * static_cast<double>(options_.frame_time);
                 applyEvents(frame, starts_at, result);
+                if (bot_ && engine_.scene()) bot_->step(*engine_.scene(), input_, options_.frame_time);
                 input_.advance(options_.frame_time);
                 if (engine_.scene()) ui_.update(*engine_.scene(), input_);
                 engine_.frame(options_.frame_time);
@@ -295,6 +303,7 @@ class Runner {
     HeadlessAudio audio_;
     UiSystem ui_;           // a 1280 x 720 window
     PhysicsWorld physics_;  // outlives the engine, which calls it one last time
+    std::unique_ptr<ClassicBot> bot_;
     Engine engine_;
 };
 
@@ -308,7 +317,8 @@ void usage() {
     std::fprintf(stderr,
                  "usage: golazor_headless --scene NAME [--seconds N] [--frame-time S] [--seed N]\n"
                  "                        [--prefs FILE.json] [--script FILE.json] [--out DIR]\n"
-                 "                        [--scenes DIR] [--store FILE.db] [--language es|en]\n");
+                 "                        [--scenes DIR] [--store FILE.db] [--language es|en]\n"
+                 "                        [--bot classic]\n");
 }
 
 }  // namespace
@@ -363,6 +373,8 @@ int headlessMain(int argc, char** argv) {
                 options.scene_dir = value();
             else if (arg == "--store")
                 options.store_path = value();
+            else if (arg == "--bot")
+                options.bot = value();
             else if (arg == "--language")
                 options.language = languageFromLocale(value());
             else

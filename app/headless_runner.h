@@ -33,6 +33,8 @@ struct HeadlessOptions {
     /// Where the preference store lives; in memory only by default.
     std::string store_path = ":memory:";
     SystemLanguage language = SystemLanguage::English;
+    /// "classic" lets the scripted Classic player play; empty for none.
+    std::string bot;
     /// Draws every frame when set (the screenshot tool); the run stays windowless otherwise.
     RenderHook* render = nullptr;
 };

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
@@ -27,11 +28,26 @@ namespace {
 
 using nlohmann::json;
 
+json readJson(const std::string& path) {
+    std::ifstream in(path);
+    if (!in) throw std::runtime_error("cannot read " + path);
+    try {
+        return json::parse(in);
+    } catch (const json::parse_error& e) {
+        throw std::runtime_error(path + ": not valid JSON: " + e.what());
+    }
+}
+
 struct Options {
     std::vector<std::string> scenes;
     std::vector<std::string> probes;
     std::string out_dir = ".";
     std::string scene_dir;
+    // Starting preferences and a script, in the headless runner's formats (empty: none).
+    json prefs = json::object();
+    json script = json::object();
+    uint32_t seed = 0;
+    std::string bot;
     double seconds = 1.0;
     int width = 1280;
     int height = 720;
@@ -111,6 +127,14 @@ Options parse(int argc, char** argv) {
             o.width = std::stoi(value());
         else if (arg == "--height")
             o.height = std::stoi(value());
+        else if (arg == "--prefs")
+            o.prefs = readJson(value());
+        else if (arg == "--script")
+            o.script = readJson(value());
+        else if (arg == "--bot")
+            o.bot = value();
+        else if (arg == "--seed")
+            o.seed = static_cast<uint32_t>(std::stoul(value()));
         else if (arg == "--check-es")
             o.check_es = true;
         else
@@ -129,6 +153,10 @@ int shoot(const Options& o, GlRenderer& renderer) {
         run.scene = scene;
         run.seconds = o.seconds;
         run.scene_dir = o.scene_dir;
+        run.prefs = o.prefs;
+        run.script = o.script;
+        run.seed = o.seed;
+        run.bot = o.bot;
         const int frames = std::max(1, static_cast<int>(std::llround(run.seconds / run.frame_time)));
         LastFrameCamera camera(renderer, frames, o.probes);
         run.render = &camera;
@@ -159,7 +187,8 @@ int main(int argc, char** argv) {
         std::fprintf(
             stderr,
             "golazor_screenshot: %s\nusage: golazor_screenshot --scene NAME [--scene NAME...] [--out DIR]\n"
-            "       [--seconds N] [--width W] [--height H] [--probe PATH...] [--scenes DIR] [--check-es]\n",
+            "       [--seconds N] [--width W] [--height H] [--probe PATH...] [--scenes DIR] [--check-es]\n"
+            "       [--prefs FILE.json] [--script FILE.json] [--seed N] [--bot classic]\n",
             e.what());
         return 2;
     }

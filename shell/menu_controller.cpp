@@ -1,16 +1,21 @@
 #include "shell/menu_controller.h"
 
+#include "course/obstacle_controller.h"
 #include "platform/audio/sound_source.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/loop/engine.h"
+#include "platform/loop/log.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/ui/image.h"
 #include "platform/ui/label.h"
+#include "platform/ui/ui_control.h"
 #include "player/player_controller.h"
 #include "shell/modes.h"
 #include "shell/panels.h"
+#include "shell/share_links.h"
 
 namespace golazor {
 
@@ -19,13 +24,37 @@ GOLAZOR_REGISTER(MenuController) {
         .action("ShowLoading", &MenuController::ShowLoading)
         .action("SelectScene", &MenuController::SelectScene)
         .action("TogglePause", &MenuController::TogglePause)
+        .action("ShowControls", &MenuController::ShowControls)
+        .action("HideControls", &MenuController::HideControls)
+        .action("TryAgain", &MenuController::TryAgain)
+        .action("Stats", &MenuController::Stats)
+        .action("LoadClassic", &MenuController::LoadClassic)
+        .action("LoadRanking", &MenuController::LoadRanking)
+        .action("RestartGame", &MenuController::RestartGame)
         .action("ButtonRTX", &MenuController::ButtonRTX)
         .action("ButtonCensured", &MenuController::ButtonCensured)
         .action("ButtonFixed", &MenuController::ButtonFixed)
-        .action("ButtonSensitivity", &MenuController::ButtonSensitivity);
+        .action("ButtonSensitivity", &MenuController::ButtonSensitivity)
+        .action("ToggleShare", &MenuController::ToggleShare)
+        .action("ButtonExitHome", &MenuController::ButtonExitHome)
+        .action("ButtonExit", &MenuController::ButtonExit)
+        .action("ShareResult", &MenuController::ShareResult)
+        .action("ButtonShare", &MenuController::ButtonShare)
+        .action("ButtonRate", &MenuController::ButtonRate)
+        .action("ButtonMoreGames", &MenuController::ButtonMoreGames)
+        .action("ButtonFollow", &MenuController::ButtonFollow);
+}
+
+void quitGame(const Controller& by) {
+    Log::write("The game quits");
+    by.engine().quit();
 }
 
 namespace {
+
+// The pause button's tint while the game is paused: 255, 235, 4.
+constexpr glm::vec4 kYellow{1.0f, 0.92156863f, 0.015686275f, 1.0f};
+constexpr glm::vec4 kWhite{1.0f};
 
 void setLabel(const Controller& by, std::string_view path, const std::string& text) {
     by.find(path).get<Label>().text = text;
@@ -96,18 +125,20 @@ void MenuController::TogglePause() {
         pause();
 }
 
-// The focus and the on-screen controls join these steps with the controls panel.
 void MenuController::resume() {
     time().setTimeScale(1.0f);
     find("Music").get<SoundSource>().play();
     hidePanel(*this, "Paused");
     find("Sound_stamina").get<SoundSource>().setVolume(1.0f);
+    // The pause panel's buttons are gone; keys and gamepads start again from nothing.
+    clearFocusedControl(scene());
     CountdownActive();
     if (mode == "Inferno")
         find("Sound_burn").get<SoundSource>().setVolume(1.0f);
     else if (mode == "Endless")
         find("Sound_train_motor").get<SoundSource>().setVolume(0.8f);
     player().HideSensitivity();
+    ShowControls();
 }
 
 void MenuController::pause() {
@@ -124,12 +155,66 @@ void MenuController::pause() {
     else if (mode == "Endless")
         find("Sound_train_motor").get<SoundSource>().setVolume(0.0f);
     player().ShowSensitivity();
+    HideControls();
 }
 
 // The player takes input again a moment after the game resumes.
 Sequence MenuController::CountdownActive() {
     co_await seconds(0.1f);
     player().is_active = true;
+}
+
+void MenuController::HideControls() {
+    hidePanel(*this, "Controls");
+    find("ButtonPause").get<Image>().color = kYellow;
+    SceneObject& canvas = find("Canvas");
+    for (int i = 0; i < 3; ++i) canvas.child(i).setActive(false);
+}
+
+void MenuController::ShowControls() {
+    showPanel(*this, "Controls");
+    SceneObject& canvas = find("Canvas");
+    canvas.child(2).setActive(true);
+    find("ButtonPause").get<Image>().color = kWhite;
+    // Child 0 is the fixed joystick, child 1 the floating one.
+    canvas.child(prefs().getInt("FixedJoystick") == 1 ? 0 : 1).setActive(true);
+}
+
+void MenuController::TryAgain() {
+    time().setTimeScale(1.0f);
+    ShowLoading();
+    engine().loadScene(prefs().getString("Mode"));
+}
+
+void MenuController::Stats() {
+    engine().loadScene("Stats");
+}
+
+void MenuController::LoadClassic() {
+    ShowLoading();
+    prefs().setInt("Time_length", 4);
+    prefs().setString("Difficulty", "Normal");
+    time().setTimeScale(1.0f);
+    engine().loadScene("Classic");
+}
+
+void MenuController::LoadRanking() {
+    prefs().setInt("RankingHome", mode == "Menu" ? 1 : 0);
+    SelectScene("Ranking");
+}
+
+// A Classic restart loads the scene anew, so a match that had its extra minute starts at four
+// again; from "Stats" and "Ranking" the stored length is kept.
+void MenuController::RestartGame() {
+    if (mode == "Classic") {
+        prefs().setInt("Time_length", 4);
+        TryAgain();
+    } else if (mode == "Stats" || mode == "Ranking") {
+        TryAgain();
+    } else {
+        if (mode == "Endless") find("Obstacles").get<ObstacleController>().Restart();
+        player().Revive(3);
+    }
 }
 
 void MenuController::showSetting(const std::string& prefix, const char* on_word, const char* off_word,
@@ -154,6 +239,49 @@ void MenuController::ButtonFixed(int value) {
 }
 void MenuController::ButtonSensitivity(int value) {
     showSetting("ButtonSensitivity", "MAX", "MIN", "JoystickSensitivity", value);
+}
+
+void MenuController::ToggleShare(bool value) {
+    toggleRanking = value;
+    if (value)
+        showPanel(*this, "Share");
+    else
+        hidePanel(*this, "Share");
+}
+
+// The back button of the main menu closes the share panel before it leaves the game.
+void MenuController::ButtonExitHome() {
+    if (toggleRanking) {
+        ToggleShare(false);
+        return;
+    }
+    ButtonExit();
+}
+
+void MenuController::ButtonExit() {
+    time().setTimeScale(1.0f);
+    quitGame(*this);
+}
+
+void MenuController::ShareResult() {
+    device().openUrl(resultShareAddress(prefs().getString("tweet"), ShareLinks::configured()));
+}
+
+// The share sheet takes the message as it is; only web addresses are escaped.
+void MenuController::ButtonShare() {
+    device().share(promotionMessage(device().isSpanish(), ShareLinks::configured()));
+}
+
+void MenuController::ButtonRate() {
+    device().openUrl(rateAddress(device().appIdentifier(), ShareLinks::configured()));
+}
+
+void MenuController::ButtonMoreGames() {
+    device().openUrl(moreGamesAddress(ShareLinks::configured()));
+}
+
+void MenuController::ButtonFollow() {
+    device().openUrl(ShareLinks::configured().social_profile);
 }
 
 }  // namespace golazor

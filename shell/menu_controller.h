@@ -10,7 +10,7 @@ namespace golazor {
 class PlayerController;
 
 /// One in every scene: sets the frame rate at start, shows the scene's labels and panels, loads
-/// other scenes and pauses the run.
+/// other scenes, pauses the run, keeps the settings and hands share texts and links to the device.
 class MenuController : public Controller {
   public:
     /// True while the game is paused.
@@ -30,13 +30,45 @@ class MenuController : public Controller {
     void ShowLoading();
     /// Shows the loading panel, sets the time scale to 1 and loads the scene `name`.
     void SelectScene(const std::string& name);
-    /// Pauses or resumes the run.
+    /// Pauses or resumes the run; refused while the game-over panel or the tutorial shows.
     void TogglePause();
+    /// Shows the on-screen controls, with the joystick the stored "FixedJoystick" chooses.
+    void ShowControls();
+    /// Hides the on-screen controls and tints the pause button yellow.
+    void HideControls();
+    /// Sets the time scale to 1 and loads the mode last played (stored "Mode") behind the loading panel.
+    void TryAgain();
+    /// Loads "Stats" as it is: no loading panel, time scale unchanged.
+    void Stats();
+    /// Stores a four-minute match and loads "Classic" at time scale 1.
+    void LoadClassic();
+    /// Loads "Ranking", telling it whether it was opened from "Menu".
+    void LoadRanking();
+    /// A new run: a new four-minute match in "Classic", the mode last played from "Stats" and
+    /// "Ranking", and in place with three hearts in "Endless" and "Inferno".
+    void RestartGame();
     // The settings buttons of "Config": 0 selects off (or MIN), 1 on (or MAX).
     void ButtonRTX(int value);
     void ButtonCensured(int value);
     void ButtonFixed(int value);
     void ButtonSensitivity(int value);
+    /// Opens (true) or closes (false) the share panel "Share".
+    void ToggleShare(bool value);
+    /// Closes the share panel when it is open; quits the application otherwise.
+    void ButtonExitHome();
+    /// Sets the time scale to 1 and quits the application at the end of this frame.
+    void ButtonExit();
+
+    /// Opens the social network's web share page with the stored result grid of the last match.
+    void ShareResult();
+    /// Hands the promotion message, as plain text, to the device's share sheet.
+    void ButtonShare();
+    /// Opens the game's page in the app store.
+    void ButtonRate();
+    /// Opens the maker's page in the app store.
+    void ButtonMoreGames();
+    /// Opens the maker's social network profile.
+    void ButtonFollow();
 
   private:
     void showSetting(const std::string& prefix, const char* on_word, const char* off_word, const char* key,
@@ -46,5 +78,8 @@ class MenuController : public Controller {
     void resume();
     Sequence CountdownActive();
 };
+
+/// Ends the application at the end of this frame, with a line in the log.
+void quitGame(const Controller& by);
 
 }  // namespace golazor

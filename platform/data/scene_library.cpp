@@ -165,7 +165,7 @@ void Builder::addComponent(const json& desc, SceneObject& object, SceneObject* t
 
 // "set" changes designer values inside a template instance: {"<path below the instance, or
 // '.'>": {"<Type>": {"<field>": value}}}, and the placement and active flag of the objects in it
-// ({"Model": {"scale": [1, 1, 1]}}). The values are applied after the template's own, and
+// ({"Model": {"scale": [1, 1, 1], "name": "Body"}}). The values are applied after the template's own, and
 // references in them are read from the scene file, like the instance's other keys.
 void Builder::overrideValues(const json& set, SceneObject& instance, SceneObject* template_root,
                              const std::string& file) {
@@ -175,7 +175,8 @@ void Builder::overrideValues(const json& set, SceneObject& instance, SceneObject
         if (!target) fail(file, &instance, "\"set\": no object '" + path + "' in the template");
         if (!types.is_object()) fail(file, target, "\"set\" must map component types to values");
         for (const auto& [type, fields] : types.items()) {
-            if (type == "position" || type == "rotation" || type == "scale" || type == "active") {
+            if (type == "name" || type == "tag" || type == "position" || type == "rotation" || type == "scale" ||
+                type == "active") {
                 applyObjectKeys(json{{type, fields}}, *target, template_root, file, 0);
                 continue;
             }

@@ -14,6 +14,7 @@
 #include "platform/loop/engine.h"
 #include "platform/loop/random.h"
 #include "platform/loop/sequence.h"
+#include "tests/support/dumps.h"
 
 namespace golazor {
 
@@ -60,21 +61,8 @@ namespace {
 
 using nlohmann::json;
 
-const json& objectAt(const json& dump, const std::string& path) {
-    for (const json& o : dump["objects"])
-        if (o["path"] == path) return o;
-    static const json none;
-    ADD_FAILURE() << "no " << path << " in dump";
-    return none;
-}
-
-const json& dumpNamed(const HeadlessResult& r, const std::string& name) {
-    for (const auto& [n, d] : r.dumps)
-        if (n == name) return d;
-    static const json none;
-    ADD_FAILURE() << "no dump " << name;
-    return none;
-}
+using testing::dumpNamed;
+using testing::objectAt;
 
 // FNV-1a over the dump's objects, with numbers cut to 4 decimals so the hash does not depend
 // on the last bits of a float's text.
@@ -132,7 +120,7 @@ TEST(HeadlessRunnerTest, ScriptPausesAndDumpsShowTheState) {
     HeadlessOptions o;
     o.scene = "Endless";
     o.seconds = 1.0;
-    o.prefs = json::parse(R"({"ints": {"FixedJoystick": 1}, "strings": {"Mode": "Endless"}})");
+    o.prefs = json::parse(R"({"ints": {"FixedJoystick": 1, "Tutorial_Endless": 1}, "strings": {"Mode": "Endless"}})");
     o.script = json::parse(R"({"events": [
         {"frame": 10, "key": "Escape", "down": true},
         {"frame": 11, "key": "Escape", "down": false},

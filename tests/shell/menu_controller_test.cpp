@@ -172,6 +172,7 @@ TEST(PauseKeyTest, EscapeInStatsTogglesPause) {
 
 TEST(PauseKeyTest, PauseAndResumeInAPlayingScene) {
     TestEngine t;
+    t.prefs.setInt("Tutorial_Endless", 1);
     ASSERT_TRUE(t.engine.start("Endless"));
     t.frames();
     auto& menu = t.scene().find("MenuController").get<MenuController>();
@@ -203,6 +204,9 @@ TEST(PauseKeyTest, PauseAndResumeInAPlayingScene) {
 TEST(PauseKeyTest, PauseIsRefusedWhileTheGameOverPanelOrTheTutorialShows) {
     for (const char* holder : {"Gameover", "TutorialController"}) {
         TestEngine t;
+        // A four-minute match with its tutorial read before: the match starts running.
+        t.prefs.setInt("Tutorial_Classic", 1);
+        t.prefs.setInt("Time_length", 4);
         ASSERT_TRUE(t.engine.start("Classic"));
         t.frames();
         t.scene().find(holder).child(0).setActive(true);
@@ -214,6 +218,8 @@ TEST(PauseKeyTest, PauseIsRefusedWhileTheGameOverPanelOrTheTutorialShows) {
 
 TEST(RunTimerTest, CountsScaledTimeAndStandsStillWhilePaused) {
     TestEngine t;
+    // The tutorial of a first visit would stop the time before the run begins.
+    t.prefs.setInt("Tutorial_Inferno", 1);
     ASSERT_TRUE(t.engine.start("Inferno"));
     auto& timer = t.scene().find("GameController").get<GameController>().timer;
     t.frames(60);

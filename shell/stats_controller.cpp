@@ -1,0 +1,83 @@
+#include "shell/stats_controller.h"
+
+#include <cmath>
+#include <vector>
+
+#include "platform/core/registry.h"
+#include "platform/core/scene.h"
+#include "platform/core/text.h"
+#include "platform/device/device.h"
+#include "platform/prefs/preference_store.h"
+#include "platform/ui/label.h"
+
+namespace golazor {
+
+GOLAZOR_REGISTER(StatsController) {}
+
+namespace {
+
+// One line of the table: its name in Spanish and in English, and its value.
+struct Line {
+    const char* spanish;
+    const char* english;
+    std::string value;
+};
+
+std::string joinLines(const std::vector<std::string>& lines) {
+    std::string text;
+    for (const std::string& line : lines) {
+        if (!text.empty()) text += '\n';
+        text += line;
+    }
+    return text;
+}
+
+}  // namespace
+
+std::string statsTimeText(float seconds) {
+    // Seconds from 59.5 up round to 60, which belong to the next minute (59.6 s reads 01:00).
+    int s = roundHalfEven(std::fmod(seconds, 60.0f));
+    int m = wholePart(std::floor(seconds / 60.0f));
+    if (s == 60) {
+        m += 1;
+        s = 0;
+    }
+    return clockText(m, s);
+}
+
+void StatsController::onStarted() {
+    const std::string mode = prefs().getString("Mode");
+    const std::string shoots = std::to_string(prefs().getInt("Shoots"));
+    const std::string goals = std::to_string(prefs().getInt("Goals"));
+    const std::string perfects = std::to_string(prefs().getInt("Shoots_perfect"));
+    const std::string distance = std::to_string(prefs().getInt("Distance"));
+    // A Classic match always lasts its stored length, whatever the clock really ran.
+    const float t = mode == "Classic" ? static_cast<float>(prefs().getInt("Time_length")) * 60.0f
+                                      : prefs().getFloat("Timer");
+    const std::string time_text = statsTimeText(t);
+
+    std::vector<Line> lines;
+    if (mode == "Classic") {
+        scene().destroy(find("ButtonExitMain"));
+        lines = {{"Tiempo", "Time", time_text},
+                 {"Goles", "Goals", goals},
+                 {"Disparos", "Shoots", shoots},
+                 {"Perfectos", "Perfects", perfects}};
+    } else if (mode == "Inferno") {
+        scene().destroy(find("ButtonShare"));
+        lines = {{"Tiempo", "Time", time_text}, {"Disparos", "Shoots", shoots}};
+    } else if (mode == "Endless") {
+        lines = {{"Tiempo", "Time", time_text}, {"Disparos", "Shoots", shoots}, {"Km", "Km", distance}};
+    }
+
+    const bool spanish = device().isSpanish();
+    std::vector<std::string> names, values;
+    for (const Line& line : lines) {
+        names.emplace_back(spanish ? line.spanish : line.english);
+        values.push_back(line.value);
+    }
+    find("TextLabels").get<Label>().text = joinLines(names);
+    find("TextValues").get<Label>().text = joinLines(values);
+}
+
+}  // namespace golazor
