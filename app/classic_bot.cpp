@@ -67,7 +67,8 @@ void ClassicBot::step(Scene& scene, Input& input, float frame_time) {
     SceneObject* player_object = scene.tryFind("Player");
     if (!player_object || !row) return;
     SceneObject* ball = scene.tryFind("Ball");
-    if (ball && ball->get<BallMoveController>().follow_kick) {
+    // The steered flight of the big kick; back at the feet the ball is the player's child again.
+    if (ball && ball->get<BallMoveController>().follow_kick && !ball->parent()) {
         steerKick(scene, input);
         return;
     }
@@ -115,6 +116,7 @@ float ClassicBot::crossingTarget(Scene& scene) const {
 
 void ClassicBot::aim(Scene& scene, Input& input) {
     PlayerController& player = scene.find("Player").get<PlayerController>();
+
     SceneObject* button = scene.tryFind("ButtonAction");
     if (!button || !player.is_active || !player.has_ball || !player.stamina_full) return;
     const float friend_x = scene.find("Friend_hit").position().x + aim_offset_;
