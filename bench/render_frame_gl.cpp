@@ -19,6 +19,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/renderers.h"
 #include "platform/render/sdl_window.h"
+#include "shell/custom_post_processing.h"
 #include "tests/support/test_engine.h"
 
 namespace golazor {
@@ -40,7 +41,7 @@ double processCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
-// state.range(0): 1 with every effect and highlight on, 0 with all of them off.
+// state.range(0): 1 with every effect, the colour grade and highlights on, 0 with all of them off.
 // state.range(1): 1 waits after each part of the frame to time it (see the *_ms counters).
 void BM_GlFrame(benchmark::State& state) {
     GameWindow window;
@@ -66,6 +67,7 @@ void BM_GlFrame(benchmark::State& state) {
             e->intensity = 0.0f;
         for (Outline* o : t.scene().tryFindAny("Friend_hit")->getInChildren<Outline>()) o->enabled = false;
         for (Outline* o : t.scene().tryFindAny("Ball")->getInChildren<Outline>()) o->enabled = false;
+        camera.object().get<CustomPostProcessing>().enabled = false;
     }
     const bool timed = state.range(1) != 0;
     renderer.setPassTiming(timed);

@@ -2,7 +2,7 @@
 
 // A scene the size of a Classic match for the render benchmarks: about 400 objects, 150 of
 // them visible meshes (players built from primitives, the goal, the pitch), every camera
-// effect on and two highlighted objects.
+// effect on (the game's colour grade too) and two highlighted objects.
 
 #include <nlohmann/json.hpp>
 #include <string>
@@ -24,7 +24,8 @@ inline nlohmann::json matchSizeScene() {
                           {"bloom", 2.0},
                           {"vignette", 0.4},
                           {"lens_distortion", -40.0},
-                          {"chromatic_aberration", 0.5}}}}});
+                          {"chromatic_aberration", 0.5}},
+                         {{"type", "CustomPostProcessing"}}}}});
     objects.push_back({{"name", "Sun"}, {"rotation", {50, -35, 0}}, {"components", {{{"type", "Light"}}}}});
     objects.push_back(
         {{"name", "Plane_start"},

@@ -37,6 +37,8 @@ constexpr uint32_t kAberration = 2;
 constexpr uint32_t kBloom = 4;
 constexpr uint32_t kVignette = 8;
 constexpr uint32_t kOutline = 16;
+// The image pass's colour multiply, folded in instead of drawn as a pass of its own.
+constexpr uint32_t kGrade = 32;
 }  // namespace PostFeature
 
 /// Compiles programs on first use, one per program and set of feature bits, and keeps them with

@@ -22,10 +22,17 @@ constexpr int kShadowSize = 1024;
 constexpr uint32_t kNoProgram = ~0u;
 // The bloom's pictures are this many times smaller than the screen each way.
 constexpr int kBloomDivisor = 8;
+// Texels between the blur's taps: one pass of this spreads as far as passes of a half and one
+// texel in a row (the variances add up).
+constexpr float kBloomStep = 1.118f;
 constexpr const char* kDesktopVersion = "#version 330 core";
 constexpr const char* kEsVersion = "#version 300 es";
 // Image ids handed to the game's image passes.
 constexpr uint32_t kSceneImage = 1;
+constexpr uint32_t kImageCount = 4;
+// The sky's grid: cells of 80 x 30 pixels at 1280 x 720.
+constexpr int kSkyColumns = 16;
+constexpr int kSkyRows = 24;
 
 struct GpuMesh {
     GlId vao = 0, vbo = 0, ibo = 0;
@@ -42,6 +49,15 @@ int shadingOf(const Material& m) {
     if (m.shader == "Unlit") return 0;
     if (m.shader == "Standard") return 2;
     return 1;
+}
+
+// A "Tint" pass is a plain multiply of every pixel, which the composite can do on the way.
+bool foldable(const Material* m) {
+    return m && m->shader == "Tint";
+}
+
+glm::vec3 tintGain(const Material& m) {
+    return glm::mix(glm::vec3(1.0f), glm::vec3(m.color), m.getFloat("_Amount", 1.0f));
 }
 
 int imageModeOf(const Material* m) {
@@ -113,14 +129,62 @@ struct GlRenderer::Impl : ImagePassSink {
 
     Target& targetOf(uint32_t id) { return id == kSceneImage ? scene_target : id == 2 ? pass_a : pass_b; }
 
+    // An image that a "Tint" pass wrote is not drawn at once: it stays the image it came from
+    // times `gain`, and the composite multiplies as it reads. `from` is 0 for an image that holds
+    // its pixels.
+    struct Pending {
+        uint32_t from = 0;
+        glm::vec3 gain{1.0f};
+    };
+    Pending pending[kImageCount];
+
+    // The game's passes are asked for before the scene is drawn and kept here: they only name
+    // images, so they can run later, and when all of them are "Tint" the scene is drawn with
+    // their multiply straight away and no pass is left to draw.
+    struct PassCall {
+        uint32_t from, to;
+        const Material* material;
+    };
+    std::vector<PassCall> planned;
+
     void drawPass(const RenderImage& source, RenderImage& destination, const Material* material) override {
-        Target& to = ready(targetOf(destination.id()));
+        planned.push_back({source.id(), destination.id(), material});
+    }
+
+    void pass(uint32_t from, uint32_t to, const Material* material) {
+        if (foldable(material)) {
+            Pending base = pending[from].from ? pending[from] : Pending{from, glm::vec3(1.0f)};
+            // The image it would be read from is about to be overwritten: make the source real.
+            if (base.from == to) {
+                realise(from);
+                base = {from, glm::vec3(1.0f)};
+            }
+            pending[to] = {base.from, base.gain * tintGain(*material)};
+            return;
+        }
+        realise(from);
+        pending[to] = {};
+        imagePass(targetOf(from).color, ready(targetOf(to)), material);
+    }
+
+    // Draws a folded image's pixels into its own picture, for a pass that reads it.
+    void realise(uint32_t id) {
+        const Pending p = pending[id];
+        if (!p.from) return;
+        pending[id] = {};
+        Material tint;
+        tint.shader = "Tint";
+        tint.color = glm::vec4(p.gain, 1.0f);
+        imagePass(targetOf(p.from).color, ready(targetOf(id)), &tint);
+    }
+
+    void imagePass(GlId source, const Target& to, const Material* material) {
         glBindFramebuffer(GL_FRAMEBUFFER, to.fbo);
         glViewport(0, 0, to.width, to.height);
         glDisable(GL_DEPTH_TEST);
         if (!shaders.use(Program::Image)) return;
         glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, targetOf(source.id()).color);
+        glBindTexture(GL_TEXTURE_2D, source);
         glUniform1i(shaders.uniform("u_source"), 0);
         glUniform1i(shaders.uniform("u_mode"), imageModeOf(material));
         const glm::vec4 color = material ? material->color : glm::vec4(1.0f);
@@ -180,6 +244,10 @@ struct GlRenderer::Impl : ImagePassSink {
     }
 
     uint32_t mesh_program = kNoProgram;
+    // The colour multiply of the folded image passes, applied by the composite, or by the scene's
+    // own shaders (`scene_grade`) when nothing else comes between.
+    glm::vec3 grade{1.0f};
+    glm::vec3 scene_grade{1.0f};
     std::vector<glm::mat4> group_models;
     std::vector<PixelRect> outline_rects;
 };
@@ -225,8 +293,8 @@ void GlRenderer::Impl::makeShadowMap() {
     glGenFramebuffers(1, &shadow_fbo);
     glGenTextures(1, &shadow_map);
     glBindTexture(GL_TEXTURE_2D, shadow_map);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
-                 GL_UNSIGNED_INT, nullptr);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT16, kShadowSize, kShadowSize, 0, GL_DEPTH_COMPONENT,
+                 GL_UNSIGNED_SHORT, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -340,6 +408,7 @@ void GlRenderer::Impl::useMesh(uint32_t features) {
     glUniform3fv(shaders.uniform("u_light_color"), 1, glm::value_ptr(light));
     glUniform3fv(shaders.uniform("u_ambient"), 1, glm::value_ptr(frame.ambient));
     glUniform3fv(shaders.uniform("u_camera_pos"), 1, glm::value_ptr(frame.camera_position));
+    glUniform3fv(shaders.uniform("u_grade"), 1, glm::value_ptr(scene_grade));
     glUniform1i(shaders.uniform("u_texture"), 0);
     glUniform1i(shaders.uniform("u_shadow"), 1);
     glUniform1f(shaders.uniform("u_shadow_texel"), 1.0f / static_cast<float>(kShadowSize));
@@ -375,7 +444,8 @@ void GlRenderer::Impl::scenePass(GlId target) {
     glBindFramebuffer(GL_FRAMEBUFFER, target);
     glViewport(0, 0, width, height);
     glDepthMask(GL_TRUE);
-    const glm::vec4 clear = camera.solidClear() ? camera.background : camera.sky_horizon;
+    // The sky leaves the ground colour where its gradient has reached it (see the sky shader).
+    const glm::vec3 clear = glm::vec3(camera.background) * scene_grade;
     glClearColor(clear.r, clear.g, clear.b, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
@@ -419,7 +489,11 @@ void GlRenderer::Impl::drawSky(const Camera& camera) {
     glUniform3fv(shaders.uniform("u_top"), 1, glm::value_ptr(glm::vec3(camera.sky_top)));
     glUniform3fv(shaders.uniform("u_horizon"), 1, glm::value_ptr(glm::vec3(camera.sky_horizon)));
     glUniform3fv(shaders.uniform("u_ground"), 1, glm::value_ptr(glm::vec3(camera.background)));
-    fullScreen();
+    glUniform2i(shaders.uniform("u_cells"), kSkyColumns, kSkyRows);
+    glUniform3fv(shaders.uniform("u_grade"), 1, glm::value_ptr(scene_grade));
+    glBindVertexArray(empty_vao);
+    glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
+    ++draw_calls;
     glDepthMask(GL_TRUE);
 }
 
@@ -457,7 +531,8 @@ void GlRenderer::Impl::outlineMask() {
 }
 
 // Bloom works on an eighth-size copy, as its glow is soft anyway: the bright parts, blurred one
-// way, then the other.
+// way, then the other. Every pass waits for the one before on the software renderer, so one
+// blur each way, its taps spread to give the glow the width of two.
 void GlRenderer::Impl::bloom(const Camera& camera, GlId source) {
     const int w = std::max(1, width / kBloomDivisor), h = std::max(1, height / kBloomDivisor);
     for (Target* t : {&bloom_a, &bloom_b})
@@ -472,20 +547,19 @@ void GlRenderer::Impl::bloom(const Camera& camera, GlId source) {
     // Strong bloom reaches further down into the mid-tones.
     const float threshold = std::clamp(0.85f - camera.bloom.intensity * 0.03f, 0.2f, 0.85f);
     glUniform1f(shaders.uniform("u_threshold"), threshold);
+    glUniform3fv(shaders.uniform("u_grade"), 1, glm::value_ptr(grade));
     glUniform2f(shaders.uniform("u_texel"), 1.0f / static_cast<float>(w), 1.0f / static_cast<float>(h));
     fullScreen();
     if (!shaders.use(Program::Blur)) return;
     glUniform1i(shaders.uniform("u_source"), 0);
     const Target* from = &bloom_a;
     const Target* to = &bloom_b;
-    for (int pass = 0; pass < 4; ++pass) {
+    for (int pass = 0; pass < 2; ++pass) {
         glBindFramebuffer(GL_FRAMEBUFFER, to->fbo);
         glBindTexture(GL_TEXTURE_2D, from->color);
-        const glm::vec2 step = pass % 2 == 0 ? glm::vec2(1.0f / static_cast<float>(from->width), 0.0f)
-                                             : glm::vec2(0.0f, 1.0f / static_cast<float>(from->height));
-        // Half-texel steps keep the glow as wide on screen as a quarter-size copy made it.
-        glUniform2fv(shaders.uniform("u_step"), 1,
-                     glm::value_ptr(step * 0.5f * (1.0f + static_cast<float>(pass / 2))));
+        const glm::vec2 step = pass == 0 ? glm::vec2(1.0f / static_cast<float>(from->width), 0.0f)
+                                         : glm::vec2(0.0f, 1.0f / static_cast<float>(from->height));
+        glUniform2fv(shaders.uniform("u_step"), 1, glm::value_ptr(step * kBloomStep));
         fullScreen();
         std::swap(from, to);
     }
@@ -543,6 +617,7 @@ void GlRenderer::Impl::drawComposite(const Camera& camera, uint32_t features) {
     glUniform1f(shaders.uniform("u_vignette"), camera.vignette.intensity);
     glUniform1f(shaders.uniform("u_distortion"), camera.lens_distortion.intensity);
     glUniform1f(shaders.uniform("u_aberration"), camera.chromatic_aberration.intensity);
+    glUniform3fv(shaders.uniform("u_grade"), 1, glm::value_ptr(grade));
     const float reach = outlineReach();
     glUniform2f(shaders.uniform("u_outline_reach"), reach / static_cast<float>(width),
                 reach / static_cast<float>(height));
@@ -624,6 +699,20 @@ void GlRenderer::render(Scene& scene) {
     } else {
         Camera& camera = *m.frame.camera;
         if (!m.scene_target.fbo) m.makeSceneTarget();
+        RenderImage first(width_, height_, kSceneImage, &m), spare_a(width_, height_, 2, &m),
+            spare_b(width_, height_, 3, &m);
+        m.planned.clear();
+        for (auto& p : m.pending) p = {};
+        uint32_t final_image = runImagePasses(camera, first, spare_a, spare_b);
+        const bool tints_only = std::all_of(m.planned.begin(), m.planned.end(),
+                                            [](const Impl::PassCall& c) { return foldable(c.material); });
+        m.scene_grade = glm::vec3(1.0f);
+        if (tints_only) {
+            for (const Impl::PassCall& c : m.planned) m.pass(c.from, c.to, c.material);
+            m.scene_grade = m.pending[final_image].from ? m.pending[final_image].gain : glm::vec3(1.0f);
+            m.planned.clear();
+            final_image = kSceneImage;
+        }
         m.uploadInstances();
         if (m.frame.shadows) m.shadowPass();
         mark(stats_.shadow_ms);
@@ -631,10 +720,11 @@ void GlRenderer::render(Scene& scene) {
         mark(stats_.scene_ms);
         if (!m.frame.outlines.empty()) m.outlineMask();
         mark(stats_.outline_ms);
-        RenderImage first(width_, height_, kSceneImage, &m), spare_a(width_, height_, 2, &m),
-            spare_b(width_, height_, 3, &m);
-        const uint32_t final_image = runImagePasses(camera, first, spare_a, spare_b);
+        for (const Impl::PassCall& c : m.planned) m.pass(c.from, c.to, c.material);
         mark(stats_.image_ms);
+        const Impl::Pending folded = m.pending[final_image];
+        if (folded.from) final_image = folded.from;
+        m.grade = folded.gain;
         const GlId source = m.targetOf(final_image).color;
         const bool bloom_on = effectOn(camera.bloom) && camera.bloom.intensity > 0.0f;
         if (bloom_on) m.bloom(camera, source);
@@ -647,6 +737,7 @@ void GlRenderer::render(Scene& scene) {
         if (bloom_on) features |= PostFeature::kBloom;
         if (effectOn(camera.vignette) && camera.vignette.intensity > 0.0f) features |= PostFeature::kVignette;
         if (!m.frame.outlines.empty()) features |= PostFeature::kOutline;
+        if (folded.from) features |= PostFeature::kGrade;
         glBindFramebuffer(GL_FRAMEBUFFER, screen);
         if (features) {
             m.composite(camera, source, features);

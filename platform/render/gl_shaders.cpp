@@ -100,6 +100,8 @@ uniform vec3 u_camera_pos;
 uniform float u_arc;
 uniform float u_shadow_texel;
 uniform sampler2DShadow u_shadow;
+// The colour grade of the game's image pass, when it can be done here.
+uniform vec3 u_grade;
 layout(location = 0) out vec4 o_color;
 
 float shadowAt() {
@@ -146,7 +148,7 @@ void main() {
 #elif defined(LIT)
     color = base.rgb * (u_ambient + u_light_color * (v_diffuse * shadowAt()));
 #endif
-    o_color = vec4(color + u_emission, base.a);
+    o_color = vec4((color + u_emission) * u_grade, base.a);
 }
 )";
 
@@ -180,30 +182,47 @@ void main() {
 )";
 
 // The sky sits on the far plane, so it is drawn after the opaque meshes and shades only the
-// pixels they leave. Its ray is affine across the screen, so the corners' rays interpolate.
+// pixels they leave. It is a grid of cells over the screen whose corners work out the gradient:
+// the colour changes slowly enough that the pixels between them only blend it, which costs the
+// software renderer far less than the gradient per pixel. Below the horizon the gradient ends in
+// the ground colour, which the picture is cleared to, so cells wholly down there are not drawn:
+// testing depth over the pitch that covers them would cost as much as drawing them.
 const char* const kSkyVertex = R"(
 uniform mat4 u_inverse_view_projection;
-out vec3 v_ray;
-void main() {
-    vec2 p = vec2(float((gl_VertexID << 1) & 2), float(gl_VertexID & 2)) * 2.0 - 1.0;
+uniform vec3 u_top;
+uniform vec3 u_horizon;
+uniform vec3 u_ground;
+uniform ivec2 u_cells;
+uniform vec3 u_grade;
+out vec3 v_color;
+// The two triangles of a cell, as corners of the cell.
+const vec2 kCorner[6] = vec2[6](vec2(0.0, 0.0), vec2(1.0, 0.0), vec2(1.0, 1.0),
+                                vec2(0.0, 0.0), vec2(1.0, 1.0), vec2(0.0, 1.0));
+// The view ray through a point of the screen (-1 to 1 both ways).
+vec3 rayAt(vec2 p) {
     vec4 near = u_inverse_view_projection * vec4(p, -1.0, 1.0);
     vec4 far = u_inverse_view_projection * vec4(p, 1.0, 1.0);
-    v_ray = far.xyz / far.w - near.xyz / near.w;
-    gl_Position = vec4(p, 1.0, 1.0);
+    return normalize(far.xyz / far.w - near.xyz / near.w);
+}
+vec2 screenAt(vec2 grid) { return grid / vec2(u_cells) * 2.0 - 1.0; }
+void main() {
+    int cell = gl_VertexID / 6;
+    vec2 low = vec2(float(cell % u_cells.x), float(cell / u_cells.x));
+    vec2 p = screenAt(low + kCorner[gl_VertexID % 6]);
+    vec3 ray = rayAt(p);
+    vec3 sky = mix(u_horizon, u_top, smoothstep(0.0, 0.55, ray.y));
+    v_color = (ray.y >= 0.0 ? sky : mix(u_horizon, u_ground, smoothstep(0.0, 0.2, -ray.y))) * u_grade;
+    float highest = max(max(rayAt(screenAt(low)).y, rayAt(screenAt(low + vec2(1.0, 0.0))).y),
+                        max(rayAt(screenAt(low + vec2(0.0, 1.0))).y, rayAt(screenAt(low + 1.0)).y));
+    // Every corner of a skipped cell lands on one point outside the screen, so it has no area.
+    gl_Position = highest < -0.21 ? vec4(-2.0, -2.0, 1.0, 1.0) : vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(
-in vec3 v_ray;
-uniform vec3 u_top;
-uniform vec3 u_horizon;
-uniform vec3 u_ground;
+in vec3 v_color;
 layout(location = 0) out vec4 o_color;
-void main() {
-    vec3 ray = normalize(v_ray);
-    vec3 sky = mix(u_horizon, u_top, smoothstep(0.0, 0.55, ray.y));
-    o_color = vec4(ray.y >= 0.0 ? sky : mix(u_horizon, u_ground, smoothstep(0.0, 0.2, -ray.y)), 1.0);
-}
+void main() { o_color = vec4(v_color, 1.0); }
 )";
 
 // Four filtered taps, one in each quarter of the screen block a texel of the small picture
@@ -213,11 +232,13 @@ in vec2 v_uv;
 uniform sampler2D u_source;
 uniform float u_threshold;
 uniform vec2 u_texel;
+uniform vec3 u_grade;
 layout(location = 0) out vec4 o_color;
 void main() {
     vec2 q = u_texel * 0.25;
     vec3 c = (texture(u_source, v_uv + vec2(-q.x, -q.y)).rgb + texture(u_source, v_uv + vec2(q.x, -q.y)).rgb +
-              texture(u_source, v_uv + vec2(-q.x, q.y)).rgb + texture(u_source, v_uv + q).rgb) * 0.25;
+              texture(u_source, v_uv + vec2(-q.x, q.y)).rgb + texture(u_source, v_uv + q).rgb) *
+             (0.25 * u_grade);
     float l = max(c.r, max(c.g, c.b));
     float knee = clamp((l - u_threshold) / max(1.0 - u_threshold, 0.001), 0.0, 1.0);
     o_color = vec4(c * knee * knee, 1.0);
@@ -238,7 +259,8 @@ void main() {
 )";
 
 // The camera's effects in one pass; the defines of PostFeature choose which: lens distortion,
-// chromatic aberration, highlight outlines, bloom and vignette.
+// chromatic aberration, the colour grade of the game's image pass, highlight outlines, bloom and
+// vignette.
 const char* const kCompositeFragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_scene;
@@ -250,6 +272,7 @@ uniform vec3 u_bloom_tint;
 uniform float u_vignette;
 uniform float u_distortion;
 uniform float u_aberration;
+uniform vec3 u_grade;
 layout(location = 0) out vec4 o_color;
 
 vec2 distort(vec2 uv) {
@@ -287,10 +310,15 @@ void main() {
     vec2 uv = v_uv;
 #endif
 #ifdef ABERRATION
+    // Two taps, red pushed outwards and green with blue pulled in, weighted so that the picture's
+    // brightness stays where it was; the fringes spread as far as three taps would put them.
     vec2 shift = (uv - 0.5) * 0.018 * u_aberration;
-    vec3 color = vec3(texture(u_scene, uv + shift).r, texture(u_scene, uv).g, texture(u_scene, uv - shift).b);
+    vec3 color = vec3(texture(u_scene, uv + shift * 1.4).r, texture(u_scene, uv - shift * 0.6).gb);
 #else
     vec3 color = texture(u_scene, uv).rgb;
+#endif
+#ifdef GRADE
+    color *= u_grade;
 #endif
 #ifdef OUTLINE
     vec4 o = outlineAt(uv);
@@ -364,7 +392,7 @@ const Source kSources[static_cast<size_t>(Program::Count)] = {
     {kSkyVertex, kSkyFragment, {}, "sky"},
     {kFullScreenVertex,
      kCompositeFragment,
-     {"DISTORT", "ABERRATION", "BLOOM", "VIGNETTE", "OUTLINE"},
+     {"DISTORT", "ABERRATION", "BLOOM", "VIGNETTE", "OUTLINE", "GRADE"},
      "composite"},
     {kFullScreenVertex, kBrightFragment, {}, "bright"},
     {kFullScreenVertex, kBlurFragment, {}, "blur"},
