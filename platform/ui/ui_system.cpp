@@ -71,6 +71,8 @@ Selectable* neighbour(const UiLayout& layout, const Selectable* from, glm::vec2 
         auto* s = n.object->tryGet<Selectable>();
         if (!s || s == from || !n.on_screen || !s->navigable || !usable(*s)) continue;
         const glm::vec2 c = centerOf(n.rect);
+        // Keys and pads reach what a finger reaches: a control under an open panel is left out.
+        if (controlAt(layout, c) != s) continue;
         float score = 0.0f;
         if (start) {
             const glm::vec2 to = c - centerOf(start->rect);

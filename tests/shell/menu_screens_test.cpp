@@ -83,7 +83,8 @@ TEST(MenuScreensTest, EveryButtonOfTheMenuAndSettingsCanBeTouchedAndWalkedTo) {
     }
 }
 
-// The open share panel covers the menu: its own buttons answer, the mode choices under it do not.
+// The open share panel covers the menu: its own buttons answer, to touches and to keys, and the
+// mode choices under it do not.
 TEST(MenuScreensTest, OpenSharePanelTakesTheTouchesOfTheMenuUnderIt) {
     TestEngine t;
     ASSERT_TRUE(t.engine.start("Menu"));
@@ -93,6 +94,13 @@ TEST(MenuScreensTest, OpenSharePanelTakesTheTouchesOfTheMenuUnderIt) {
     const UiLayout layout = layoutScene(t.scene(), 1280, 720);
     const glm::vec4 r = layout.find(t.scene().find("ButtonClassic"))->rect;
     EXPECT_EQ(controlAt(layout, {r.x + r.z * 0.5f, r.y + r.w * 0.5f}), nullptr);
+    // Keys and pads stay on the panel too.
+    const SceneObject& panel = t.scene().find("Share/Info");
+    for (const Selectable* s : reachable(layout)) {
+        bool inside = false;
+        for (const SceneObject* o = &s->object(); o && !inside; o = o->parent()) inside = o == &panel;
+        EXPECT_TRUE(inside) << s->object().name() << " is reached under the open panel";
+    }
 }
 
 }  // namespace
