@@ -183,5 +183,83 @@ TEST_F(Screenshots, DemoHighlightsShowTheOutlineAndTheSilhouette) {
     EXPECT_LT(count(probes[4], 25, yellow), 5) << "a silhouette has no outline";
 }
 
+// A Classic match twelve seconds in, played by the scripted player: the pitch with the row and
+// the teammate, the goal far off, and the match's screen furniture over it.
+class MatchScreenshot : public Screenshots {
+  protected:
+    static void SetUpTestSuite() {
+        const std::string prefix = displayPrefix();
+        if (prefix == "-") return;
+        match_out_ = (fs::temp_directory_path() / ("golazor_match_" + std::to_string(::getpid()))).string();
+        fs::create_directories(match_out_);
+        const std::string prefs = match_out_ + "/prefs.json";
+        FILE* f = std::fopen(prefs.c_str(), "w");
+        ASSERT_NE(f, nullptr);
+        std::fputs(R"({"ints": {"Time_length": 4, "Tutorial_Classic": 1}})", f);
+        std::fclose(f);
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + prefix + GOLAZOR_SCREENSHOT_BIN +
+                                    " --scene Classic --seconds 12 --bot classic --seed 2 --prefs " + prefs +
+                                    " --out " + match_out_ +
+                                    " --probe Round/Friend_hit/Body/Model/Head --probe Porteria/Frame/Bar" +
+                                    " --probe Round/Enem_row/Enem1/Body/Model/Head 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        char buffer[65536];
+        while (fgets(buffer, sizeof(buffer), pipe)) match_output_ += buffer;
+        match_status_ = pclose(pipe);
+    }
+    static void TearDownTestSuite() {
+        if (!match_out_.empty()) fs::remove_all(match_out_);
+    }
+    void SetUp() override {
+        if (match_out_.empty())
+            GTEST_SKIP() << "no DISPLAY and no xvfb-run: install the xvfb package to draw real pictures";
+    }
+    static json report() {
+        size_t start = 0;
+        while (start < match_output_.size()) {
+            const size_t end = match_output_.find('\n', start);
+            const json parsed = json::parse(match_output_.substr(start, end - start), nullptr, false);
+            if (parsed.is_object() && parsed.contains("scene")) return parsed;
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        return json();
+    }
+
+    static inline std::string match_out_;
+    static inline std::string match_output_;
+    static inline int match_status_ = -1;
+};
+
+TEST_F(MatchScreenshot, MidMatchShowsThePitchTheRowTheGoalAndTheMatchScreen) {
+    ASSERT_EQ(match_status_, 0) << match_output_;
+    const json r = report();
+    ASSERT_TRUE(r.is_object() && r["ok"].get<bool>()) << match_output_;
+    Shot shot = load(r);
+    ASSERT_EQ(shot.width, 1280);
+    const json& probes = r["probes"];
+    ASSERT_EQ(probes.size(), 3u);
+    const auto rgb = [&](int i) { return probes[static_cast<size_t>(i)]["rgb"].get<std::vector<int>>(); };
+    const auto teammate = rgb(0), bar = rgb(1), defender = rgb(2);
+    EXPECT_GT(teammate[1], teammate[0] + 70) << "the teammate's green silhouette";
+    EXPECT_GT(bar[0], 130) << "the goal's white frame";
+    EXPECT_LT(std::abs(bar[0] - bar[1]), 40) << "the goal's white frame";
+    EXPECT_GT(defender[0], defender[1]) << "a defender, not the grass";
+    // Screen furniture, where the match's screen puts it at 1280 x 720.
+    const auto count = [&](int x0, int y0, int x1, int y1, auto test) {
+        int n = 0;
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) n += test(shot.at(x, y));
+        return n;
+    };
+    const auto white = [](const unsigned char* p) { return p[0] > 220 && p[1] > 220 && p[2] > 220; };
+    const auto red = [](const unsigned char* p) { return p[0] > 180 && p[1] < 90 && p[2] < 90; };
+    EXPECT_GT(count(560, 15, 720, 65, white), 200) << "the clock";
+    EXPECT_GT(count(500, 82, 780, 98, red), 2000) << "the progress bar";
+    EXPECT_GT(count(1110, 530, 1225, 645, red), 2000) << "the action button";
+    EXPECT_GT(count(1180, 20, 1260, 100, white), 100) << "the pause button";
+}
+
 }  // namespace
 }  // namespace golazor
