@@ -3,7 +3,14 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
 
+#include "app/classic_bot.h"
 #include "platform/audio/sdl_audio.h"
 #include "platform/device/sdl_device.h"
 #include "platform/input/input.h"
@@ -37,9 +44,51 @@ float secondsSince(Uint64& last) {
     return dt;
 }
 
+// How the game starts. A person gets "Menu" with their own preferences; the memory benchmark
+// starts a match straight away through environment variables no player sets:
+// GOLAZOR_FIRST_SCENE names the scene, GOLAZOR_START_PREFS a JSON file of preferences in the
+// headless runner's format laid over the stored ones (and stored with them, so a benchmark
+// points XDG_DATA_HOME at a folder of its own), GOLAZOR_BOT=classic lets the scripted
+// player play, and GOLAZOR_SEED seeds the game's random numbers.
+struct StartUp {
+    std::string scene = "Menu";
+    nlohmann::json prefs;
+    std::string bot;
+    uint32_t seed = 0;
+};
+
+std::string environment(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? value : "";
+}
+
+// False, saying why, when a variable is set to something the game cannot use.
+bool readStartUp(StartUp& start) {
+    if (const std::string scene = environment("GOLAZOR_FIRST_SCENE"); !scene.empty()) start.scene = scene;
+    if (const std::string path = environment("GOLAZOR_START_PREFS"); !path.empty()) {
+        // A folder opens as a stream but fails the parser on its first read, so only files are read.
+        std::ifstream in(path);
+        if (std::filesystem::is_regular_file(path) && in)
+            start.prefs = nlohmann::json::parse(in, nullptr, false);
+        if (!start.prefs.is_object()) {
+            std::fprintf(stderr, "Golazor: GOLAZOR_START_PREFS: %s is not a JSON object\n", path.c_str());
+            return false;
+        }
+    }
+    start.bot = environment("GOLAZOR_BOT");
+    if (!start.bot.empty() && start.bot != "classic") {
+        std::fprintf(stderr, "Golazor: GOLAZOR_BOT: no player called '%s'\n", start.bot.c_str());
+        return false;
+    }
+    start.seed = static_cast<uint32_t>(std::strtoul(environment("GOLAZOR_SEED").c_str(), nullptr, 10));
+    return true;
+}
+
 }  // namespace
 
 int main(int, char**) {
+    StartUp start;
+    if (!readStartUp(start)) return 2;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "Golazor cannot start: %s\n", SDL_GetError());
         return 1;
@@ -70,10 +119,15 @@ int main(int, char**) {
         golazor::UiSystem ui;
         golazor::SdlUiInput sdl_ui(ui);
         golazor::PhysicsWorld physics;  // outlives the engine, which calls it one last time
-        golazor::Engine engine(golazor::Platform{prefs, device, input, audio});
+        if (!start.prefs.is_null()) prefs.loadJson(start.prefs);
+        golazor::EngineConfig config;
+        config.seed = start.seed;
+        golazor::Engine engine(golazor::Platform{prefs, device, input, audio}, config);
+        std::unique_ptr<golazor::ClassicBot> bot;
+        if (start.bot == "classic") bot = std::make_unique<golazor::ClassicBot>(start.seed);
         engine.setPhysics(&physics);
         engine.setRenderHook(&renderer);
-        if (!engine.start("Menu")) status = 1;
+        if (!engine.start(start.scene)) status = 1;
         Uint64 last = SDL_GetPerformanceCounter();
         while (status == 0 && !engine.quitRequested()) {
             const Uint64 frame_start = SDL_GetPerformanceCounter();
@@ -88,6 +142,7 @@ int main(int, char**) {
             renderer.setViewport(width, height);
             const float dt = secondsSince(last);
             ui.setWindowSize(width, height);
+            if (bot && engine.scene()) bot->step(*engine.scene(), input, dt);
             input.advance(dt);
             if (engine.scene()) ui.update(*engine.scene(), input);
             // The frame draws the scene through the render hook, after the game's late frame.

@@ -1,7 +1,8 @@
 // golazor_startup_figures: how long the desktop game takes from process start to its first
-// frame of "Menu" on screen, and its peak resident memory there, next to an empty SDL window
-// with the same OpenGL context (golazor_empty_window), both launched in turn in one run.
-// Run under a display (Xvfb for the software renderer): golazor_startup_figures [runs]
+// frame of "Menu" on screen, and its peak resident memory there and during a Classic match the
+// scripted player plays, next to an empty SDL window with the same OpenGL context
+// (golazor_empty_window), all launched in turn in one run.
+// Run under a display (Xvfb for the software renderer): golazor_startup_figures [runs] [match seconds]
 
 #include <poll.h>
 #include <signal.h>
@@ -11,25 +12,39 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
 
-constexpr const char* kShown = "golazor: frame 1 shown";
+constexpr const char* kShown = "golazor: frame ";
 constexpr int kTimeoutMs = 30000;
+constexpr int kFrameRate = 60;
 
 struct Launch {
-    double first_frame_ms = -1.0;
+    // Milliseconds from start to the frame it quits on; -1 when it never said so.
+    double shown_ms = -1.0;
     double peak_mib = -1.0;
 };
 
-// Runs `program` with GOLAZOR_QUIT_AFTER_FRAMES=1 and times it from fork to the line saying its
-// first frame is shown; its peak resident memory comes from the kernel once it has exited.
-Launch launch(const std::string& program) {
+// How one program is started: the frames it shows before it quits and the environment it gets
+// on top of this one's.
+struct Run {
+    std::string program;
+    long frames = 1;
+    std::vector<std::pair<std::string, std::string>> environment;
+};
+
+// Runs the program with GOLAZOR_QUIT_AFTER_FRAMES and times it from fork to the line saying its
+// last frame is shown; its peak resident memory comes from the kernel once it has exited.
+Launch launch(const Run& run) {
+    const std::string& program = run.program;
     Launch result;
     int out[2];
     if (pipe(out) != 0) return result;
@@ -39,7 +54,8 @@ Launch launch(const std::string& program) {
         dup2(out[1], STDOUT_FILENO);
         close(out[0]);
         close(out[1]);
-        setenv("GOLAZOR_QUIT_AFTER_FRAMES", "1", 1);
+        setenv("GOLAZOR_QUIT_AFTER_FRAMES", std::to_string(run.frames).c_str(), 1);
+        for (const auto& [name, value] : run.environment) setenv(name.c_str(), value.c_str(), 1);
         execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
@@ -47,16 +63,17 @@ Launch launch(const std::string& program) {
     std::string seen;
     char buffer[4096];
     pollfd wait_for{out[0], POLLIN, 0};
-    while (poll(&wait_for, 1, kTimeoutMs) > 0) {
+    const int timeout_ms = kTimeoutMs + static_cast<int>(run.frames * 2000 / kFrameRate);
+    while (poll(&wait_for, 1, timeout_ms) > 0) {
         const ssize_t got = read(out[0], buffer, sizeof(buffer));
         if (got <= 0) break;
         seen.append(buffer, static_cast<size_t>(got));
-        if (result.first_frame_ms < 0.0 && seen.find(kShown) != std::string::npos)
-            result.first_frame_ms =
+        if (result.shown_ms < 0.0 && seen.find(kShown) != std::string::npos)
+            result.shown_ms =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     }
     close(out[0]);
-    if (result.first_frame_ms < 0.0) kill(pid, SIGKILL);
+    if (result.shown_ms < 0.0) kill(pid, SIGKILL);
     int status = 0;
     rusage usage{};
     wait4(pid, &status, 0, &usage);
@@ -73,32 +90,48 @@ double median(std::vector<double> values) {
 
 int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
+    const double match_seconds = argc > 2 ? std::max(1.0, std::atof(argv[2])) : 25.0;
     // The game keeps its preferences in a folder of its own for the run, away from the player's.
     const std::filesystem::path data =
         std::filesystem::temp_directory_path() / ("golazor_startup_" + std::to_string(getpid()));
     std::filesystem::create_directories(data);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
-    const std::string programs[2] = {GOLAZOR_EMPTY_WINDOW_BIN, GOLAZOR_GAME_BIN};
-    std::vector<double> times[2], peaks[2];
-    // One launch of each first warms the file cache; it is not counted.
-    for (const std::string& p : programs) launch(p);
+    // A four-minute match with its tutorial already seen, so play starts at once.
+    const std::string prefs = (data / "match_prefs.json").string();
+    std::ofstream(prefs) << R"({"ints": {"Time_length": 4, "Tutorial_Classic": 1}})";
+    const Run launches[3] = {{GOLAZOR_EMPTY_WINDOW_BIN, 1, {}},
+                             {GOLAZOR_GAME_BIN, 1, {}},
+                             {GOLAZOR_GAME_BIN,
+                              std::lround(match_seconds * kFrameRate),
+                              {{"GOLAZOR_FIRST_SCENE", "Classic"},
+                               {"GOLAZOR_START_PREFS", prefs},
+                               {"GOLAZOR_BOT", "classic"},
+                               {"GOLAZOR_SEED", "2"}}}};
+    std::vector<double> times[3], peaks[3];
+    // One launch of the empty window and of the game first warms the file cache; it is not counted.
+    for (int p = 0; p < 2; ++p) launch(launches[p]);
     for (int r = 0; r < runs; ++r)
-        for (int p = 0; p < 2; ++p) {
-            const Launch l = launch(programs[p]);
-            if (l.first_frame_ms < 0.0) {
-                std::fprintf(stderr, "golazor_startup_figures: %s showed no frame\n", programs[p].c_str());
+        for (int p = 0; p < 3; ++p) {
+            const Launch l = launch(launches[p]);
+            if (l.shown_ms < 0.0) {
+                std::fprintf(stderr, "golazor_startup_figures: %s showed no frame\n",
+                             launches[p].program.c_str());
                 std::filesystem::remove_all(data);
                 return 1;
             }
-            times[p].push_back(l.first_frame_ms);
+            times[p].push_back(l.shown_ms);
             peaks[p].push_back(l.peak_mib);
         }
     std::filesystem::remove_all(data);
-    const char* names[2] = {"empty window", "game (Menu)"};
-    std::printf("%-14s %18s %16s   (median of %d runs)\n", "", "first frame (ms)", "peak RSS (MiB)", runs);
+    const char* names[3] = {"empty window", "game (Menu)", "game (Classic)"};
+    std::printf("%-16s %18s %16s   (median of %d runs; the match for %.0f s)\n", "", "first frame (ms)",
+                "peak RSS (MiB)", runs, match_seconds);
     for (int p = 0; p < 2; ++p)
-        std::printf("%-14s %18.1f %16.1f\n", names[p], median(times[p]), median(peaks[p]));
-    std::printf("%-14s %+18.1f %+16.1f   (targets: at most +50 ms, +10 MiB)\n", "game - empty",
+        std::printf("%-16s %18.1f %16.1f\n", names[p], median(times[p]), median(peaks[p]));
+    std::printf("%-16s %18s %16.1f\n", names[2], "", median(peaks[2]));
+    std::printf("%-16s %+18.1f %+16.1f   (targets: at most +50 ms, +10 MiB)\n", "Menu - empty",
                 median(times[1]) - median(times[0]), median(peaks[1]) - median(peaks[0]));
+    std::printf("%-16s %18s %+16.1f   (target: at most +20 MiB)\n", "Classic - empty", "",
+                median(peaks[2]) - median(peaks[0]));
     return 0;
 }

@@ -12,7 +12,7 @@ GOLAZOR_REGISTER(CustomPostProcessing) {
 // A touch of warm afternoon light over the whole picture: a plain multiply, which the renderer
 // folds into its last pass so it costs next to nothing.
 CustomPostProcessing::CustomPostProcessing() {
-    material.setSpec({{"shader", "Tint"}, {"color", {1.03f, 1.0f, 0.95f}}});
+    material.setDesc({{"shader", "Tint"}, {"color", {1.03f, 1.0f, 0.95f}}});
 }
 
 void CustomPostProcessing::onImageRendered(RenderImage& source, RenderImage& destination) {

@@ -10,10 +10,14 @@
 #include <unordered_set>
 #include <vector>
 
+#include "platform/render/render_image.h"
+
 namespace golazor {
 
 struct UiDrawList;
 class Material;
+class Camera;
+class ShaderLibrary;
 
 using GlId = unsigned int;
 
@@ -30,15 +34,16 @@ constexpr uint32_t kClip = 8;      // cut away: the ring's arc and see-through t
 constexpr uint32_t kShadow = 16;   // reads the shadow map
 }  // namespace MeshFeature
 
-/// Switches of the composite program, one per camera effect.
+/// Switches of the composite program, one per camera effect. The vignette, which comes and goes
+/// while aiming, is a few sums per pixel: it is always compiled in and switched off by its
+/// strength, so the driver keeps half as many programs.
 namespace PostFeature {
 constexpr uint32_t kDistort = 1;
 constexpr uint32_t kAberration = 2;
 constexpr uint32_t kBloom = 4;
-constexpr uint32_t kVignette = 8;
-constexpr uint32_t kOutline = 16;
-// The image pass's colour multiply, folded in instead of drawn as a pass of its own.
-constexpr uint32_t kGrade = 32;
+constexpr uint32_t kOutline = 8;
+// The image passes' colour multiply, folded in instead of drawn as a pass of its own.
+constexpr uint32_t kGrade = 16;
 }  // namespace PostFeature
 
 /// Compiles programs on first use, one per program and set of feature bits, and keeps them with
@@ -109,6 +114,81 @@ class UiPainter {
   private:
     struct Impl;
     Impl* impl_;
+};
+
+/// A colour picture to draw into, with the depth buffer of the scene where it needs one.
+struct Target {
+    GlId fbo = 0, color = 0;
+    int width = 0, height = 0;
+};
+
+/// Gives `t` a colour picture of width x height (made on first use) read through `filter`
+/// (GL_LINEAR or GL_NEAREST), and `depth` (a renderbuffer, 0 for none) as its depth and stencil.
+void makeTarget(Target& t, int width, int height, GlId depth, int filter);
+void destroyTarget(Target& t);
+
+/// The game's image passes of one frame. They are asked for before the scene is drawn and kept:
+/// they only name images, so they can run later, and when all of them are "Tint" the scene is
+/// drawn with their multiply straight away and no pass is left to draw. An image a "Tint" pass
+/// wrote elsewhere stays the image it came from times a gain, which the composite multiplies in
+/// as it reads.
+class ImagePasses : public ImagePassSink {
+  public:
+    /// The image the scene is drawn into; the passes' own are 2 and 3.
+    static constexpr uint32_t kSceneImage = 1;
+
+    /// Everything a pass draws with: `scene` is the scene's picture, `full_screen` draws one
+    /// full-screen triangle with the current program and counts the draw.
+    struct Context {
+        ShaderLibrary* shaders = nullptr;
+        const Target* scene = nullptr;
+        void (*full_screen)(void* owner) = nullptr;
+        void* owner = nullptr;
+    };
+
+    explicit ImagePasses(Context context) : context_(context) {}
+    ImagePasses(const ImagePasses&) = delete;
+    ImagePasses& operator=(const ImagePasses&) = delete;
+    ~ImagePasses() override;
+
+    /// Asks the camera's controllers for their passes at width x height pixels. Returns the
+    /// multiply the scene's shaders apply: all the passes when they are only "Tint", else none.
+    glm::vec3 plan(Camera& camera, int width, int height);
+    /// Draws the planned passes after the scene. Afterwards finalImage() holds the picture to
+    /// show and grade() what the composite multiplies it by.
+    void draw();
+    const Target& finalImage() const { return targetOf(final_); }
+    glm::vec3 grade() const { return final_gain_; }
+    /// True when the final picture still has a multiply for the composite to apply.
+    bool graded() const { return final_graded_; }
+    void destroy();
+
+    void drawPass(const RenderImage& source, RenderImage& destination, const Material* material) override;
+
+  private:
+    static constexpr uint32_t kImageCount = 4;
+    struct Pending {
+        uint32_t from = 0;  // 0: the image holds its own pixels
+        glm::vec3 gain{1.0f};
+    };
+    struct PassCall {
+        uint32_t from, to;
+        const Material* material;
+    };
+    const Target& targetOf(uint32_t id) const;
+    Target& ready(uint32_t id);
+    void pass(uint32_t from, uint32_t to, const Material* material);
+    void realise(uint32_t id);
+    void imagePass(GlId source, const Target& to, const Material* material);
+
+    Context context_;
+    Target pass_a_, pass_b_;
+    int width_ = 0, height_ = 0;
+    std::vector<PassCall> planned_;
+    Pending pending_[kImageCount];
+    uint32_t final_ = kSceneImage;
+    glm::vec3 final_gain_{1.0f};
+    bool final_graded_ = false;
 };
 
 /// A rectangle of pixels: x0, y0 inclusive, x1, y1 exclusive, rows counted from the bottom as

@@ -27,9 +27,6 @@ constexpr int kBloomDivisor = 8;
 constexpr float kBloomStep = 1.118f;
 constexpr const char* kDesktopVersion = "#version 330 core";
 constexpr const char* kEsVersion = "#version 300 es";
-// Image ids handed to the game's image passes.
-constexpr uint32_t kSceneImage = 1;
-constexpr uint32_t kImageCount = 4;
 // The sky's grid: cells of 80 x 30 pixels at 1280 x 720.
 constexpr int kSkyColumns = 16;
 constexpr int kSkyRows = 24;
@@ -39,58 +36,10 @@ struct GpuMesh {
     GLsizei index_count = 0;
 };
 
-// A colour picture to draw into, with the depth buffer of the scene where it needs one.
-struct Target {
-    GlId fbo = 0, color = 0;
-    int width = 0, height = 0;
-};
-
 int shadingOf(const Material& m) {
     if (m.shader == "Unlit") return 0;
     if (m.shader == "Standard") return 2;
     return 1;
-}
-
-// A "Tint" pass is a plain multiply of every pixel, which the composite can do on the way.
-bool foldable(const Material* m) {
-    return m && m->shader == "Tint";
-}
-
-glm::vec3 tintGain(const Material& m) {
-    return glm::mix(glm::vec3(1.0f), glm::vec3(m.color), m.getFloat("_Amount", 1.0f));
-}
-
-int imageModeOf(const Material* m) {
-    if (!m) return 0;
-    if (m->shader == "Tint") return 1;
-    if (m->shader == "Grayscale") return 2;
-    if (m->shader == "Posterize") return 3;
-    if (m->shader == "Scanlines") return 4;
-    return 0;
-}
-
-void makeTarget(Target& t, int width, int height, GlId depth, GLint filter = GL_LINEAR) {
-    if (!t.fbo) {
-        glGenFramebuffers(1, &t.fbo);
-        glGenTextures(1, &t.color);
-    }
-    t.width = width;
-    t.height = height;
-    glBindTexture(GL_TEXTURE_2D, t.color);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, t.color, 0);
-    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, depth);
-}
-
-void destroyTarget(Target& t) {
-    if (t.fbo) glDeleteFramebuffers(1, &t.fbo);
-    if (t.color) glDeleteTextures(1, &t.color);
-    t = {};
 }
 
 // Closed shapes show only their outer side, so their far faces need not be drawn; thin ones
@@ -106,8 +55,11 @@ bool effectOn(const EffectSetting& e) {
 
 }  // namespace
 
-struct GlRenderer::Impl : ImagePassSink {
-    explicit Impl(std::string resources) : textures(resources + "/sprites") {}
+struct GlRenderer::Impl {
+    explicit Impl(std::string resources)
+        : textures(resources + "/sprites"),
+          passes(
+              {&shaders, &scene_target, [](void* self) { static_cast<Impl*>(self)->fullScreen(); }, this}) {}
 
     ShaderLibrary shaders;
     TextureCache textures;
@@ -121,85 +73,12 @@ struct GlRenderer::Impl : ImagePassSink {
     GlId empty_vao = 0;
     GlId depth = 0;
     GlId shadow_fbo = 0, shadow_map = 0;
-    Target scene_target, pass_a, pass_b, mask, bloom_a, bloom_b;
+    Target scene_target, mask, bloom_a, bloom_b;
+    ImagePasses passes;
     GlId screen_fbo = 0, screen_color = 0;
     bool offscreen = false;
     int width = 0, height = 0;
     int draw_calls = 0;
-
-    Target& targetOf(uint32_t id) { return id == kSceneImage ? scene_target : id == 2 ? pass_a : pass_b; }
-
-    // An image that a "Tint" pass wrote is not drawn at once: it stays the image it came from
-    // times `gain`, and the composite multiplies as it reads. `from` is 0 for an image that holds
-    // its pixels.
-    struct Pending {
-        uint32_t from = 0;
-        glm::vec3 gain{1.0f};
-    };
-    Pending pending[kImageCount];
-
-    // The game's passes are asked for before the scene is drawn and kept here: they only name
-    // images, so they can run later, and when all of them are "Tint" the scene is drawn with
-    // their multiply straight away and no pass is left to draw.
-    struct PassCall {
-        uint32_t from, to;
-        const Material* material;
-    };
-    std::vector<PassCall> planned;
-
-    void drawPass(const RenderImage& source, RenderImage& destination, const Material* material) override {
-        planned.push_back({source.id(), destination.id(), material});
-    }
-
-    void pass(uint32_t from, uint32_t to, const Material* material) {
-        if (foldable(material)) {
-            Pending base = pending[from].from ? pending[from] : Pending{from, glm::vec3(1.0f)};
-            // The image it would be read from is about to be overwritten: make the source real.
-            if (base.from == to) {
-                realise(from);
-                base = {from, glm::vec3(1.0f)};
-            }
-            pending[to] = {base.from, base.gain * tintGain(*material)};
-            return;
-        }
-        realise(from);
-        pending[to] = {};
-        imagePass(targetOf(from).color, ready(targetOf(to)), material);
-    }
-
-    // Draws a folded image's pixels into its own picture, for a pass that reads it.
-    void realise(uint32_t id) {
-        const Pending p = pending[id];
-        if (!p.from) return;
-        pending[id] = {};
-        Material tint;
-        tint.shader = "Tint";
-        tint.color = glm::vec4(p.gain, 1.0f);
-        imagePass(targetOf(p.from).color, ready(targetOf(id)), &tint);
-    }
-
-    void imagePass(GlId source, const Target& to, const Material* material) {
-        glBindFramebuffer(GL_FRAMEBUFFER, to.fbo);
-        glViewport(0, 0, to.width, to.height);
-        glDisable(GL_DEPTH_TEST);
-        if (!shaders.use(Program::Image)) return;
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, source);
-        glUniform1i(shaders.uniform("u_source"), 0);
-        glUniform1i(shaders.uniform("u_mode"), imageModeOf(material));
-        const glm::vec4 color = material ? material->color : glm::vec4(1.0f);
-        glUniform4fv(shaders.uniform("u_color"), 1, glm::value_ptr(color));
-        glUniform1f(shaders.uniform("u_amount"), material ? material->getFloat("_Amount", 1.0f) : 0.0f);
-        glUniform1f(shaders.uniform("u_levels"), material ? material->getFloat("_Levels", 5.0f) : 5.0f);
-        glUniform2f(shaders.uniform("u_size"), static_cast<float>(to.width), static_cast<float>(to.height));
-        fullScreen();
-    }
-
-    // The passes' own pictures are made when first drawn into, at the size of the window.
-    Target& ready(Target& t) {
-        if (!t.fbo || t.width != width || t.height != height) makeTarget(t, width, height, 0);
-        return t;
-    }
 
     void fullScreen() {
         glBindVertexArray(empty_vao);
@@ -233,7 +112,20 @@ struct GlRenderer::Impl : ImagePassSink {
     void drawMeshBatch(const DrawBatch& batch, uint32_t base, GlId texture);
     void outlineMask();
     void bloom(const Camera& camera, GlId source);
+    void drawScene(const Camera& camera, GlId screen, RenderStats& stats);
+    // With pass timing on, each part of the frame is waited for and its time since the last
+    // mark kept in `slot`.
+    void mark(double& slot) {
+        if (!timed) return;
+        glFinish();
+        const auto now = std::chrono::steady_clock::now();
+        slot = std::chrono::duration<double, std::milli>(now - last_mark).count();
+        last_mark = now;
+    }
+    bool timed = false;
+    std::chrono::steady_clock::time_point last_mark;
     void composite(const Camera& camera, GlId source, uint32_t features);
+    void copyPicture(const Target& picture, GlId screen);
     void drawComposite(const Camera& camera, uint32_t features);
     // The widest outline of the frame in pixels, at least one.
     float outlineReach() const {
@@ -248,6 +140,8 @@ struct GlRenderer::Impl : ImagePassSink {
     // own shaders (`scene_grade`) when nothing else comes between.
     glm::vec3 grade{1.0f};
     glm::vec3 scene_grade{1.0f};
+    // The vignette's strength this frame, 0 when off.
+    float vignette = 0.0f;
     std::vector<glm::mat4> group_models;
     std::vector<PixelRect> outline_rects;
 };
@@ -286,7 +180,7 @@ void GlRenderer::Impl::makeSceneTarget() {
     if (!depth) glGenRenderbuffers(1, &depth);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
     glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    makeTarget(scene_target, width, height, depth);
+    makeTarget(scene_target, width, height, depth, GL_LINEAR);
 }
 
 void GlRenderer::Impl::makeShadowMap() {
@@ -311,11 +205,10 @@ void GlRenderer::Impl::resize(int w, int h) {
     // Pictures are made when a frame first needs them (a menu without a camera needs none of
     // them) and remade here only once they exist.
     if (scene_target.fbo) makeSceneTarget();
-    for (Target* t : {&pass_a, &pass_b})
-        if (t->fbo) makeTarget(*t, w, h, 0);
     if (mask.fbo) makeTarget(mask, w, h, depth, GL_NEAREST);
     for (Target* t : {&bloom_a, &bloom_b})
-        if (t->fbo) makeTarget(*t, std::max(1, w / kBloomDivisor), std::max(1, h / kBloomDivisor), 0);
+        if (t->fbo)
+            makeTarget(*t, std::max(1, w / kBloomDivisor), std::max(1, h / kBloomDivisor), 0, GL_LINEAR);
     if (offscreen) {
         if (!screen_fbo) {
             glGenFramebuffers(1, &screen_fbo);
@@ -536,7 +429,7 @@ void GlRenderer::Impl::outlineMask() {
 void GlRenderer::Impl::bloom(const Camera& camera, GlId source) {
     const int w = std::max(1, width / kBloomDivisor), h = std::max(1, height / kBloomDivisor);
     for (Target* t : {&bloom_a, &bloom_b})
-        if (!t->fbo || t->width != w || t->height != h) makeTarget(*t, w, h, 0);
+        if (!t->fbo || t->width != w || t->height != h) makeTarget(*t, w, h, 0, GL_LINEAR);
     glDisable(GL_DEPTH_TEST);
     glViewport(0, 0, w, h);
     glBindFramebuffer(GL_FRAMEBUFFER, bloom_a.fbo);
@@ -607,6 +500,13 @@ void GlRenderer::Impl::composite(const Camera& camera, GlId source, uint32_t fea
     glDisable(GL_SCISSOR_TEST);
 }
 
+void GlRenderer::Impl::copyPicture(const Target& picture, GlId screen) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.fbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
+    ++draw_calls;
+}
+
 void GlRenderer::Impl::drawComposite(const Camera& camera, uint32_t features) {
     if (!shaders.use(Program::Composite, features)) return;
     glUniform1i(shaders.uniform("u_scene"), 0);
@@ -614,7 +514,7 @@ void GlRenderer::Impl::drawComposite(const Camera& camera, uint32_t features) {
     glUniform1i(shaders.uniform("u_mask"), 2);
     glUniform1f(shaders.uniform("u_bloom_amount"), camera.bloom.intensity * 0.35f);
     glUniform3fv(shaders.uniform("u_bloom_tint"), 1, glm::value_ptr(camera.bloom_tint));
-    glUniform1f(shaders.uniform("u_vignette"), camera.vignette.intensity);
+    glUniform1f(shaders.uniform("u_vignette"), vignette);
     glUniform1f(shaders.uniform("u_distortion"), camera.lens_distortion.intensity);
     glUniform1f(shaders.uniform("u_aberration"), camera.chromatic_aberration.intensity);
     glUniform3fv(shaders.uniform("u_grade"), 1, glm::value_ptr(grade));
@@ -622,6 +522,43 @@ void GlRenderer::Impl::drawComposite(const Camera& camera, uint32_t features) {
     glUniform2f(shaders.uniform("u_outline_reach"), reach / static_cast<float>(width),
                 reach / static_cast<float>(height));
     fullScreen();
+}
+
+// The scene through the camera, its image passes and effects, into `screen`.
+void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats& stats) {
+    if (!scene_target.fbo) makeSceneTarget();
+    scene_grade = passes.plan(*frame.camera, width, height);
+    uploadInstances();
+    if (frame.shadows) shadowPass();
+    mark(stats.shadow_ms);
+    scenePass(scene_target.fbo);
+    mark(stats.scene_ms);
+    if (!frame.outlines.empty()) outlineMask();
+    mark(stats.outline_ms);
+    passes.draw();
+    mark(stats.image_ms);
+    grade = passes.grade();
+    const Target& picture = passes.finalImage();
+    const bool bloom_on = effectOn(camera.bloom) && camera.bloom.intensity > 0.0f;
+    if (bloom_on) bloom(camera, picture.color);
+    mark(stats.bloom_ms);
+    // An effect at zero costs nothing: its part of the composite is not compiled in (the
+    // vignette's, at no strength, changes no pixel).
+    uint32_t features = 0;
+    if (effectOn(camera.lens_distortion)) features |= PostFeature::kDistort;
+    if (effectOn(camera.chromatic_aberration) && camera.chromatic_aberration.intensity > 0.0f)
+        features |= PostFeature::kAberration;
+    if (bloom_on) features |= PostFeature::kBloom;
+    if (!frame.outlines.empty()) features |= PostFeature::kOutline;
+    if (passes.graded()) features |= PostFeature::kGrade;
+    vignette = effectOn(camera.vignette) ? std::max(0.0f, camera.vignette.intensity) : 0.0f;
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
+    if (features || vignette > 0.0f) {
+        composite(camera, picture.color, features);
+    } else {
+        copyPicture(picture, screen);
+    }
+    mark(stats.composite_ms);
 }
 
 GlRenderer::GlRenderer(std::string resource_dir) : impl_(std::make_unique<Impl>(std::move(resource_dir))) {}
@@ -637,8 +574,8 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &g.vbo);
         glDeleteBuffers(1, &g.ibo);
     }
-    for (Target* t : {&m.scene_target, &m.pass_a, &m.pass_b, &m.mask, &m.bloom_a, &m.bloom_b})
-        destroyTarget(*t);
+    for (Target* t : {&m.scene_target, &m.mask, &m.bloom_a, &m.bloom_b}) destroyTarget(*t);
+    m.passes.destroy();
     glDeleteBuffers(1, &m.instances);
     glDeleteVertexArrays(1, &m.empty_vao);
     if (m.shadow_fbo) glDeleteFramebuffers(1, &m.shadow_fbo);
@@ -680,15 +617,9 @@ void GlRenderer::render(Scene& scene) {
     Impl& m = *impl_;
     m.draw_calls = 0;
     // With pass timing on, each part is waited for and its time since the last mark kept.
-    auto last_mark = start;
-    auto mark = [&](double& slot) {
-        if (!pass_timing_) return;
-        glFinish();
-        const auto now = std::chrono::steady_clock::now();
-        slot = std::chrono::duration<double, std::milli>(now - last_mark).count();
-        last_mark = now;
-    };
     stats_ = {};
+    m.timed = pass_timing_;
+    m.last_mark = start;
     const GlId screen = m.offscreen ? m.screen_fbo : 0;
     const bool seen = m.builder.build(scene, width_, height_, m.frame);
     if (!seen) {
@@ -697,61 +628,11 @@ void GlRenderer::render(Scene& scene) {
         glClearColor(0.06f, 0.08f, 0.1f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     } else {
-        Camera& camera = *m.frame.camera;
-        if (!m.scene_target.fbo) m.makeSceneTarget();
-        RenderImage first(width_, height_, kSceneImage, &m), spare_a(width_, height_, 2, &m),
-            spare_b(width_, height_, 3, &m);
-        m.planned.clear();
-        for (auto& p : m.pending) p = {};
-        uint32_t final_image = runImagePasses(camera, first, spare_a, spare_b);
-        const bool tints_only = std::all_of(m.planned.begin(), m.planned.end(),
-                                            [](const Impl::PassCall& c) { return foldable(c.material); });
-        m.scene_grade = glm::vec3(1.0f);
-        if (tints_only) {
-            for (const Impl::PassCall& c : m.planned) m.pass(c.from, c.to, c.material);
-            m.scene_grade = m.pending[final_image].from ? m.pending[final_image].gain : glm::vec3(1.0f);
-            m.planned.clear();
-            final_image = kSceneImage;
-        }
-        m.uploadInstances();
-        if (m.frame.shadows) m.shadowPass();
-        mark(stats_.shadow_ms);
-        m.scenePass(m.scene_target.fbo);
-        mark(stats_.scene_ms);
-        if (!m.frame.outlines.empty()) m.outlineMask();
-        mark(stats_.outline_ms);
-        for (const Impl::PassCall& c : m.planned) m.pass(c.from, c.to, c.material);
-        mark(stats_.image_ms);
-        const Impl::Pending folded = m.pending[final_image];
-        if (folded.from) final_image = folded.from;
-        m.grade = folded.gain;
-        const GlId source = m.targetOf(final_image).color;
-        const bool bloom_on = effectOn(camera.bloom) && camera.bloom.intensity > 0.0f;
-        if (bloom_on) m.bloom(camera, source);
-        mark(stats_.bloom_ms);
-        // An effect at zero costs nothing: its part of the composite is not compiled in.
-        uint32_t features = 0;
-        if (effectOn(camera.lens_distortion)) features |= PostFeature::kDistort;
-        if (effectOn(camera.chromatic_aberration) && camera.chromatic_aberration.intensity > 0.0f)
-            features |= PostFeature::kAberration;
-        if (bloom_on) features |= PostFeature::kBloom;
-        if (effectOn(camera.vignette) && camera.vignette.intensity > 0.0f) features |= PostFeature::kVignette;
-        if (!m.frame.outlines.empty()) features |= PostFeature::kOutline;
-        if (folded.from) features |= PostFeature::kGrade;
-        glBindFramebuffer(GL_FRAMEBUFFER, screen);
-        if (features) {
-            m.composite(camera, source, features);
-        } else {
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, m.targetOf(final_image).fbo);
-            glBlitFramebuffer(0, 0, width_, height_, 0, 0, width_, height_, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            glBindFramebuffer(GL_FRAMEBUFFER, screen);
-            ++m.draw_calls;
-        }
-        mark(stats_.composite_ms);
+        m.drawScene(*m.frame.camera, screen, stats_);
     }
     glViewport(0, 0, width_, height_);
     m.draw_calls += m.ui.draw(buildUiDrawList(scene, width_, height_), width_, height_, m.textures);
-    mark(stats_.ui_ms);
+    m.mark(stats_.ui_ms);
     stats_.draw_calls = m.draw_calls;
     stats_.scene_batches = static_cast<int>(m.frame.opaque.size() + m.frame.transparent.size());
     stats_.meshes = m.frame.meshes_seen;

@@ -327,10 +327,9 @@ void main() {
 #ifdef BLOOM
     color += texture(u_bloom, uv).rgb * u_bloom_tint * u_bloom_amount;
 #endif
-#ifdef VIGNETTE
+    // At a strength of 0 the vignette leaves every pixel as it is.
     vec2 d = (v_uv - 0.5) * vec2(1.0, 0.8);
     color *= 1.0 - u_vignette * smoothstep(0.2, 0.75, length(d) * 1.35);
-#endif
     o_color = vec4(color, 1.0);
 }
 )";
@@ -392,7 +391,7 @@ const Source kSources[static_cast<size_t>(Program::Count)] = {
     {kSkyVertex, kSkyFragment, {}, "sky"},
     {kFullScreenVertex,
      kCompositeFragment,
-     {"DISTORT", "ABERRATION", "BLOOM", "VIGNETTE", "OUTLINE", "GRADE"},
+     {"DISTORT", "ABERRATION", "BLOOM", "OUTLINE", "GRADE"},
      "composite"},
     {kFullScreenVertex, kBrightFragment, {}, "bright"},
     {kFullScreenVertex, kBlurFragment, {}, "blur"},

@@ -170,17 +170,17 @@ std::shared_ptr<Material> makeMaterial(Scene& scene, const json& desc) {
 const std::shared_ptr<Material>& MaterialRef::resolve(Scene& scene) {
     if (!material_) {
         try {
-            material_ = makeMaterial(scene, spec_);
+            material_ = makeMaterial(scene, desc_);
         } catch (const std::exception& e) {
-            Log::write(std::string("Render: material ") + spec_.dump() + ": " + e.what());
+            Log::write(std::string("Render: material ") + desc_.dump() + ": " + e.what());
             material_ = std::make_shared<Material>();
         }
     }
     return material_;
 }
 
-void MaterialRef::setSpec(json desc) {
-    spec_ = std::move(desc);
+void MaterialRef::setDesc(json desc) {
+    desc_ = std::move(desc);
     material_.reset();
 }
 
@@ -196,7 +196,7 @@ void FieldCodec<MaterialRef>::read(const json& v, MaterialRef& out, LinkContext&
             throw LoadError(e.what());
         }
     }
-    out.setSpec(v);
+    out.setDesc(v);
 }
 
 }  // namespace golazor

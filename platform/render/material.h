@@ -16,7 +16,7 @@ class Scene;
 /// is given its own copy (MeshRenderer::material()) changes alone.
 class Material {
   public:
-    /// "Mobile" (flat lit, cheap), "Standard" (lit with specular and shadows), "Unlit", or the
+    /// "Mobile" (flat lit, cheap), "Standard" (lit with highlights and shadows), "Unlit", or the
     /// name of a full-screen pass ("Posterize", "Scanlines", "Tint") for image effects.
     std::string shader = "Mobile";
     /// [r, g, b, a] fractions multiplied with the texture.
@@ -66,10 +66,10 @@ class MaterialRef {
     const std::shared_ptr<Material>& get() const { return material_; }
     void set(std::shared_ptr<Material> material) { material_ = std::move(material); }
     /// Replaces the description (the scene loader's way).
-    void setSpec(nlohmann::json desc);
+    void setDesc(nlohmann::json desc);
 
   private:
-    nlohmann::json spec_;
+    nlohmann::json desc_;
     std::shared_ptr<Material> material_;
 };
 

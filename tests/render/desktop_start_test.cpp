@@ -1,0 +1,83 @@
+// The desktop game started straight into a match, as the memory benchmark starts it, under the
+// display there is (or a virtual one of our own).
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+namespace golazor {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int status = -1;
+    std::string output;
+};
+
+class DesktopStart : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) {
+            if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no display";
+            prefix_ = "xvfb-run -a -s '-screen 0 1280x720x24' ";
+        }
+        data_ = fs::temp_directory_path() / ("golazor_desktop_" + std::to_string(::getpid()));
+        fs::create_directories(data_);
+        prefs_ = data_ / "prefs.json";
+        std::ofstream(prefs_) << R"({"ints": {"Time_length": 4, "Tutorial_Classic": 1}})";
+    }
+    void TearDown() override { fs::remove_all(data_); }
+
+    // Runs the game with `variables` ("NAME=value ...") and a preference folder of the test's own.
+    Outcome run(const std::string& variables) {
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 XDG_DATA_HOME=" + data_.string() +
+                                    " GOLAZOR_QUIT_AFTER_FRAMES=20 " + variables + " " + prefix_ +
+                                    GOLAZOR_GAME_BIN + " 2>&1";
+        Outcome out;
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return out;
+        char buffer[4096];
+        while (size_t got = fread(buffer, 1, sizeof(buffer), pipe)) out.output.append(buffer, got);
+        const int status = pclose(pipe);
+        out.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return out;
+    }
+
+    std::string prefix_;
+    fs::path data_;
+    fs::path prefs_;
+};
+
+TEST_F(DesktopStart, MatchWithTheScriptedPlayerFromTheEnvironment) {
+    const Outcome out = run("GOLAZOR_FIRST_SCENE=Classic GOLAZOR_START_PREFS=" + prefs_.string() +
+                            " GOLAZOR_BOT=classic GOLAZOR_SEED=3");
+    EXPECT_EQ(out.status, 0) << out.output;
+    EXPECT_NE(out.output.find("player mode Classic"), std::string::npos) << out.output;
+    EXPECT_NE(out.output.find("golazor: frame 20 shown"), std::string::npos) << out.output;
+}
+
+TEST_F(DesktopStart, UnusableVariablesStopTheGameSayingWhich) {
+    const struct {
+        std::string variables;
+        std::string said;
+    } cases[] = {
+        {"GOLAZOR_BOT=goalkeeper", "GOLAZOR_BOT"},
+        {"GOLAZOR_START_PREFS=" + (data_ / "missing.json").string(), "GOLAZOR_START_PREFS"},
+        {"GOLAZOR_START_PREFS=" + fs::path(GOLAZOR_SCENE_DIR).string(), "GOLAZOR_START_PREFS"},
+    };
+    for (const auto& c : cases) {
+        const Outcome out = run(c.variables);
+        EXPECT_EQ(out.status, 2) << c.variables << "\n" << out.output;
+        EXPECT_NE(out.output.find(c.said), std::string::npos) << c.variables << "\n" << out.output;
+    }
+}
+
+}  // namespace
+}  // namespace golazor
