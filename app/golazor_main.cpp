@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/classic_bot.h"
+#include "app/headless_runner.h"
 #include "platform/audio/sdl_audio.h"
 #include "platform/device/sdl_device.h"
 #include "platform/input/input.h"
@@ -66,10 +67,12 @@ std::string environment(const char* name) {
 bool readStartUp(StartUp& start) {
     if (const std::string scene = environment("GOLAZOR_FIRST_SCENE"); !scene.empty()) start.scene = scene;
     if (const std::string path = environment("GOLAZOR_START_PREFS"); !path.empty()) {
-        // A folder opens as a stream but fails the parser on its first read, so only files are read.
-        std::ifstream in(path);
-        if (std::filesystem::is_regular_file(path) && in)
-            start.prefs = nlohmann::json::parse(in, nullptr, false);
+        try {
+            start.prefs = golazor::readJsonFile(path);
+        } catch (const std::runtime_error& e) {
+            std::fprintf(stderr, "Golazor: GOLAZOR_START_PREFS: %s\n", e.what());
+            return false;
+        }
         if (!start.prefs.is_object()) {
             std::fprintf(stderr, "Golazor: GOLAZOR_START_PREFS: %s is not a JSON object\n", path.c_str());
             return false;

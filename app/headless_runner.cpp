@@ -307,11 +307,6 @@ class Runner {
     Engine engine_;
 };
 
-json readJsonArg(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    return json::parse(in);
-}
 
 void usage() {
     std::fprintf(stderr,
@@ -342,6 +337,17 @@ json dumpScene(Engine& engine, HeadlessAudio& audio) {
     return dump;
 }
 
+json readJsonFile(const std::string& path) {
+    // A folder opens as a stream and fails only on its first read, so only files are read.
+    std::ifstream in(path);
+    if (!std::filesystem::is_regular_file(path) || !in) throw std::runtime_error("cannot read " + path);
+    try {
+        return json::parse(in);
+    } catch (const json::parse_error& e) {
+        throw std::runtime_error(path + ": not valid JSON: " + e.what());
+    }
+}
+
 HeadlessResult runHeadless(const HeadlessOptions& options) {
     return Runner(options).run();
 }
@@ -364,9 +370,9 @@ int headlessMain(int argc, char** argv) {
             else if (arg == "--seed")
                 options.seed = static_cast<uint32_t>(std::stoul(value()));
             else if (arg == "--prefs")
-                options.prefs = readJsonArg(value());
+                options.prefs = readJsonFile(value());
             else if (arg == "--script")
-                options.script = readJsonArg(value());
+                options.script = readJsonFile(value());
             else if (arg == "--out")
                 options.out_dir = value();
             else if (arg == "--scenes")

@@ -56,6 +56,10 @@ HeadlessResult runHeadless(const HeadlessOptions& options);
 /// name and the whole preference store.
 nlohmann::json dumpScene(Engine& engine, HeadlessAudio& audio);
 
+/// A JSON file given on a command line or in a variable (preferences, scripts). Throws
+/// std::runtime_error naming the path when it is no readable file or not valid JSON.
+nlohmann::json readJsonFile(const std::string& path);
+
 /// The command line of golazor_headless; returns the exit status.
 int headlessMain(int argc, char** argv);
 

@@ -28,15 +28,6 @@ namespace {
 
 using nlohmann::json;
 
-json readJson(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw std::runtime_error("cannot read " + path);
-    try {
-        return json::parse(in);
-    } catch (const json::parse_error& e) {
-        throw std::runtime_error(path + ": not valid JSON: " + e.what());
-    }
-}
 
 struct Options {
     std::vector<std::string> scenes;
@@ -128,9 +119,9 @@ Options parse(int argc, char** argv) {
         else if (arg == "--height")
             o.height = std::stoi(value());
         else if (arg == "--prefs")
-            o.prefs = readJson(value());
+            o.prefs = readJsonFile(value());
         else if (arg == "--script")
-            o.script = readJson(value());
+            o.script = readJsonFile(value());
         else if (arg == "--bot")
             o.bot = value();
         else if (arg == "--seed")
