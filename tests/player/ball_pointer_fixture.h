@@ -11,6 +11,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "tests/player/ball_components.h"
 #include "classic/camera_controller.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
@@ -81,16 +82,7 @@ inline json ballScene(const BallSceneOptions& o = {}) {
             {{"name", "Ball_Effect"}, {"children", {{{"name", "Explosion"}, {"active", false}}}}});
     json ball = {{"name", "Ball"},
                  {"position", vec3Json(0.0f, 0.7760974f, -0.112999916f)},
-                 {"components",
-                  {{{"type", "Collider"}, {"shape", "sphere"}, {"radius", 0.11f}, {"trigger", true}},
-                   {{"type", "RigidBody"}, {"kinematic", true}, {"gravity", false}},
-                   {{"type", "BallMoveController"},
-                    {"control_speed", 5.0f},
-                    {"ball_speed", 1.0f},
-                    {"speed", 1.0f},
-                    {"pos", vec3Json(0.0f, 0.7760974f, -0.112999916f)},
-                    {"ball", "Player/Ball/SoccerBall"},
-                    {"player", "Player"}}}},
+                 {"components", test::ballComponents()},
                  {"children", ball_children}};
 
     json player = {{"name", "Player"},

@@ -11,6 +11,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "tests/player/ball_components.h"
 #include "classic/camera_controller.h"
 #include "course/obstacle_controller.h"
 #include "platform/audio/sound_source.h"
@@ -120,16 +121,7 @@ inline json player(const PlayerSceneOptions& o) {
     for (int i = 0; i < 3; ++i)
         hearts.push_back(
             named("Heart" + std::to_string(i), {{{"type", "SpriteRenderer"}, {"sprite", "heart_full"}}}));
-    json ball = named("Ball",
-                      {{{"type", "Collider"}, {"shape", "sphere"}, {"radius", 0.11f}, {"trigger", true}},
-                       {{"type", "RigidBody"}, {"kinematic", true}, {"gravity", false}},
-                       {{"type", "BallMoveController"},
-                        {"control_speed", 5.0f},
-                        {"ball_speed", 1.0f},
-                        {"speed", 1.0f},
-                        {"pos", v3(0.0f, 0.7760974f, -0.112999916f)},
-                        {"ball", "Player/Ball/SoccerBall"},
-                        {"player", "Player"}}},
+    json ball = named("Ball", test::ballComponents(),
                       {named("SoccerBall", {{{"type", "BallController"}, {"speed", 1000}}})});
     ball["position"] = v3(0.0f, 0.7760974f, -0.112999916f);
     json p =
