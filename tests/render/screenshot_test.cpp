@@ -38,6 +38,21 @@ struct Shot {
     unsigned char* at(int x, int y) { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 
+// The tool's one-line reports in its output, by scene ("(es)" for the GLSL ES check).
+std::map<std::string, json> reportsIn(const std::string& output) {
+    std::map<std::string, json> by_scene;
+    size_t start = 0;
+    while (start < output.size()) {
+        const size_t end = output.find('\n', start);
+        const json parsed = json::parse(output.substr(start, end - start), nullptr, false);
+        if (parsed.is_object() && parsed.contains("scene")) by_scene[parsed["scene"]] = parsed;
+        if (parsed.is_object() && parsed.contains("es_shaders")) by_scene["(es)"] = parsed;
+        if (end == std::string::npos) break;
+        start = end + 1;
+    }
+    return by_scene;
+}
+
 class Screenshots : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
@@ -71,20 +86,7 @@ class Screenshots : public ::testing::Test {
             GTEST_SKIP() << "no DISPLAY and no xvfb-run: install the xvfb package to draw real pictures";
     }
 
-    static std::map<std::string, json> reports() {
-        std::map<std::string, json> by_scene;
-        size_t start = 0;
-        while (start < output_.size()) {
-            const size_t end = output_.find('\n', start);
-            const std::string line = output_.substr(start, end - start);
-            const json parsed = json::parse(line, nullptr, false);
-            if (parsed.is_object() && parsed.contains("scene")) by_scene[parsed["scene"]] = parsed;
-            if (parsed.is_object() && parsed.contains("es_shaders")) by_scene["(es)"] = parsed;
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-        return by_scene;
-    }
+    static std::map<std::string, json> reports() { return reportsIn(output_); }
 
     static Shot load(const json& report) {
         Shot shot;
@@ -216,15 +218,8 @@ class MatchScreenshot : public Screenshots {
             GTEST_SKIP() << "no DISPLAY and no xvfb-run: install the xvfb package to draw real pictures";
     }
     static json report() {
-        size_t start = 0;
-        while (start < match_output_.size()) {
-            const size_t end = match_output_.find('\n', start);
-            const json parsed = json::parse(match_output_.substr(start, end - start), nullptr, false);
-            if (parsed.is_object() && parsed.contains("scene")) return parsed;
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
-        return json();
+        const auto by_scene = reportsIn(match_output_);
+        return by_scene.count("Classic") ? by_scene.at("Classic") : json();
     }
 
     static inline std::string match_out_;
