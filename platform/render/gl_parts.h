@@ -46,6 +46,10 @@ constexpr uint32_t kOutline = 8;
 constexpr uint32_t kGrade = 16;
 }  // namespace PostFeature
 
+/// Highlight colours one frame can tell apart: the mask's code keeps six bits for the group and
+/// the composite's table has this many entries; groups past the last share its colour.
+constexpr int kOutlineColors = 16;
+
 /// Compiles programs on first use, one per program and set of feature bits, and keeps them with
 /// their uniform locations.
 class ShaderLibrary {

@@ -73,7 +73,7 @@ struct GlRenderer::Impl {
     GlId empty_vao = 0;
     GlId depth = 0;
     GlId shadow_fbo = 0, shadow_map = 0;
-    Target scene_target, mask, bloom_a, bloom_b;
+    Target scene_target, bloom_a, bloom_b;
     ImagePasses passes;
     GlId screen_fbo = 0, screen_color = 0;
     bool offscreen = false;
@@ -136,6 +136,11 @@ struct GlRenderer::Impl {
     }
 
     uint32_t mesh_program = kNoProgram;
+    // What the mesh program writes into alpha (its u_alpha): the highlight mask shares the
+    // scene's picture, so while there is one, opaque surfaces and the sky leave its empty code.
+    glm::vec2 mesh_alpha{0.0f, 1.0f};
+    // The highlight groups' colours, as the mask's codes number them.
+    std::vector<glm::vec3> outline_colors;
     // The colour multiply of the folded image passes, applied by the composite, or by the scene's
     // own shaders (`scene_grade`) when nothing else comes between.
     glm::vec3 grade{1.0f};
@@ -205,7 +210,6 @@ void GlRenderer::Impl::resize(int w, int h) {
     // Pictures are made when a frame first needs them (a menu without a camera needs none of
     // them) and remade here only once they exist.
     if (scene_target.fbo) makeSceneTarget();
-    if (mask.fbo) makeTarget(mask, w, h, depth, GL_NEAREST);
     for (Target* t : {&bloom_a, &bloom_b})
         if (t->fbo)
             makeTarget(*t, std::max(1, w / kBloomDivisor), std::max(1, h / kBloomDivisor), 0, GL_LINEAR);
@@ -302,6 +306,7 @@ void GlRenderer::Impl::useMesh(uint32_t features) {
     glUniform3fv(shaders.uniform("u_ambient"), 1, glm::value_ptr(frame.ambient));
     glUniform3fv(shaders.uniform("u_camera_pos"), 1, glm::value_ptr(frame.camera_position));
     glUniform3fv(shaders.uniform("u_grade"), 1, glm::value_ptr(scene_grade));
+    glUniform2fv(shaders.uniform("u_alpha"), 1, glm::value_ptr(mesh_alpha));
     glUniform1i(shaders.uniform("u_texture"), 0);
     glUniform1i(shaders.uniform("u_shadow"), 1);
     glUniform1f(shaders.uniform("u_shadow_texel"), 1.0f / static_cast<float>(kShadowSize));
@@ -339,11 +344,13 @@ void GlRenderer::Impl::scenePass(GlId target) {
     glDepthMask(GL_TRUE);
     // The sky leaves the ground colour where its gradient has reached it (see the sky shader).
     const glm::vec3 clear = glm::vec3(camera.background) * scene_grade;
-    glClearColor(clear.r, clear.g, clear.b, 1.0f);
+    const float opaque_alpha = frame.outlines.empty() ? 1.0f : 0.0f;
+    glClearColor(clear.r, clear.g, clear.b, opaque_alpha);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     mesh_program = kNoProgram;
+    mesh_alpha = {0.0f, opaque_alpha};
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, shadow_map);
     for (const DrawBatch& b : frame.opaque)
@@ -353,8 +360,11 @@ void GlRenderer::Impl::scenePass(GlId target) {
         }
     glDisable(GL_CULL_FACE);
     if (!camera.solidClear()) drawSky(camera);
+    // See-through surfaces blend their colour and keep the picture's alpha.
+    mesh_program = kNoProgram;
+    mesh_alpha = {1.0f, 0.0f};
     glEnable(GL_BLEND);
-    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
     for (const DrawBatch& b : frame.transparent) drawMeshBatch(b, 0, 0);
     // Sprites: unlit, tinted, each its own draw as each may show another picture.
@@ -384,42 +394,46 @@ void GlRenderer::Impl::drawSky(const Camera& camera) {
     glUniform3fv(shaders.uniform("u_ground"), 1, glm::value_ptr(glm::vec3(camera.background)));
     glUniform2i(shaders.uniform("u_cells"), kSkyColumns, kSkyRows);
     glUniform3fv(shaders.uniform("u_grade"), 1, glm::value_ptr(scene_grade));
+    glUniform1f(shaders.uniform("u_alpha"), mesh_alpha.y);
     glBindVertexArray(empty_vao);
     glDrawArrays(GL_TRIANGLES, 0, kSkyColumns * kSkyRows * 6);
     ++draw_calls;
     glDepthMask(GL_TRUE);
 }
 
-// The highlight mask shares the scene's depth: one draw where the object shows, one through
-// all. Each texel holds its group's colour and what the composite makes of it (see the mask
-// shader).
+// The highlight mask goes into the alpha of the scene's picture, tested against its depth: one
+// draw where the object shows, one through all. Each pixel gets its group and what the composite
+// makes of it (see the mask shader); a group's number is the place of its colour in the table.
 void GlRenderer::Impl::outlineMask() {
-    if (!mask.fbo || mask.width != width || mask.height != height)
-        makeTarget(mask, width, height, depth, GL_NEAREST);
-    glBindFramebuffer(GL_FRAMEBUFFER, mask.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, scene_target.fbo);
     glViewport(0, 0, width, height);
-    glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
-    glClear(GL_COLOR_BUFFER_BIT);
     if (!shaders.use(Program::Mask)) return;
     glUniformMatrix4fv(shaders.uniform("u_view_projection"), 1, GL_FALSE,
                        glm::value_ptr(frame.view_projection));
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
+    outline_colors.clear();
     const auto base = static_cast<uint32_t>(frame.models.size());
     for (const OutlineGroup& group : frame.outlines) {
+        const glm::vec3 color(group.color);
+        auto known = std::find(outline_colors.begin(), outline_colors.end(), color);
+        if (known == outline_colors.end() && outline_colors.size() < static_cast<size_t>(kOutlineColors))
+            known = outline_colors.insert(outline_colors.end(), color);
+        const int number = known == outline_colors.end() ? kOutlineColors - 1
+                                                         : static_cast<int>(known - outline_colors.begin());
         const bool all = group.mode == Outline::Mode::OutlineAll;
         const bool silhouette = group.mode == Outline::Mode::SilhouetteOnly;
-        const float hidden = all ? 1.0f : silhouette ? 0.5f : 0.25f;
-        const float shown = silhouette ? 0.25f : 1.0f;
-        glUniform4f(shaders.uniform("u_mask"), group.color.r, group.color.g, group.color.b, hidden);
+        const int hidden = all ? 3 : silhouette ? 2 : 1;
+        const int shown = silhouette ? 1 : 3;
+        glUniform1f(shaders.uniform("u_code"), static_cast<float>(number * 4 + hidden));
         glDepthFunc(GL_ALWAYS);
         for (const DrawBatch& b : group.batches) drawBatch(b, base);
-        glUniform4f(shaders.uniform("u_mask"), 0.0f, 0.0f, 0.0f, shown);
+        glUniform1f(shaders.uniform("u_code"), static_cast<float>(number * 4 + shown));
         glDepthFunc(GL_LEQUAL);
-        glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_TRUE);
         for (const DrawBatch& b : group.batches) drawBatch(b, base);
-        glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
 }
 
@@ -468,7 +482,7 @@ void GlRenderer::Impl::composite(const Camera& camera, GlId source, uint32_t fea
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, bloom_a.color);
     glActiveTexture(GL_TEXTURE2);
-    glBindTexture(GL_TEXTURE_2D, mask.color);
+    glBindTexture(GL_TEXTURE_2D, scene_target.color);
     glActiveTexture(GL_TEXTURE0);
     if (!(features & PostFeature::kOutline)) {
         drawComposite(camera, features);
@@ -518,6 +532,9 @@ void GlRenderer::Impl::drawComposite(const Camera& camera, uint32_t features) {
     glUniform1f(shaders.uniform("u_distortion"), camera.lens_distortion.intensity);
     glUniform1f(shaders.uniform("u_aberration"), camera.chromatic_aberration.intensity);
     glUniform3fv(shaders.uniform("u_grade"), 1, glm::value_ptr(grade));
+    if (!outline_colors.empty())
+        glUniform3fv(shaders.uniform("u_outline_colors"), static_cast<GLsizei>(outline_colors.size()),
+                     glm::value_ptr(outline_colors.front()));
     const float reach = outlineReach();
     glUniform2f(shaders.uniform("u_outline_reach"), reach / static_cast<float>(width),
                 reach / static_cast<float>(height));
@@ -574,7 +591,7 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &g.vbo);
         glDeleteBuffers(1, &g.ibo);
     }
-    for (Target* t : {&m.scene_target, &m.mask, &m.bloom_a, &m.bloom_b}) destroyTarget(*t);
+    for (Target* t : {&m.scene_target, &m.bloom_a, &m.bloom_b}) destroyTarget(*t);
     m.passes.destroy();
     glDeleteBuffers(1, &m.instances);
     glDeleteVertexArrays(1, &m.empty_vao);

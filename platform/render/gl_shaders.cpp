@@ -102,6 +102,8 @@ uniform float u_shadow_texel;
 uniform sampler2DShadow u_shadow;
 // The colour grade of the game's image pass, when it can be done here.
 uniform vec3 u_grade;
+// What goes into alpha: the material's alpha times x, plus y.
+uniform vec2 u_alpha;
 layout(location = 0) out vec4 o_color;
 
 float shadowAt() {
@@ -148,7 +150,9 @@ void main() {
 #elif defined(LIT)
     color = base.rgb * (u_ambient + u_light_color * (v_diffuse * shadowAt()));
 #endif
-    o_color = vec4((color + u_emission) * u_grade, base.a);
+    // Opaque meshes leave the highlight mask's empty code in alpha (see the mask shader);
+    // see-through ones give their alpha to the blend, which keeps the picture's.
+    o_color = vec4((color + u_emission) * u_grade, base.a * u_alpha.x + u_alpha.y);
 }
 )";
 
@@ -164,12 +168,13 @@ layout(location = 0) out vec4 o_color;
 void main() { o_color = vec4(1.0); }
 )";
 
-// The highlight mask: the group's colour, and in alpha what the texel is: 0.25 covered, 0.5 a
-// hidden part shown as a silhouette, 1 covered with the outline drawn around it.
+// The highlight mask lives in the alpha of the scene's picture, one code per pixel: the group
+// times 4 plus what the pixel is, 0 nothing highlighted, 1 covered, 2 a hidden part shown as a
+// silhouette, 3 covered with the outline drawn around it. Only alpha is written.
 const char* const kMaskFragment = R"(
-uniform vec4 u_mask;
+uniform float u_code;
 layout(location = 0) out vec4 o_color;
-void main() { o_color = u_mask; }
+void main() { o_color = vec4(0.0, 0.0, 0.0, u_code / 255.0); }
 )";
 
 const char* const kFullScreenVertex = R"(
@@ -221,8 +226,9 @@ void main() {
 
 const char* const kSkyFragment = R"(
 in vec3 v_color;
+uniform float u_alpha;
 layout(location = 0) out vec4 o_color;
-void main() { o_color = vec4(v_color, 1.0); }
+void main() { o_color = vec4(v_color, u_alpha); }
 )";
 
 // Four filtered taps, one in each quarter of the screen block a texel of the small picture
@@ -265,7 +271,11 @@ const char* const kCompositeFragment = R"(
 in vec2 v_uv;
 uniform sampler2D u_scene;
 uniform sampler2D u_bloom;
+// The scene's own picture, whose alpha holds the highlight mask, and the groups' colours (the
+// renderer's kOutlineColors).
 uniform sampler2D u_mask;
+const int kOutlineColors = 16;
+uniform vec3 u_outline_colors[kOutlineColors];
 uniform vec2 u_outline_reach;
 uniform float u_bloom_amount;
 uniform vec3 u_bloom_tint;
@@ -288,16 +298,23 @@ vec2 distort(vec2 uv) {
 const vec2 kAround[8] = vec2[8](vec2(1.0, 0.0), vec2(0.7071, 0.7071), vec2(0.0, 1.0), vec2(-0.7071, 0.7071),
                                 vec2(-1.0, 0.0), vec2(-0.7071, -0.7071), vec2(0.0, -1.0), vec2(0.7071, -0.7071));
 
+// The mask's code at a point of the picture (see the mask shader), read unfiltered.
+int codeAt(vec2 uv) {
+    ivec2 size = textureSize(u_mask, 0);
+    ivec2 p = clamp(ivec2(uv * vec2(size)), ivec2(0), size - 1);
+    return int(texelFetch(u_mask, p, 0).a * 255.0 + 0.5);
+}
+
 // The outline colour and how much of it shows at a point of the picture.
 vec4 outlineAt(vec2 uv) {
-    vec4 here = texture(u_mask, uv);
-    if (here.a > 0.375 && here.a < 0.625) return vec4(here.rgb, 0.7);
-    if (here.a > 0.125) return vec4(0.0);
+    int here = codeAt(uv);
+    if ((here & 3) == 2) return vec4(u_outline_colors[here >> 2], 0.7);
+    if ((here & 3) != 0) return vec4(0.0);
     // The first direction that reaches an outlined texel gives the colour.
     vec4 found = vec4(0.0);
     for (int i = 7; i >= 0; --i) {
-        vec4 n = texture(u_mask, uv + kAround[i] * u_outline_reach);
-        if (n.a > 0.75) found = vec4(n.rgb, 1.0);
+        int n = codeAt(uv + kAround[i] * u_outline_reach);
+        if ((n & 3) == 3) found = vec4(u_outline_colors[n >> 2], 1.0);
     }
     return found;
 }
