@@ -1,13 +1,44 @@
 // golazor_empty_window: the floor for the game's start-up figures. An SDL window with the same
 // OpenGL context the game asks for, one cleared frame shown, then it quits, saying when on its
 // standard output as the game does under GOLAZOR_QUIT_AFTER_FRAMES.
+// With --triangle the frame also shows one triangle drawn by the plainest program: what the
+// driver costs as soon as anything is drawn at all (a software renderer sets up its shader
+// compiler and its drawing threads' memory on the first draw).
 
 #include <SDL.h>
 #include <epoxy/gl.h>
 
 #include <cstdio>
+#include <cstring>
+#include <initializer_list>
+#include <utility>
 
-int main(int, char**) {
+namespace {
+
+GLuint plainProgram() {
+    const char* vertex =
+        "#version 330 core\n"
+        "void main() { gl_Position = vec4(vec2(gl_VertexID & 1, gl_VertexID >> 1) * 2.0 - 1.0, 0.0, 1.0); }\n";
+    const char* fragment =
+        "#version 330 core\n"
+        "layout(location = 0) out vec4 o_color;\n"
+        "void main() { o_color = vec4(1.0, 0.5, 0.0, 1.0); }\n";
+    const GLuint program = glCreateProgram();
+    for (const auto& [stage, source] : {std::pair{GL_VERTEX_SHADER, vertex}, std::pair{GL_FRAGMENT_SHADER, fragment}}) {
+        const GLuint shader = glCreateShader(stage);
+        glShaderSource(shader, 1, &source, nullptr);
+        glCompileShader(shader);
+        glAttachShader(program, shader);
+        glDeleteShader(shader);
+    }
+    glLinkProgram(program);
+    return program;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const bool triangle = argc > 1 && std::strcmp(argv[1], "--triangle") == 0;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "golazor_empty_window: %s\n", SDL_GetError());
         return 1;
@@ -29,6 +60,13 @@ int main(int, char**) {
     }
     glClearColor(0.06f, 0.08f, 0.1f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (triangle) {
+        GLuint vao = 0;
+        glGenVertexArrays(1, &vao);
+        glBindVertexArray(vao);
+        glUseProgram(plainProgram());
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+    }
     SDL_GL_SwapWindow(window);
     glFinish();
     std::printf("golazor: frame 1 shown\n");

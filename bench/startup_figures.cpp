@@ -1,7 +1,8 @@
 // golazor_startup_figures: how long the desktop game takes from process start to its first
 // frame of "Menu" on screen, and its peak resident memory there and during a Classic match the
 // scripted player plays, next to an empty SDL window with the same OpenGL context
-// (golazor_empty_window), all launched in turn in one run.
+// (golazor_empty_window), all launched in turn in one run. The same window drawing one triangle
+// shows how much of the difference the driver takes as soon as anything is drawn.
 // Run under a display (Xvfb for the software renderer): golazor_startup_figures [runs] [match seconds]
 
 #include <poll.h>
@@ -37,6 +38,7 @@ struct Launch {
 // on top of this one's.
 struct Run {
     std::string program;
+    std::string argument;
     long frames = 1;
     std::vector<std::pair<std::string, std::string>> environment;
 };
@@ -56,7 +58,10 @@ Launch launch(const Run& run) {
         close(out[1]);
         setenv("GOLAZOR_QUIT_AFTER_FRAMES", std::to_string(run.frames).c_str(), 1);
         for (const auto& [name, value] : run.environment) setenv(name.c_str(), value.c_str(), 1);
-        execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        if (run.argument.empty())
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+        else
+            execl(program.c_str(), program.c_str(), run.argument.c_str(), static_cast<char*>(nullptr));
         _exit(127);
     }
     close(out[1]);
@@ -99,19 +104,23 @@ int main(int argc, char** argv) {
     // A four-minute match with its tutorial already seen, so play starts at once.
     const std::string prefs = (data / "match_prefs.json").string();
     std::ofstream(prefs) << R"({"ints": {"Time_length": 4, "Tutorial_Classic": 1}})";
-    const Run launches[3] = {{GOLAZOR_EMPTY_WINDOW_BIN, 1, {}},
-                             {GOLAZOR_GAME_BIN, 1, {}},
-                             {GOLAZOR_GAME_BIN,
-                              std::lround(match_seconds * kFrameRate),
-                              {{"GOLAZOR_FIRST_SCENE", "Classic"},
-                               {"GOLAZOR_START_PREFS", prefs},
-                               {"GOLAZOR_BOT", "classic"},
-                               {"GOLAZOR_SEED", "2"}}}};
-    std::vector<double> times[3], peaks[3];
-    // One launch of the empty window and of the game first warms the file cache; it is not counted.
-    for (int p = 0; p < 2; ++p) launch(launches[p]);
+    constexpr int kLaunches = 4;
+    const Run launches[kLaunches] = {{GOLAZOR_EMPTY_WINDOW_BIN, "", 1, {}},
+                                     {GOLAZOR_GAME_BIN, "", 1, {}},
+                                     {GOLAZOR_GAME_BIN,
+                                      "",
+                                      std::lround(match_seconds * kFrameRate),
+                                      {{"GOLAZOR_FIRST_SCENE", "Classic"},
+                                       {"GOLAZOR_START_PREFS", prefs},
+                                       {"GOLAZOR_BOT", "classic"},
+                                       {"GOLAZOR_SEED", "2"}}},
+                                     {GOLAZOR_EMPTY_WINDOW_BIN, "--triangle", 1, {}}};
+    std::vector<double> times[kLaunches], peaks[kLaunches];
+    // One launch of each first warms the file cache and the driver's shader cache; it is not
+    // counted.
+    for (const Run& run : launches) launch(run);
     for (int r = 0; r < runs; ++r)
-        for (int p = 0; p < 3; ++p) {
+        for (int p = 0; p < kLaunches; ++p) {
             const Launch l = launch(launches[p]);
             if (l.shown_ms < 0.0) {
                 std::fprintf(stderr, "golazor_startup_figures: %s showed no frame\n",
@@ -129,9 +138,12 @@ int main(int argc, char** argv) {
     for (int p = 0; p < 2; ++p)
         std::printf("%-16s %18.1f %16.1f\n", names[p], median(times[p]), median(peaks[p]));
     std::printf("%-16s %18s %16.1f\n", names[2], "", median(peaks[2]));
+    std::printf("%-16s %18s %16.1f\n", "one triangle", "", median(peaks[3]));
     std::printf("%-16s %+18.1f %+16.1f   (targets: at most +50 ms, +10 MiB)\n", "Menu - empty",
                 median(times[1]) - median(times[0]), median(peaks[1]) - median(peaks[0]));
     std::printf("%-16s %18s %+16.1f   (target: at most +20 MiB)\n", "Classic - empty", "",
                 median(peaks[2]) - median(peaks[0]));
+    std::printf("%-16s %18s %+16.1f   (what the driver takes for a first draw)\n", "triangle - empty", "",
+                median(peaks[3]) - median(peaks[0]));
     return 0;
 }

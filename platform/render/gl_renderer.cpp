@@ -278,7 +278,8 @@ void GlRenderer::Impl::shadowPass() {
     glDepthMask(GL_TRUE);
     glClear(GL_DEPTH_BUFFER_BIT);
     glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    if (shaders.use(Program::Depth)) {
+    // Each program the driver keeps costs memory: the mask's draws depth alone as well.
+    if (shaders.use(Program::Mask)) {
         glUniformMatrix4fv(shaders.uniform("u_view_projection"), 1, GL_FALSE,
                            glm::value_ptr(frame.light_view_projection));
         for (const DrawBatch& b : frame.opaque)

@@ -163,14 +163,10 @@ uniform mat4 u_view_projection;
 void main() { gl_Position = u_view_projection * (a_model * vec4(a_position, 1.0)); }
 )";
 
-const char* const kDepthFragment = R"(
-layout(location = 0) out vec4 o_color;
-void main() { o_color = vec4(1.0); }
-)";
-
 // The highlight mask lives in the alpha of the scene's picture, one code per pixel: the group
 // times 4 plus what the pixel is, 0 nothing highlighted, 1 covered, 2 a hidden part shown as a
-// silhouette, 3 covered with the outline drawn around it. Only alpha is written.
+// silhouette, 3 covered with the outline drawn around it. Only alpha is written. The shadow map
+// is drawn with the same program: it has no colour, so only depth is kept.
 const char* const kMaskFragment = R"(
 uniform float u_code;
 layout(location = 0) out vec4 o_color;
@@ -403,7 +399,6 @@ struct Source {
 
 const Source kSources[static_cast<size_t>(Program::Count)] = {
     {kMeshVertex, kMeshFragment, {"LIT", "STANDARD", "TEXTURE", "CLIP", "SHADOW"}, "mesh"},
-    {kDepthVertex, kDepthFragment, {}, "depth"},
     {kDepthVertex, kMaskFragment, {}, "mask"},
     {kSkyVertex, kSkyFragment, {}, "sky"},
     {kFullScreenVertex,
