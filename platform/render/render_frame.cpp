@@ -133,7 +133,8 @@ void FrameBuilder::addMesh(MeshRenderer& renderer, const glm::mat4& world, int o
     const uint64_t key = (static_cast<uint64_t>(transparent) << 63) |
                          ((reinterpret_cast<uintptr_t>(material) & 0x00FFFFFFFFFFFFFFull) << 4) |
                          static_cast<uint64_t>(renderer.primitive());
-    Item item{key, material, renderer.primitive(), renderer.cast_shadows, transparent, model, outline};
+    const float reach = glm::length(centre - out.camera_position) + radius;
+    Item item{key, material, renderer.primitive(), renderer.cast_shadows, transparent, model, outline, reach};
     // Objects out of view only feed the shadow pass: they go in as shadow-only items.
     if (!visible) {
         if (transparent) return;
@@ -155,6 +156,7 @@ void FrameBuilder::makeBatches(std::vector<Item>& items, std::vector<DrawBatch>&
                         items[i].shadows};
         while (j < items.size() && items[j].key == items[i].key && items[j].shadows == items[i].shadows) {
             models.push_back(source[items[j].model]);
+            batch.reach = std::max(batch.reach, items[j].reach);
             ++j;
         }
         batch.count = static_cast<uint32_t>(j - i);
@@ -166,6 +168,12 @@ void FrameBuilder::makeBatches(std::vector<Item>& items, std::vector<DrawBatch>&
             opaque.push_back(batch);
         i = j;
     }
+    // Near things first: the driver then skips shading the ground wherever they already cover it,
+    // which on a software renderer is most of what a frame costs. The pitch, reaching furthest,
+    // comes last.
+    if (transparent)
+        std::stable_sort(opaque.begin(), opaque.end(),
+                         [](const DrawBatch& a, const DrawBatch& b) { return a.reach < b.reach; });
 }
 
 void FrameBuilder::setUpLight(Scene& scene, RenderFrame& out) {

@@ -22,6 +22,8 @@ struct DrawBatch {
     uint32_t first = 0;
     uint32_t count = 0;
     bool cast_shadows = true;
+    /// How far from the camera its farthest instance reaches (centre distance plus radius).
+    float reach = 0.0f;
 };
 
 struct SpriteDraw {
@@ -90,6 +92,7 @@ class FrameBuilder {
         bool transparent;
         uint32_t model;
         int outline;
+        float reach;
     };
     void visit(SceneObject& object, const glm::mat4& parent_world, int outline, RenderFrame& out);
     void addMesh(MeshRenderer& renderer, const glm::mat4& world, int outline, RenderFrame& out);

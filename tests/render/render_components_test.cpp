@@ -179,6 +179,24 @@ TEST_F(RenderFixture, FrameGroupsSameMaterialAndMeshIntoOneBatch) {
     EXPECT_EQ(frame.opaque.size(), 3u);
 }
 
+// Opaque batches go near to far by how far they reach, so the pitch under everyone is drawn last
+// and only where nothing covers it; see-through ones keep their own list.
+TEST_F(RenderFixture, OpaqueBatchesRunFromNearToFarWithThePitchLast) {
+    json pitch = meshObject("Pitch", "Grass", {0, -1, 30}, "Plane");
+    pitch["scale"] = {40, 1, 70};
+    start({cameraObject(), pitch, meshObject("Far", "Kit_away", {0, 0, 40}),
+           meshObject("Near", "Kit_home", {0, 0, 4}), meshObject("Glass", {{"color", {1, 1, 1, 0.5}}}, {0, 0, 2})});
+    FrameBuilder builder;
+    RenderFrame frame;
+    ASSERT_TRUE(builder.build(t.scene(), 1280, 720, frame));
+    ASSERT_EQ(frame.opaque.size(), 3u);
+    EXPECT_EQ(frame.opaque[0].material, &renderer("Near").drawMaterial());
+    EXPECT_EQ(frame.opaque[1].material, &renderer("Far").drawMaterial());
+    EXPECT_EQ(frame.opaque[2].material, &renderer("Pitch").drawMaterial());
+    EXPECT_LT(frame.opaque[0].reach, frame.opaque[1].reach);
+    EXPECT_EQ(frame.transparent.size(), 1u);
+}
+
 TEST_F(RenderFixture, OutlineCoversTheMeshesBelowItAndNoFrameWithoutCamera) {
     json figure = meshObject("Figure", "Skin");
     figure["children"] = {meshObject("Arm", "Skin", {1, 0, 0}), meshObject("Leg", "Boot", {0, -1, 0})};
