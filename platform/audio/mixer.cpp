@@ -11,6 +11,16 @@ constexpr float kMinPitch = 0.01f;
 
 }  // namespace
 
+int16_t toPcm16(float value) {
+    if (std::isnan(value)) return 0;
+    return static_cast<int16_t>(std::lround(std::clamp(value, -1.0f, 1.0f) * 32767.0f));
+}
+
+void Clip::store(const std::vector<float>& values) {
+    samples.resize(values.size());
+    std::transform(values.begin(), values.end(), samples.begin(), toPcm16);
+}
+
 SoftMixer::Voice* SoftMixer::find(const void* key) {
     for (Voice& v : voices_)
         if (v.key == key) return &v;
@@ -41,9 +51,10 @@ bool SoftMixer::playing(const void* key) const {
 
 void SoftMixer::mix(float* out, int frames) {
     for (Voice& v : voices_) {
-        const std::vector<float>& s = v.clip->samples;
-        const double size = static_cast<double>(s.size());
-        const double step = v.pitch * static_cast<double>(v.clip->sample_rate) / output_rate_;
+        const Clip& clip = *v.clip;
+        const size_t count = clip.samples.size();
+        const double size = static_cast<double>(count);
+        const double step = v.pitch * static_cast<double>(clip.sample_rate) / output_rate_;
         const float gain = std::clamp(v.volume, 0.0f, 1.0f);
         for (int f = 0; f < frames; ++f) {
             if (v.position >= size) {
@@ -52,8 +63,9 @@ void SoftMixer::mix(float* out, int frames) {
             }
             const auto i = static_cast<size_t>(v.position);
             const float frac = static_cast<float>(v.position - static_cast<double>(i));
-            const float next = i + 1 < s.size() ? s[i + 1] : (v.loop ? s[0] : 0.0f);
-            const float sample = (s[i] + (next - s[i]) * frac) * gain;
+            const float here = clip.sample(i);
+            const float next = i + 1 < count ? clip.sample(i + 1) : (v.loop ? clip.sample(0) : 0.0f);
+            const float sample = (here + (next - here) * frac) * gain;
             out[2 * f] += sample;
             out[2 * f + 1] += sample;
             v.position += step;

@@ -57,11 +57,9 @@ void SdlAudio::fill(void* self, unsigned char* stream, int bytes) {
     }
     auto* out = reinterpret_cast<int16_t*>(stream);
     for (int f = 0; f < frames; ++f)
-        for (int c = 0; c < audio.channels_; ++c) {
-            const float v =
-                std::clamp(audio.scratch_[static_cast<size_t>(2 * f + std::min(c, 1))], -1.0f, 1.0f);
-            out[f * audio.channels_ + c] = static_cast<int16_t>(v * 32767.0f);
-        }
+        for (int c = 0; c < audio.channels_; ++c)
+            out[f * audio.channels_ + c] =
+                toPcm16(audio.scratch_[static_cast<size_t>(2 * f + std::min(c, 1))]);
 }
 
 void SdlAudio::play(SoundSource& source) {

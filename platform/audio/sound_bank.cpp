@@ -42,11 +42,11 @@ std::shared_ptr<const Clip> SoundBank::make(const std::string& name, const nlohm
     clip->name = name;
     clip->sample_rate = sample_rate_;
     try {
-        clip->samples = recipe.contains("tracks") ? synthesize(musicRecipeFromJson(recipe), sample_rate_)
-                                                  : synthesize(soundRecipeFromJson(recipe), sample_rate_);
+        clip->store(recipe.contains("tracks") ? synthesize(musicRecipeFromJson(recipe), sample_rate_)
+                                              : synthesize(soundRecipeFromJson(recipe), sample_rate_));
     } catch (const std::exception& e) {
         Log::write("The sound recipe '" + name + "' is broken: " + e.what());
-        clip->samples = synthesize(SoundRecipe{}, sample_rate_);
+        clip->store(synthesize(SoundRecipe{}, sample_rate_));
     }
     return clip;
 }

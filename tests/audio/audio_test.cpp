@@ -20,9 +20,18 @@ namespace {
 
 using nlohmann::json;
 
+// One 16-bit step of a stored clip.
+constexpr float kStep = 1.0f / 32767.0f;
+
 float peak(const std::vector<float>& samples) {
     float p = 0.0f;
     for (float s : samples) p = std::max(p, std::abs(s));
+    return p;
+}
+
+float peak(const Clip& clip) {
+    float p = 0.0f;
+    for (size_t i = 0; i < clip.samples.size(); ++i) p = std::max(p, std::abs(clip.sample(i)));
     return p;
 }
 
@@ -57,10 +66,49 @@ TEST(AudioTest, TunesLastTheirStepsAndNotesHaveTheirPitch) {
     EXPECT_EQ(synthesize(m, 1000).size(), 2000u) << "four steps of half a second";
 }
 
+// The ends and the middle of the range come back exactly; beyond the range clamps, NaN is silence,
+// and everything else rounds to the nearest step, halves away from zero.
+TEST(AudioTest, ClipSamplesRoundToTheNearestStepAndClampAtTheEnds) {
+    struct Case {
+        float value;
+        int16_t step;
+    };
+    const Case cases[] = {
+        {0.0f, 0},
+        {1.0f, 32767},
+        {-1.0f, -32767},
+        {1.5f, 32767},
+        {-7.0f, -32767},
+        {INFINITY, 32767},
+        {-INFINITY, -32767},
+        {NAN, 0},
+        {0.5f, 16384},
+        {-0.5f, -16384},
+        {0.49f * kStep, 0},
+        {0.51f * kStep, 1},
+        {-0.51f * kStep, -1},
+        {1.0f - 0.4f * kStep, 32767},
+        {1.0f - 0.6f * kStep, 32766},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(toPcm16(c.value), c.step) << c.value;
+        if (std::isfinite(c.value) && std::abs(c.value) <= 1.0f) {
+            EXPECT_NEAR(fromPcm16(toPcm16(c.value)), c.value, 0.5f * kStep) << c.value;
+        }
+    }
+    EXPECT_EQ(fromPcm16(32767), 1.0f);
+    EXPECT_EQ(fromPcm16(-32767), -1.0f);
+
+    Clip clip;
+    clip.store({0.25f, -2.0f, 1.0f});
+    EXPECT_EQ(clip.samples, (std::vector<int16_t>{8192, -32767, 32767}));
+    EXPECT_NEAR(clip.sample(0), 0.25f, 0.5f * kStep);
+}
+
 TEST(AudioTest, MixerPlaysPitchAsRateAtItsVolume) {
     auto clip = std::make_shared<Clip>();
     clip->sample_rate = 100;
-    clip->samples.assign(100, 0.5f);
+    clip->store(std::vector<float>(100, 0.5f));
     SoftMixer mixer(100);
     const int a = 0, b = 0;
     mixer.play(&a, clip, 1.0f, 2.0f, false);
@@ -69,7 +117,7 @@ TEST(AudioTest, MixerPlaysPitchAsRateAtItsVolume) {
     // At double speed the one-second clip ends after half a second.
     std::vector<float> out(2 * 60, 0.0f);
     mixer.mix(out.data(), 45);
-    EXPECT_FLOAT_EQ(out[0], 0.75f);
+    EXPECT_NEAR(out[0], 0.75f, kStep);
     EXPECT_TRUE(mixer.playing(&a));
     mixer.mix(out.data(), 10);
     EXPECT_FALSE(mixer.playing(&a));
@@ -82,6 +130,33 @@ TEST(AudioTest, MixerPlaysPitchAsRateAtItsVolume) {
     EXPECT_EQ(peak(silent), 0.0f);
     mixer.stop(&b);
     EXPECT_EQ(mixer.voiceCount(), 0);
+}
+
+// At half rate every other output frame falls halfway between two samples. The last one leans
+// towards silence, or towards the first sample when the clip loops round.
+TEST(AudioTest, MixerInterpolatesBetweenSamplesAndAcrossTheLoop) {
+    auto clip = std::make_shared<Clip>();
+    clip->sample_rate = 4;
+    clip->store({0.25f, 1.0f, -1.0f, 0.5f});
+    const struct {
+        bool loop;
+        std::vector<float> frames;
+    } cases[] = {
+        {false, {0.25f, 0.625f, 1.0f, 0.0f, -1.0f, -0.25f, 0.5f, 0.25f, 0.0f, 0.0f}},
+        {true, {0.25f, 0.625f, 1.0f, 0.0f, -1.0f, -0.25f, 0.5f, 0.375f, 0.25f, 0.625f}},
+    };
+    for (const auto& c : cases) {
+        SoftMixer mixer(8);
+        const int key = 0;
+        mixer.play(&key, clip, 1.0f, 1.0f, c.loop);
+        std::vector<float> out(2 * c.frames.size(), 0.0f);
+        mixer.mix(out.data(), static_cast<int>(c.frames.size()));
+        for (size_t f = 0; f < c.frames.size(); ++f) {
+            EXPECT_NEAR(out[2 * f], c.frames[f], kStep) << "loop " << c.loop << ", frame " << f;
+            EXPECT_EQ(out[2 * f + 1], out[2 * f]);
+        }
+        EXPECT_EQ(mixer.playing(&key), c.loop);
+    }
 }
 
 // Every sound object of the game's scenes has a recipe of its own, and each one sounds.
@@ -101,7 +176,7 @@ TEST(AudioTest, EverySoundOfTheScenesHasARecipeThatSounds) {
         names.insert(n);
     for (const std::string& name : names) {
         EXPECT_TRUE(bank.has(name)) << name;
-        EXPECT_GT(peak(bank.clip(name)->samples), 0.05f) << name;
+        EXPECT_GT(peak(*bank.clip(name)), 0.05f) << name;
     }
     EXPECT_EQ(bank.clipFor("Music", "Inferno")->name, "Music_Inferno");
     EXPECT_EQ(bank.clipFor("Sound_goal", "Classic")->name, "Sound_goal");
