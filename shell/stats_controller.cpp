@@ -32,6 +32,10 @@ std::string joinLines(const std::vector<std::string>& lines) {
     return text;
 }
 
+// The row of buttons along the bottom, left to right, and the distance between their centres.
+constexpr const char* kButtonRow[] = {"ButtonTryAgain", "ButtonRanking", "ButtonShare", "ButtonExitMain"};
+constexpr float kButtonSpacing = 420.0f;
+
 }  // namespace
 
 std::string statsTimeText(float seconds) {
@@ -70,6 +74,8 @@ void StatsController::onStarted() {
         lines = {{"Tiempo", "Time", time_text}, {"Disparos", "Shoots", shoots}, {"Km", "Km", distance}};
     }
 
+    centreButtons();
+
     const bool spanish = device().isSpanish();
     std::vector<std::string> names, values;
     for (const Line& line : lines) {
@@ -78,6 +84,22 @@ void StatsController::onStarted() {
     }
     find("TextLabels").get<Label>().text = joinLines(names);
     find("TextValues").get<Label>().text = joinLines(values);
+}
+
+// The buttons a mode keeps close up around the middle of the screen, in their order, instead of
+// leaving the place of a removed one empty.
+void StatsController::centreButtons() {
+    std::vector<SceneObject*> kept;
+    for (const char* name : kButtonRow)
+        if (SceneObject* button = scene().tryFindAny(name); button && !button->destroyPending())
+            kept.push_back(button);
+    if (kept.empty()) return;
+    const float first = -0.5f * kButtonSpacing * static_cast<float>(kept.size() - 1);
+    for (size_t i = 0; i < kept.size(); ++i) {
+        glm::vec3 at = kept[i]->localPosition();
+        at.x = first + kButtonSpacing * static_cast<float>(i);
+        kept[i]->setLocalPosition(at);
+    }
 }
 
 }  // namespace golazor

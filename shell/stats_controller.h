@@ -12,6 +12,9 @@ class StatsController : public Controller {
   public:
     /// Writes "TextLabels" and "TextValues" once, in the device's language at that moment.
     void onStarted() override;
+
+  private:
+    void centreButtons();
 };
 
 /// The run time as the stats screen shows it, from `seconds` of run time: minutes and seconds in

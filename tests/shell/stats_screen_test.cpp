@@ -31,6 +31,7 @@ struct StatsScreen : TestEngine {
         frames(2);
     }
     bool exists(const std::string& name) { return scene().tryFindAny(name) != nullptr; }
+    float x(const std::string& name) { return scene().tryFindAny(name)->localPosition().x; }
 };
 
 // A Classic match shows its stored length, not the run timer, and loses the menu button.
@@ -48,6 +49,10 @@ TEST(StatsScreenTest, ClassicShowsTheStoredMatchLengthAndDropsTheMenuButton) {
         EXPECT_EQ(t.label("TextValues"), "0" + std::to_string(minutes) + ":00\n3\n7\n1");
         EXPECT_FALSE(t.exists("ButtonExitMain"));
         EXPECT_TRUE(t.exists("ButtonShare"));
+        // The three left close up around the middle.
+        EXPECT_FLOAT_EQ(t.x("ButtonTryAgain"), -420.0f);
+        EXPECT_FLOAT_EQ(t.x("ButtonRanking"), 0.0f);
+        EXPECT_FLOAT_EQ(t.x("ButtonShare"), 420.0f);
     }
 }
 
@@ -74,6 +79,11 @@ TEST(StatsScreenTest, EndlessAndInfernoTablesInSpanishWithTheRunTimer) {
     EXPECT_EQ(inferno.label("TextValues"), "01:00\n-2");
     EXPECT_FALSE(inferno.exists("ButtonShare"));
     EXPECT_TRUE(inferno.exists("ButtonExitMain"));
+    EXPECT_FLOAT_EQ(inferno.x("ButtonRanking"), 0.0f);
+    EXPECT_FLOAT_EQ(inferno.x("ButtonExitMain"), 420.0f);
+    // With every button kept, they stay where the scene puts them.
+    EXPECT_FLOAT_EQ(endless.x("ButtonTryAgain"), -630.0f);
+    EXPECT_FLOAT_EQ(endless.x("ButtonExitMain"), 630.0f);
 }
 
 TEST(StatsScreenTest, WithoutAStoredModeTheTableIsEmptyAndEveryButtonStays) {
