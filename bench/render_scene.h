@@ -31,7 +31,9 @@ inline nlohmann::json matchSizeScene() {
         {{"name", "Plane_start"},
          {"position", {0, 0, 15}},
          {"scale", {40, 1, 70}},
-         {"components", {{{"type", "MeshRenderer"}, {"mesh", "Plane"}, {"material", "Grass"}}}}});
+         // As on the Classic pitch, the ground takes shadows and throws none.
+         {"components",
+          {{{"type", "MeshRenderer"}, {"mesh", "Plane"}, {"material", "Grass"}, {"cast_shadows", false}}}}});
     objects.push_back({{"name", "Stand"},
                        {"position", {0, 2, 32}},
                        {"scale", {40, 4, 3}},
