@@ -2,12 +2,14 @@
 
 #include <SDL.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 
 #include "app/classic_bot.h"
@@ -21,6 +23,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/render/render_scale.h"
 #include "platform/render/sdl_window.h"
 #include "platform/ui/sdl_ui_input.h"
 #include "platform/ui/ui_system.h"
@@ -131,6 +134,9 @@ int main(int, char**) {
         engine.setPhysics(&physics);
         engine.setRenderHook(&renderer);
         if (!engine.start(start.scene)) status = 1;
+        // On a machine too slow to draw every pixel of the window 60 times a second, the scene is
+        // drawn smaller and brought up to the window, rather than the game stuttering.
+        golazor::RenderScaler scaler;
         Uint64 last = SDL_GetPerformanceCounter();
         while (status == 0 && !engine.quitRequested()) {
             const Uint64 frame_start = SDL_GetPerformanceCounter();
@@ -152,6 +158,16 @@ int main(int, char**) {
             engine.frame(dt);
             window.setVsync(engine.vsync());
             window.swap();
+            const double work_ms = static_cast<double>(SDL_GetPerformanceCounter() - frame_start) * 1000.0 /
+                                   static_cast<double>(SDL_GetPerformanceFrequency());
+            // With vsync on, showing a frame waits for the display, which says nothing of the
+            // work it took.
+            if (const auto scale = engine.vsync() ? std::nullopt : scaler.frameTook(work_ms)) {
+                renderer.setRenderScale(*scale);
+                golazor::Log::write("Render: the scene at " + std::to_string(std::lround(*scale * 100.0f)) +
+                                    "% of the window; frames took " +
+                                    std::to_string(std::lround(scaler.lastMedianMs())) + " ms");
+            }
             pace(engine, frame_start);
         }
     }

@@ -28,7 +28,6 @@ namespace {
 
 using nlohmann::json;
 
-
 struct Options {
     std::vector<std::string> scenes;
     std::vector<std::string> probes;
@@ -42,6 +41,7 @@ struct Options {
     double seconds = 1.0;
     int width = 1280;
     int height = 720;
+    float render_scale = 1.0f;
     bool check_es = false;
 };
 
@@ -126,6 +126,8 @@ Options parse(int argc, char** argv) {
             o.bot = value();
         else if (arg == "--seed")
             o.seed = static_cast<uint32_t>(std::stoul(value()));
+        else if (arg == "--render-scale")
+            o.render_scale = std::stof(value());
         else if (arg == "--check-es")
             o.check_es = true;
         else
@@ -133,6 +135,8 @@ Options parse(int argc, char** argv) {
     }
     if (o.scenes.empty() && !o.check_es) throw std::runtime_error("--scene is required");
     if (o.width <= 0 || o.height <= 0) throw std::runtime_error("--width and --height must be positive");
+    if (!(o.render_scale >= 0.25f && o.render_scale <= 1.0f))
+        throw std::runtime_error("--render-scale must be between 0.25 and 1");
     return o;
 }
 
@@ -179,7 +183,8 @@ int main(int argc, char** argv) {
             stderr,
             "golazor_screenshot: %s\nusage: golazor_screenshot --scene NAME [--scene NAME...] [--out DIR]\n"
             "       [--seconds N] [--width W] [--height H] [--probe PATH...] [--scenes DIR] [--check-es]\n"
-            "       [--prefs FILE.json] [--script FILE.json] [--seed N] [--bot classic]\n",
+            "       [--prefs FILE.json] [--script FILE.json] [--seed N] [--bot classic]\n"
+            "       [--render-scale S]\n",
             e.what());
         return 2;
     }
@@ -203,6 +208,7 @@ int main(int argc, char** argv) {
         GlRenderer renderer(defaultResourceDir());
         renderer.setViewport(options.width, options.height);
         renderer.setOffscreen(true);
+        renderer.setRenderScale(options.render_scale);
         if (!renderer.init()) {
             std::fprintf(stderr, "golazor_screenshot: the renderer did not start\n");
             status = 1;

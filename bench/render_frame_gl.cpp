@@ -43,6 +43,8 @@ double processCpuMs() {
 
 // state.range(0): 1 with every effect, the colour grade and highlights on, 0 with all of them off.
 // state.range(1): 1 waits after each part of the frame to time it (see the *_ms counters).
+// state.range(2): the render scale in percent: the scene drawn at that share of 1280x720 each
+// way, as the desktop game does on a machine too slow for the whole window.
 void BM_GlFrame(benchmark::State& state) {
     GameWindow window;
     GameWindow::Options options;
@@ -55,6 +57,7 @@ void BM_GlFrame(benchmark::State& state) {
     GlRenderer renderer(defaultResourceDir());
     renderer.setViewport(1280, 720);
     renderer.setOffscreen(true);
+    renderer.setRenderScale(static_cast<float>(state.range(2)) / 100.0f);
     testing::TestEngine t;
     if (!renderer.init() || !bench::startMatchSizeScene(t.engine)) {
         state.SkipWithError("the renderer or the scene did not start");
@@ -108,11 +111,13 @@ void BM_GlFrame(benchmark::State& state) {
     state.SetLabel(reinterpret_cast<const char*>(glGetString(GL_RENDERER)));
 }
 BENCHMARK(BM_GlFrame)
-    ->ArgNames({"effects", "timed"})
-    ->Args({1, 0})
-    ->Args({0, 0})
-    ->Args({1, 1})
-    ->Args({0, 1})
+    ->ArgNames({"effects", "timed", "scale"})
+    ->Args({1, 0, 100})
+    ->Args({0, 0, 100})
+    ->Args({1, 1, 100})
+    ->Args({0, 1, 100})
+    ->Args({1, 0, 60})
+    ->Args({1, 1, 60})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

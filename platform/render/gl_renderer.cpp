@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <glm/gtc/type_ptr.hpp>
 
@@ -77,7 +78,11 @@ struct GlRenderer::Impl {
     ImagePasses passes;
     GlId screen_fbo = 0, screen_color = 0;
     bool offscreen = false;
+    // The window's size, and the size the scene and its effects are drawn at: the window's times
+    // the render scale; the composite brings the picture up to the window.
     int width = 0, height = 0;
+    int scene_width = 0, scene_height = 0;
+    float render_scale = 1.0f;
     int draw_calls = 0;
 
     void fullScreen() {
@@ -90,6 +95,7 @@ struct GlRenderer::Impl {
     void makeSceneTarget();
     void makeShadowMap();
     void resize(int w, int h);
+    void sizePictures();
     void uploadInstances();
     void bindInstances(uint32_t first);
     void drawBatch(const DrawBatch& batch, uint32_t base);
@@ -124,7 +130,7 @@ struct GlRenderer::Impl {
     }
     bool timed = false;
     std::chrono::steady_clock::time_point last_mark;
-    void composite(const Camera& camera, GlId source, uint32_t features);
+    void composite(const Camera& camera, const Target& picture, GlId screen, uint32_t features);
     void copyPicture(const Target& picture, GlId screen);
     void drawComposite(const Camera& camera, uint32_t features);
     // The widest outline of the frame in pixels, at least one.
@@ -184,8 +190,8 @@ void GlRenderer::Impl::uploadMeshes() {
 void GlRenderer::Impl::makeSceneTarget() {
     if (!depth) glGenRenderbuffers(1, &depth);
     glBindRenderbuffer(GL_RENDERBUFFER, depth);
-    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
-    makeTarget(scene_target, width, height, depth, GL_LINEAR);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, scene_width, scene_height);
+    makeTarget(scene_target, scene_width, scene_height, depth, GL_LINEAR);
 }
 
 void GlRenderer::Impl::makeShadowMap() {
@@ -204,15 +210,24 @@ void GlRenderer::Impl::makeShadowMap() {
     glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_map, 0);
 }
 
-void GlRenderer::Impl::resize(int w, int h) {
-    width = w;
-    height = h;
-    // Pictures are made when a frame first needs them (a menu without a camera needs none of
-    // them) and remade here only once they exist.
+// Pictures are made when a frame first needs them (a menu without a camera needs none of them)
+// and remade here only once they exist.
+void GlRenderer::Impl::sizePictures() {
+    const int w = std::max(1, static_cast<int>(std::lround(static_cast<float>(width) * render_scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(static_cast<float>(height) * render_scale)));
+    if (w == scene_width && h == scene_height) return;
+    scene_width = w;
+    scene_height = h;
     if (scene_target.fbo) makeSceneTarget();
     for (Target* t : {&bloom_a, &bloom_b})
         if (t->fbo)
             makeTarget(*t, std::max(1, w / kBloomDivisor), std::max(1, h / kBloomDivisor), 0, GL_LINEAR);
+}
+
+void GlRenderer::Impl::resize(int w, int h) {
+    width = w;
+    height = h;
+    sizePictures();
     if (offscreen) {
         if (!screen_fbo) {
             glGenFramebuffers(1, &screen_fbo);
@@ -341,7 +356,7 @@ void GlRenderer::Impl::drawMeshBatch(const DrawBatch& batch, uint32_t base, GlId
 void GlRenderer::Impl::scenePass(GlId target) {
     const Camera& camera = *frame.camera;
     glBindFramebuffer(GL_FRAMEBUFFER, target);
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, scene_width, scene_height);
     glDepthMask(GL_TRUE);
     // The sky leaves the ground colour where its gradient has reached it (see the sky shader).
     const glm::vec3 clear = glm::vec3(camera.background) * scene_grade;
@@ -407,7 +422,7 @@ void GlRenderer::Impl::drawSky(const Camera& camera) {
 // makes of it (see the mask shader); a group's number is the place of its colour in the table.
 void GlRenderer::Impl::outlineMask() {
     glBindFramebuffer(GL_FRAMEBUFFER, scene_target.fbo);
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, scene_width, scene_height);
     if (!shaders.use(Program::Mask)) return;
     glUniformMatrix4fv(shaders.uniform("u_view_projection"), 1, GL_FALSE,
                        glm::value_ptr(frame.view_projection));
@@ -442,7 +457,7 @@ void GlRenderer::Impl::outlineMask() {
 // way, then the other. Every pass waits for the one before on the software renderer, so one
 // blur each way, its taps spread to give the glow the width of two.
 void GlRenderer::Impl::bloom(const Camera& camera, GlId source) {
-    const int w = std::max(1, width / kBloomDivisor), h = std::max(1, height / kBloomDivisor);
+    const int w = std::max(1, scene_width / kBloomDivisor), h = std::max(1, scene_height / kBloomDivisor);
     for (Target* t : {&bloom_a, &bloom_b})
         if (!t->fbo || t->width != w || t->height != h) makeTarget(*t, w, h, 0, GL_LINEAR);
     glDisable(GL_DEPTH_TEST);
@@ -475,11 +490,12 @@ void GlRenderer::Impl::bloom(const Camera& camera, GlId source) {
 
 // The camera's effects over the picture into the bound framebuffer. The outline search costs
 // most, so it runs only over the pixels that the highlighted objects can reach.
-void GlRenderer::Impl::composite(const Camera& camera, GlId source, uint32_t features) {
+void GlRenderer::Impl::composite(const Camera& camera, const Target& picture, GlId screen,
+                                 uint32_t features) {
     glDisable(GL_DEPTH_TEST);
     glViewport(0, 0, width, height);
     glActiveTexture(GL_TEXTURE0);
-    glBindTexture(GL_TEXTURE_2D, source);
+    glBindTexture(GL_TEXTURE_2D, picture.color);
     glActiveTexture(GL_TEXTURE1);
     glBindTexture(GL_TEXTURE_2D, bloom_a.color);
     glActiveTexture(GL_TEXTURE2);
@@ -505,7 +521,16 @@ void GlRenderer::Impl::composite(const Camera& camera, GlId source, uint32_t fea
         area += rect.area();
     }
     const bool most = area * 2 > static_cast<long>(width) * height;
-    drawComposite(camera, most ? features : features & ~PostFeature::kOutline);
+    // With nothing else to do to the picture, it is copied to the window, far cheaper than
+    // drawing it through the composite, which then runs only around the highlights. A picture
+    // smaller than the window goes through the composite all the same: it scales on the way.
+    if (most)
+        drawComposite(camera, features);
+    else if (features == PostFeature::kOutline && vignette <= 0.0f && picture.width == width &&
+             picture.height == height)
+        copyPicture(picture, screen);
+    else
+        drawComposite(camera, features & ~PostFeature::kOutline);
     if (most) return;
     glEnable(GL_SCISSOR_TEST);
     for (const PixelRect& rect : outline_rects) {
@@ -517,7 +542,9 @@ void GlRenderer::Impl::composite(const Camera& camera, GlId source, uint32_t fea
 
 void GlRenderer::Impl::copyPicture(const Target& picture, GlId screen) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.fbo);
-    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    const bool same = picture.width == width && picture.height == height;
+    glBlitFramebuffer(0, 0, picture.width, picture.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+                      same ? GL_NEAREST : GL_LINEAR);
     glBindFramebuffer(GL_FRAMEBUFFER, screen);
     ++draw_calls;
 }
@@ -545,7 +572,7 @@ void GlRenderer::Impl::drawComposite(const Camera& camera, uint32_t features) {
 // The scene through the camera, its image passes and effects, into `screen`.
 void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats& stats) {
     if (!scene_target.fbo) makeSceneTarget();
-    scene_grade = passes.plan(*frame.camera, width, height);
+    scene_grade = passes.plan(*frame.camera, scene_width, scene_height);
     uploadInstances();
     if (frame.shadows) shadowPass();
     mark(stats.shadow_ms);
@@ -572,7 +599,7 @@ void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats&
     vignette = effectOn(camera.vignette) ? std::max(0.0f, camera.vignette.intensity) : 0.0f;
     glBindFramebuffer(GL_FRAMEBUFFER, screen);
     if (features || vignette > 0.0f) {
-        composite(camera, picture.color, features);
+        composite(camera, picture, screen, features);
     } else {
         copyPicture(picture, screen);
     }
@@ -625,6 +652,15 @@ void GlRenderer::setViewport(int width, int height) {
     if (impl_->empty_vao) impl_->resize(width, height);
 }
 
+void GlRenderer::setRenderScale(float scale) {
+    impl_->render_scale = std::clamp(scale, 0.25f, 1.0f);
+    if (impl_->empty_vao) impl_->sizePictures();
+}
+
+float GlRenderer::renderScale() const {
+    return impl_->render_scale;
+}
+
 void GlRenderer::setOffscreen(bool offscreen) {
     impl_->offscreen = offscreen;
     if (impl_->empty_vao) impl_->resize(width_, height_);
@@ -672,6 +708,8 @@ std::vector<uint8_t> GlRenderer::readPixels() const {
         std::swap_ranges(pixels.begin() + static_cast<long>(y * row),
                          pixels.begin() + static_cast<long>((y + 1) * row),
                          pixels.begin() + static_cast<long>((height_ - 1 - y) * row));
+    // The picture is opaque: its alpha carries the highlight mask, which is no part of it.
+    for (size_t a = 3; a < pixels.size(); a += 4) pixels[a] = 255;
     return pixels;
 }
 

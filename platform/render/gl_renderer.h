@@ -47,6 +47,10 @@ class GlRenderer : public RenderHook {
     /// Waits for the driver after each part of the frame to time it (slows the frame; for
     /// benchmarks).
     void setPassTiming(bool on) { pass_timing_ = on; }
+    /// The scene and its effects are drawn at this fraction (0.25 to 1) of the window's size each
+    /// way and brought up to the window by the last pass; the interface stays sharp.
+    void setRenderScale(float scale);
+    float renderScale() const;
     int width() const { return width_; }
     int height() const { return height_; }
 

@@ -70,12 +70,25 @@ class Screenshots : public ::testing::Test {
             if (entry.path().extension() != ".json" || entry.path().stem() == "materials") continue;
             command += " --scene " + entry.path().stem().string();
         }
-        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        char buffer[65536];
-        while (fgets(buffer, sizeof(buffer), pipe)) output_ += buffer;
-        status_ = pclose(pipe);
+        output_ = run(command, status_);
+        // The demo again with the scene drawn at 60 % of the window each way, as a slow machine
+        // draws it, brought up to the window by the composite.
+        small_output_ = run("ASAN_OPTIONS=detect_leaks=0 " + prefix + GOLAZOR_SCREENSHOT_BIN +
+                                " --render-scale 0.6 --seconds 0.5 --scene Demo --out " + out_ + "/small" +
+                                " --probe Shapes/Box --probe Shapes/Sphere --probe Shapes/Cone --probe Ball" +
+                                " --probe Wall",
+                            small_status_);
         ran_ = true;
+    }
+    // The command's output; `status` gets its exit status.
+    static std::string run(const std::string& command, int& status) {
+        std::string output;
+        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
+        if (!pipe) return output;
+        char buffer[65536];
+        while (fgets(buffer, sizeof(buffer), pipe)) output += buffer;
+        status = pclose(pipe);
+        return output;
     }
     static void TearDownTestSuite() {
         if (!out_.empty()) fs::remove_all(out_);
@@ -102,8 +115,8 @@ class Screenshots : public ::testing::Test {
     }
 
     static inline std::string out_;
-    static inline std::string output_;
-    static inline int status_ = -1;
+    static inline std::string output_, small_output_;
+    static inline int status_ = -1, small_status_ = -1;
     static inline bool ran_ = false;
 };
 
@@ -135,10 +148,7 @@ TEST_F(Screenshots, EverySceneDrawsAPictureWithContent) {
 }
 
 // The demo's shapes show in their own colours where the camera's projection puts them.
-TEST_F(Screenshots, DemoShapesShowWhereTheCameraPutsThem) {
-    const auto by_scene = reports();
-    ASSERT_TRUE(by_scene.count("Demo")) << output_;
-    Shot shot = load(by_scene.at("Demo"));
+void expectDemoShapes(Shot& shot) {
     ASSERT_FALSE(shot.rgb.empty());
     const json& probes = shot.report["probes"];
     ASSERT_EQ(probes.size(), 5u);
@@ -160,12 +170,16 @@ TEST_F(Screenshots, DemoShapesShowWhereTheCameraPutsThem) {
     EXPECT_LE(shot.report["draw_calls"].get<int>(), 150);
 }
 
-// The highlights drawn by the camera's composite: the ball's yellow outline all around it, and
-// the teammate behind the wall as a flat green silhouette with no line of its own.
-TEST_F(Screenshots, DemoHighlightsShowTheOutlineAndTheSilhouette) {
+TEST_F(Screenshots, DemoShapesShowWhereTheCameraPutsThem) {
     const auto by_scene = reports();
     ASSERT_TRUE(by_scene.count("Demo")) << output_;
     Shot shot = load(by_scene.at("Demo"));
+    expectDemoShapes(shot);
+}
+
+// The highlights drawn by the camera's composite: the ball's yellow outline all around it, and
+// the teammate behind the wall as a flat green silhouette with no line of its own.
+void expectDemoHighlights(Shot& shot) {
     ASSERT_FALSE(shot.rgb.empty());
     const json& probes = shot.report["probes"];
     ASSERT_EQ(probes.size(), 5u);
@@ -183,6 +197,26 @@ TEST_F(Screenshots, DemoHighlightsShowTheOutlineAndTheSilhouette) {
     EXPECT_GT(count(probes[3], 50, yellow), 40) << "the ball's outline";
     EXPECT_GT(count(probes[4], 25, green), 100) << "the teammate's silhouette on the wall";
     EXPECT_LT(count(probes[4], 25, yellow), 5) << "a silhouette has no outline";
+}
+
+TEST_F(Screenshots, DemoHighlightsShowTheOutlineAndTheSilhouette) {
+    const auto by_scene = reports();
+    ASSERT_TRUE(by_scene.count("Demo")) << output_;
+    Shot shot = load(by_scene.at("Demo"));
+    expectDemoHighlights(shot);
+}
+
+// Drawn smaller and brought up to the window, the picture is the window's size with the same
+// shapes, outline and silhouette in their places.
+TEST_F(Screenshots, DemoDrawnSmallerShowsTheSameThingsAtTheWindowSize) {
+    ASSERT_EQ(small_status_, 0) << small_output_;
+    const auto by_scene = reportsIn(small_output_);
+    ASSERT_TRUE(by_scene.count("Demo")) << small_output_;
+    Shot shot = load(by_scene.at("Demo"));
+    ASSERT_EQ(shot.width, 1280);
+    ASSERT_EQ(shot.height, 720);
+    expectDemoShapes(shot);
+    expectDemoHighlights(shot);
 }
 
 // A Classic match twelve seconds in, played by the scripted player: the pitch with the row and
