@@ -76,7 +76,8 @@ struct GlRenderer::Impl {
     GlId shadow_fbo = 0, shadow_map = 0;
     Target scene_target, bloom_a, bloom_b;
     ImagePasses passes;
-    GlId screen_fbo = 0, screen_color = 0;
+    // The window's stand-in when drawing offscreen, laid out as a window's pixels are.
+    Target screen;
     bool offscreen = false;
     // The window's size, and the size the scene and its effects are drawn at: the window's times
     // the render scale; the composite brings the picture up to the window.
@@ -130,8 +131,9 @@ struct GlRenderer::Impl {
     }
     bool timed = false;
     std::chrono::steady_clock::time_point last_mark;
-    void composite(const Camera& camera, const Target& picture, GlId screen, uint32_t features);
-    void copyPicture(const Target& picture, GlId screen);
+    void composite(const Camera& camera, const Target& picture, GlId out, int out_width, int out_height,
+                   uint32_t features);
+    void copyPicture(const Target& picture, GlId out, int out_width, int out_height);
     void drawComposite(const Camera& camera, uint32_t features);
     // The widest outline of the frame in pixels, at least one.
     float outlineReach() const {
@@ -228,16 +230,7 @@ void GlRenderer::Impl::resize(int w, int h) {
     width = w;
     height = h;
     sizePictures();
-    if (offscreen) {
-        if (!screen_fbo) {
-            glGenFramebuffers(1, &screen_fbo);
-            glGenRenderbuffers(1, &screen_color);
-        }
-        glBindRenderbuffer(GL_RENDERBUFFER, screen_color);
-        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, w, h);
-        glBindFramebuffer(GL_FRAMEBUFFER, screen_fbo);
-        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, screen_color);
-    }
+    if (offscreen) makeTarget(screen, w, h, 0, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
 }
 
@@ -488,12 +481,14 @@ void GlRenderer::Impl::bloom(const Camera& camera, GlId source) {
     }
 }
 
-// The camera's effects over the picture into the bound framebuffer. The outline search costs
-// most, so it runs only over the pixels that the highlighted objects can reach.
-void GlRenderer::Impl::composite(const Camera& camera, const Target& picture, GlId screen,
-                                 uint32_t features) {
+// The camera's effects over the picture into `out`, a framebuffer of out_width x out_height
+// pixels. The outline search costs most, so it runs only over the pixels that the highlighted
+// objects can reach.
+void GlRenderer::Impl::composite(const Camera& camera, const Target& picture, GlId out, int out_width,
+                                 int out_height, uint32_t features) {
+    glBindFramebuffer(GL_FRAMEBUFFER, out);
     glDisable(GL_DEPTH_TEST);
-    glViewport(0, 0, width, height);
+    glViewport(0, 0, out_width, out_height);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, picture.color);
     glActiveTexture(GL_TEXTURE1);
@@ -507,6 +502,7 @@ void GlRenderer::Impl::composite(const Camera& camera, const Target& picture, Gl
     }
     // One rectangle per highlighted object, as two of them may stand far apart.
     const float distortion = (features & PostFeature::kDistort) ? camera.lens_distortion.intensity : 0.0f;
+    const float reach = outlineReach() * static_cast<float>(out_height) / static_cast<float>(height);
     outline_rects.clear();
     long area = 0;
     for (const OutlineGroup& group : frame.outlines) {
@@ -515,20 +511,19 @@ void GlRenderer::Impl::composite(const Camera& camera, const Target& picture, Gl
             group_models.insert(group_models.end(), frame.outline_models.begin() + b.first,
                                 frame.outline_models.begin() + b.first + b.count);
         const PixelRect rect =
-            outlineScreenRect(group_models, frame.view_projection, width, height, outlineReach(), distortion);
+            outlineScreenRect(group_models, frame.view_projection, out_width, out_height, reach, distortion);
         if (rect.empty()) continue;
         outline_rects.push_back(rect);
         area += rect.area();
     }
-    const bool most = area * 2 > static_cast<long>(width) * height;
-    // With nothing else to do to the picture, it is copied to the window, far cheaper than
-    // drawing it through the composite, which then runs only around the highlights. A picture
-    // smaller than the window goes through the composite all the same: it scales on the way.
+    const bool most = area * 2 > static_cast<long>(out_width) * out_height;
+    // With nothing else to do to the picture, it is copied, far cheaper than drawing it through
+    // the composite, which then runs only around the highlights.
     if (most)
         drawComposite(camera, features);
-    else if (features == PostFeature::kOutline && vignette <= 0.0f && picture.width == width &&
-             picture.height == height)
-        copyPicture(picture, screen);
+    else if (features == PostFeature::kOutline && vignette <= 0.0f && picture.width == out_width &&
+             picture.height == out_height)
+        copyPicture(picture, out, out_width, out_height);
     else
         drawComposite(camera, features & ~PostFeature::kOutline);
     if (most) return;
@@ -540,12 +535,15 @@ void GlRenderer::Impl::composite(const Camera& camera, const Target& picture, Gl
     glDisable(GL_SCISSOR_TEST);
 }
 
-void GlRenderer::Impl::copyPicture(const Target& picture, GlId screen) {
+// Copies the picture into `out`, scaled to its out_width x out_height pixels when the sizes
+// differ.
+void GlRenderer::Impl::copyPicture(const Target& picture, GlId out, int out_width, int out_height) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.fbo);
-    const bool same = picture.width == width && picture.height == height;
-    glBlitFramebuffer(0, 0, picture.width, picture.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
+    const bool same = picture.width == out_width && picture.height == out_height;
+    glBlitFramebuffer(0, 0, picture.width, picture.height, 0, 0, out_width, out_height, GL_COLOR_BUFFER_BIT,
                       same ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, screen);
+    glBindFramebuffer(GL_FRAMEBUFFER, out);
     ++draw_calls;
 }
 
@@ -597,12 +595,11 @@ void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats&
     if (!frame.outlines.empty()) features |= PostFeature::kOutline;
     if (passes.graded()) features |= PostFeature::kGrade;
     vignette = effectOn(camera.vignette) ? std::max(0.0f, camera.vignette.intensity) : 0.0f;
-    glBindFramebuffer(GL_FRAMEBUFFER, screen);
-    if (features || vignette > 0.0f) {
-        composite(camera, picture, screen, features);
-    } else {
-        copyPicture(picture, screen);
-    }
+    // A picture smaller than the window is brought up to it by the composite on the way.
+    if (features || vignette > 0.0f)
+        composite(camera, picture, screen, width, height, features);
+    else
+        copyPicture(picture, screen, width, height);
     mark(stats.composite_ms);
 }
 
@@ -619,15 +616,13 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &g.vbo);
         glDeleteBuffers(1, &g.ibo);
     }
-    for (Target* t : {&m.scene_target, &m.bloom_a, &m.bloom_b}) destroyTarget(*t);
+    for (Target* t : {&m.scene_target, &m.bloom_a, &m.bloom_b, &m.screen}) destroyTarget(*t);
     m.passes.destroy();
     glDeleteBuffers(1, &m.instances);
     glDeleteVertexArrays(1, &m.empty_vao);
     if (m.shadow_fbo) glDeleteFramebuffers(1, &m.shadow_fbo);
     if (m.shadow_map) glDeleteTextures(1, &m.shadow_map);
     if (m.depth) glDeleteRenderbuffers(1, &m.depth);
-    if (m.screen_fbo) glDeleteFramebuffers(1, &m.screen_fbo);
-    if (m.screen_color) glDeleteRenderbuffers(1, &m.screen_color);
 }
 
 bool GlRenderer::init() {
@@ -674,7 +669,7 @@ void GlRenderer::render(Scene& scene) {
     stats_ = {};
     m.timed = pass_timing_;
     m.last_mark = start;
-    const GlId screen = m.offscreen ? m.screen_fbo : 0;
+    const GlId screen = m.offscreen ? m.screen.fbo : 0;
     const bool seen = m.builder.build(scene, width_, height_, m.frame);
     if (!seen) {
         glBindFramebuffer(GL_FRAMEBUFFER, screen);
@@ -698,7 +693,7 @@ std::vector<uint8_t> GlRenderer::readPixels() const {
     std::vector<uint8_t> pixels;
     if (!impl_->offscreen) return pixels;
     pixels.resize(static_cast<size_t>(width_) * static_cast<size_t>(height_) * 4);
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->screen_fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, impl_->screen.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
     glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
