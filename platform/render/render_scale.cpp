@@ -12,9 +12,18 @@ std::optional<float> RenderScaler::frameTook(double ms) {
     const double median = window_[window_.size() / 2];
     window_.clear();
     last_median_ms_ = median;
+    if (hold_ > 0) --hold_;
     float next = scale_;
-    if (median > options_.budget_ms * 1.05) {
-        next = std::max(options_.lowest, scale_ - options_.step);
+    const double before = before_step_ms_;
+    before_step_ms_ = 0.0;
+    if (before > 0.0 && median > before * (1.0 - options_.least_gain)) {
+        next = std::min(1.0f, scale_ + options_.step);
+        hold_ = options_.hold_windows;
+    } else if (median > options_.budget_ms * 1.05) {
+        if (hold_ == 0 && scale_ > options_.lowest) {
+            next = std::max(options_.lowest, scale_ - options_.step);
+            before_step_ms_ = median;
+        }
     } else if (scale_ < 1.0f) {
         // Up only when the frame would still fit if all of it grew with the pixels drawn, which
         // overstates the cost: the scale does not swing back and forth.

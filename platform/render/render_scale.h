@@ -7,7 +7,8 @@ namespace golazor {
 
 /// Chooses the render scale that keeps whole frames within their time on a slow machine (a
 /// software renderer, an old phone): it watches how long frames take, steps the scale down
-/// when they run long and back up once there is clearly room for it. No graphics calls.
+/// while they run long and that helps, and back up once there is clearly room for it. No
+/// graphics calls.
 class RenderScaler {
   public:
     struct Options {
@@ -18,6 +19,11 @@ class RenderScaler {
         /// Frames looked at together; their median decides, so one slow frame (a shader built
         /// the first time it is needed, a scene loading) changes nothing.
         int window = 30;
+        /// A step down must make frames at least this much quicker, or it is taken back and no
+        /// step down is tried for `hold_windows` windows: where frames are slow for other
+        /// reasons than pixels, a smaller picture only looks worse.
+        double least_gain = 0.05;
+        int hold_windows = 60;
     };
 
     RenderScaler() : RenderScaler(Options{}) {}
@@ -34,6 +40,9 @@ class RenderScaler {
     Options options_;
     float scale_ = 1.0f;
     double last_median_ms_ = 0.0;
+    // The median before the last step down, while its gain is still to be seen; 0 otherwise.
+    double before_step_ms_ = 0.0;
+    int hold_ = 0;
     std::vector<double> window_;
 };
 
