@@ -517,15 +517,7 @@ void GlRenderer::Impl::composite(const Camera& camera, const Target& picture, Gl
         area += rect.area();
     }
     const bool most = area * 2 > static_cast<long>(out_width) * out_height;
-    // With nothing else to do to the picture, it is copied, far cheaper than drawing it through
-    // the composite, which then runs only around the highlights.
-    if (most)
-        drawComposite(camera, features);
-    else if (features == PostFeature::kOutline && vignette <= 0.0f && picture.width == out_width &&
-             picture.height == out_height)
-        copyPicture(picture, out, out_width, out_height);
-    else
-        drawComposite(camera, features & ~PostFeature::kOutline);
+    drawComposite(camera, most ? features : features & ~PostFeature::kOutline);
     if (most) return;
     glEnable(GL_SCISSOR_TEST);
     for (const PixelRect& rect : outline_rects) {
