@@ -131,9 +131,8 @@ struct GlRenderer::Impl {
     }
     bool timed = false;
     std::chrono::steady_clock::time_point last_mark;
-    void composite(const Camera& camera, const Target& picture, GlId out, int out_width, int out_height,
-                   uint32_t features);
-    void copyPicture(const Target& picture, GlId out, int out_width, int out_height);
+    void composite(const Camera& camera, const Target& picture, GlId screen, uint32_t features);
+    void copyPicture(const Target& picture, GlId screen);
     void drawComposite(const Camera& camera, uint32_t features);
     // The widest outline of the frame in pixels, at least one.
     float outlineReach() const {
@@ -481,14 +480,14 @@ void GlRenderer::Impl::bloom(const Camera& camera, GlId source) {
     }
 }
 
-// The camera's effects over the picture into `out`, a framebuffer of out_width x out_height
-// pixels. The outline search costs most, so it runs only over the pixels that the highlighted
-// objects can reach.
-void GlRenderer::Impl::composite(const Camera& camera, const Target& picture, GlId out, int out_width,
-                                 int out_height, uint32_t features) {
-    glBindFramebuffer(GL_FRAMEBUFFER, out);
+// The camera's effects over the picture into `screen`, bringing it up to the window's size
+// when it was drawn smaller. The outline search costs most, so it runs only over the pixels that
+// the highlighted objects can reach.
+void GlRenderer::Impl::composite(const Camera& camera, const Target& picture, GlId screen,
+                                 uint32_t features) {
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
     glDisable(GL_DEPTH_TEST);
-    glViewport(0, 0, out_width, out_height);
+    glViewport(0, 0, width, height);
     glActiveTexture(GL_TEXTURE0);
     glBindTexture(GL_TEXTURE_2D, picture.color);
     glActiveTexture(GL_TEXTURE1);
@@ -502,7 +501,6 @@ void GlRenderer::Impl::composite(const Camera& camera, const Target& picture, Gl
     }
     // One rectangle per highlighted object, as two of them may stand far apart.
     const float distortion = (features & PostFeature::kDistort) ? camera.lens_distortion.intensity : 0.0f;
-    const float reach = outlineReach() * static_cast<float>(out_height) / static_cast<float>(height);
     outline_rects.clear();
     long area = 0;
     for (const OutlineGroup& group : frame.outlines) {
@@ -511,12 +509,12 @@ void GlRenderer::Impl::composite(const Camera& camera, const Target& picture, Gl
             group_models.insert(group_models.end(), frame.outline_models.begin() + b.first,
                                 frame.outline_models.begin() + b.first + b.count);
         const PixelRect rect =
-            outlineScreenRect(group_models, frame.view_projection, out_width, out_height, reach, distortion);
+            outlineScreenRect(group_models, frame.view_projection, width, height, outlineReach(), distortion);
         if (rect.empty()) continue;
         outline_rects.push_back(rect);
         area += rect.area();
     }
-    const bool most = area * 2 > static_cast<long>(out_width) * out_height;
+    const bool most = area * 2 > static_cast<long>(width) * height;
     drawComposite(camera, most ? features : features & ~PostFeature::kOutline);
     if (most) return;
     glEnable(GL_SCISSOR_TEST);
@@ -527,15 +525,14 @@ void GlRenderer::Impl::composite(const Camera& camera, const Target& picture, Gl
     glDisable(GL_SCISSOR_TEST);
 }
 
-// Copies the picture into `out`, scaled to its out_width x out_height pixels when the sizes
-// differ.
-void GlRenderer::Impl::copyPicture(const Target& picture, GlId out, int out_width, int out_height) {
+// Copies the picture into `screen`, scaled up to the window's size when it was drawn smaller.
+void GlRenderer::Impl::copyPicture(const Target& picture, GlId screen) {
     glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.fbo);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, out);
-    const bool same = picture.width == out_width && picture.height == out_height;
-    glBlitFramebuffer(0, 0, picture.width, picture.height, 0, 0, out_width, out_height, GL_COLOR_BUFFER_BIT,
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen);
+    const bool same = picture.width == width && picture.height == height;
+    glBlitFramebuffer(0, 0, picture.width, picture.height, 0, 0, width, height, GL_COLOR_BUFFER_BIT,
                       same ? GL_NEAREST : GL_LINEAR);
-    glBindFramebuffer(GL_FRAMEBUFFER, out);
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
     ++draw_calls;
 }
 
@@ -589,9 +586,9 @@ void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats&
     vignette = effectOn(camera.vignette) ? std::max(0.0f, camera.vignette.intensity) : 0.0f;
     // A picture smaller than the window is brought up to it by the composite on the way.
     if (features || vignette > 0.0f)
-        composite(camera, picture, screen, width, height, features);
+        composite(camera, picture, screen, features);
     else
-        copyPicture(picture, screen, width, height);
+        copyPicture(picture, screen);
     mark(stats.composite_ms);
 }
 
