@@ -44,6 +44,8 @@ void Engine::replaceScene(std::unique_ptr<Scene> next) {
     if (scene_ && physics_) physics_->sceneUnloading(*scene_);
     scene_.reset();
     accumulator_ = 0.0;
+    // Answers to requests of the old scene must not reach the new one's controllers.
+    services_.sceneChanged();
     scene_ = std::move(next);
     scene_->begin();
 }
@@ -83,6 +85,8 @@ void Engine::frame(float real_seconds) {
     const float scaled = real * time_.time_scale_;
     time_.time_ += scaled;
 
+    runServiceAnswers();
+
     accumulator_ += scaled;
     const double step = config_.fixed_step;
     int steps = 0;
@@ -111,6 +115,17 @@ void Engine::frame(float real_seconds) {
     if (render_ && scene_) render_->render(*scene_);
     endOfFrame();
     in_frame_ = false;
+}
+
+void Engine::runServiceAnswers() {
+    if (!scene_) return;
+    services_.drain(time_.frame_count_, [](const std::function<void()>& answer) {
+        try {
+            answer();
+        } catch (const LookupError& e) {
+            Log::write(std::string(e.what()) + " (in a service answer)");
+        }
+    });
 }
 
 void Engine::endOfFrame() {

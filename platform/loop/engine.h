@@ -8,6 +8,7 @@
 #include "platform/core/scene.h"
 #include "platform/loop/random.h"
 #include "platform/loop/sequence.h"
+#include "platform/loop/service_queue.h"
 #include "platform/loop/time.h"
 
 namespace golazor {
@@ -56,8 +57,9 @@ struct EngineConfig {
 };
 
 /// The frame loop and the owner of the active scene. One frame:
-/// physics steps (each followed by its trigger calls) -> onFrame -> delayed sequences resume ->
-/// onLateFrame -> render -> end of frame (destroys, then a scene load), and the preferences are flushed.
+/// service answers -> physics steps (each followed by its trigger calls) -> onFrame -> delayed
+/// sequences resume -> onLateFrame -> render -> end of frame (destroys, then a scene load), and the
+/// preferences are flushed.
 class Engine {
   public:
     Engine(Platform platform, EngineConfig config = {});
@@ -78,6 +80,8 @@ class Engine {
     Time& time() { return time_; }
     Random& random() { return random_; }
     SequenceScheduler& sequences() { return sequences_; }
+    /// Where background services post their answers for the game thread.
+    ServiceQueue& services() { return services_; }
     SceneLibrary& library() { return *library_; }
     PreferenceStore& prefs() { return platform_.prefs; }
     Device& device() { return platform_.device; }
@@ -120,6 +124,7 @@ class Engine {
     void startPending();
     void endOfFrame();
     void replaceScene(std::unique_ptr<Scene> next);
+    void runServiceAnswers();
     static void logFailure(const Component& component, const char* entry, const LookupError& error);
 
     Platform platform_;
@@ -128,6 +133,7 @@ class Engine {
     Random random_;
     std::unique_ptr<SceneLibrary> library_;
     SequenceScheduler sequences_;
+    ServiceQueue services_;
     std::unique_ptr<Scene> scene_;
     std::string pending_load_;
     bool load_pending_ = false;
