@@ -4,6 +4,7 @@
 
 #include "platform/audio/synth.h"
 #include "platform/loop/log.h"
+#include "platform/build_config.h"
 
 namespace golazor {
 

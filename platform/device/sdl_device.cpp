@@ -10,6 +10,7 @@
 #include "platform/loop/log.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/notice.h"
+#include "platform/build_config.h"
 
 namespace golazor {
 namespace {

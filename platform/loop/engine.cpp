@@ -2,12 +2,17 @@
 
 #include <algorithm>
 
+#include "platform/build_config.h"
 #include "platform/data/scene_library.h"
 #include "platform/input/input.h"
 #include "platform/loop/log.h"
 #include "platform/prefs/preference_store.h"
 
 namespace golazor {
+
+std::string defaultSceneDir() {
+    return GOLAZOR_SCENE_DIR;
+}
 
 Engine::Engine(Platform platform, EngineConfig config)
     : platform_(platform),

@@ -44,9 +44,12 @@ struct Platform {
     AudioBackend& audio;
 };
 
+/// The scene folder the build was made with.
+std::string defaultSceneDir();
+
 struct EngineConfig {
     /// Folder of the scene files; templates live in its "templates" subfolder.
-    std::string scene_dir = GOLAZOR_SCENE_DIR;
+    std::string scene_dir = defaultSceneDir();
     /// Seconds of scaled time per physics step. Usually 0.02.
     float fixed_step = 0.02f;
     /// Physics steps run at most this many times per frame; the rest of a long stall is dropped.

@@ -15,6 +15,7 @@
 #include "platform/render/render_frame.h"
 #include "platform/render/render_image.h"
 #include "platform/ui/ui_draw_list.h"
+#include "platform/build_config.h"
 
 namespace golazor {
 namespace {

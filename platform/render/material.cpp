@@ -10,6 +10,7 @@
 #include "platform/core/scene.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/log.h"
+#include "platform/build_config.h"
 
 namespace golazor {
 namespace {

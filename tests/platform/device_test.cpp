@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/device/headless_device.h"
+#include "platform/build_config.h"
 
 namespace golazor {
 namespace {

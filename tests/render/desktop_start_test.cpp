@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include "platform/build_config.h"
 
 namespace golazor {
 namespace {

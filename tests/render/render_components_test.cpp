@@ -16,6 +16,7 @@
 #include "platform/render/render_image.h"
 #include "platform/render/renderers.h"
 #include "tests/support/test_engine.h"
+#include "platform/build_config.h"
 
 namespace golazor {
 

@@ -11,6 +11,7 @@
 #include "shell/game_controller.h"
 #include "shell/modes.h"
 #include "tests/support/test_engine.h"
+#include "platform/build_config.h"
 
 namespace golazor {
 namespace {

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Fails when the program named by $1 loads Bullet, SDL or an OpenGL library.
+set -euo pipefail
+libs=$(ldd "$1")
+if grep -Ei 'libBullet|libLinearMath|libSDL2|libGL|libEGL|libepoxy' <<<"$libs"; then
+  echo "$1 links a library the engine core must not need" >&2
+  exit 1
+fi
+"$1"
