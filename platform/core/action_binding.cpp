@@ -3,6 +3,7 @@
 #include "platform/core/controller.h"
 #include "platform/core/scene.h"
 #include "platform/loop/engine.h"
+#include "platform/loop/log.h"
 
 namespace golazor {
 
@@ -11,6 +12,11 @@ void ActionBinding::invoke() const {
 }
 
 void ActionBinding::invoke(const ActionArg& value) const {
+    if (target.expired() && action) {
+        Log::write("The target of " + action->name + " was destroyed; the control calls nothing");
+        return;
+    }
+    Component* target = this->target.get();
     if (!target || !action) return;
     const ActionArg& used = dynamic ? value : arg;
     if (action->kind == ArgKind::Float && std::holds_alternative<int>(used)) {
@@ -23,6 +29,7 @@ void ActionBinding::invoke(const ActionArg& value) const {
 }
 
 std::string ActionBinding::describe() const {
+    const Component* target = this->target.get();
     if (!target || !action) return "(nothing)";
     return target->typeName() + "." + action->name + " on '" + target->object().path() + "'";
 }

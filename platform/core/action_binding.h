@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/core/ref.h"
 #include "platform/core/registry.h"
 
 namespace golazor {
@@ -10,7 +11,8 @@ namespace golazor {
 ///     {"target": "MenuController", "type": "MenuController", "action": "SelectScene", "arg": "Classic"}
 /// With "dynamic": true instead of "arg", the control passes its own value (a slider its float).
 struct ActionBinding {
-    Component* target = nullptr;
+    /// Empty once the control's target object has been destroyed: the control then calls nothing.
+    Ref<Component> target;
     const ActionInfo* action = nullptr;
     ActionArg arg;
     bool dynamic = false;

@@ -45,7 +45,8 @@ const std::string& Controller::sceneName() const {
 }
 
 void Controller::missingReference(const char* field) const {
-    throw LookupError(typeName() + "." + field + " is not set on '" + object().path() + "'");
+    throw LookupError(typeName() + "." + field + " is not set, or what it named was destroyed, on '" +
+                      object().path() + "'");
 }
 
 }  // namespace golazor

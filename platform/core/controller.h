@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/core/component.h"
+#include "platform/core/ref.h"
 
 namespace golazor {
 
@@ -62,6 +63,11 @@ class Controller : public Component {
     T& use(T* reference, const char* field) const {
         if (!reference) missingReference(field);
         return *reference;
+    }
+    /// The same for a kept reference, which also fails once its target has been destroyed.
+    template <class T>
+    T& use(const Ref<T>& reference, const char* field) const {
+        return use(reference.get(), field);
     }
 
   private:

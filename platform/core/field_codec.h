@@ -119,6 +119,16 @@ struct FieldCodec<T*> {
     }
 };
 
+/// A kept reference reads like the plain pointer it wraps.
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static void read(const nlohmann::json& v, Ref<T>& out, LinkContext& link) {
+        T* target = nullptr;
+        FieldCodec<T*>::read(v, target, link);
+        out = target;
+    }
+};
+
 template <class T>
 struct FieldCodec<std::vector<T>> {
     static void read(const nlohmann::json& v, std::vector<T>& out, LinkContext& link) {

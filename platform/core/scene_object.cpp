@@ -11,7 +11,14 @@ namespace golazor {
 
 SceneObject::SceneObject(Scene& scene, std::string name) : scene_(&scene), name_(std::move(name)) {}
 
-SceneObject::~SceneObject() = default;
+SceneObject::~SceneObject() {
+    if (life_) life_->alive = false;
+}
+
+std::shared_ptr<ObjectLife> SceneObject::life() const {
+    if (!life_) life_ = std::make_shared<ObjectLife>();
+    return life_;
+}
 
 void SceneObject::setName(std::string name) {
     scene_->unindexName(*this);

@@ -7,6 +7,7 @@
 
 #include "platform/core/component.h"
 #include "platform/core/lookup_error.h"
+#include "platform/core/ref.h"
 #include "platform/core/transform.h"
 
 namespace golazor {
@@ -55,6 +56,8 @@ class SceneObject {
     SceneObject* tryFind(std::string_view relative_path) const;
     /// The slash path from the top of the scene ("Gameover/Info").
     std::string path() const;
+    /// What references to this object (and its components) share with it, to know when it is gone.
+    std::shared_ptr<ObjectLife> life() const;
     /// True while a destroy of this object (or an ancestor) waits for the end of the frame.
     bool destroyPending() const { return destroy_pending_; }
 
@@ -134,6 +137,8 @@ class SceneObject {
     std::vector<SceneObject*> children_;
     Transform local_;
     std::vector<std::unique_ptr<Component>> components_;
+    // Made when the first reference is taken, so objects nobody keeps cost nothing.
+    mutable std::shared_ptr<ObjectLife> life_;
 };
 
 }  // namespace golazor
