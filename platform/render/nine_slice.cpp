@@ -20,8 +20,8 @@ SpritePieces spritePieces(const glm::vec4& rect, float corner_share) {
         return out;
     }
     const float corner = corner_share * std::min(std::abs(rect.z), std::abs(rect.w));
-    // Column and row edges on screen and in the sprite; a side no longer than two corners has
-    // no middle, and its middle piece is skipped.
+    // Column and row edges on screen and in the sprite; a rectangle without width or height
+    // has no pieces.
     const float xs[4] = {rect.x, rect.x + corner, rect.x + rect.z - corner, rect.x + rect.z};
     const float ys[4] = {rect.y, rect.y + corner, rect.y + rect.w - corner, rect.y + rect.w};
     const float ts[4] = {0.0f, corner_share, 1.0f - corner_share, 1.0f};
