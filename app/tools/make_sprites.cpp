@@ -211,6 +211,8 @@ const std::vector<Sprite>& sprites() {
          }},
         {"knob",
          [](Canvas& c) { c.fill([](float x, float y) { return circle(x, y, 0.0f, 0.0f, 0.95f); }, kWhite); }},
+        // The corners of "button" and "panel" are kept when drawn stretched; their share of the
+        // side is in platform/render/nine_slice.cpp and must hold the rounding drawn here.
         {"button",
          [](Canvas& c) {
              c.fill([](float x, float y) { return box(x, y, 0.0f, 0.0f, 0.98f, 0.98f, 0.3f); }, kWhite);

@@ -8,11 +8,14 @@
 #include <cmath>
 #include <map>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <vector>
 
 #include "platform/loop/log.h"
 #include "platform/render/gl_parts.h"
+#include "platform/render/nine_slice.h"
+#include "platform/ui/text_layout.h"
 #include "platform/ui/ui_draw_list.h"
 
 namespace golazor {
@@ -25,6 +28,8 @@ constexpr float kBoldFromPx = 20.0f;
 // The font has no football, so the game draws its own in its place.
 constexpr const char* kBallGlyph = "\xE2\x9A\xBD";
 constexpr size_t kMaxCachedTexts = 384;
+// No text picture is larger than the window, nor than this each way.
+constexpr int kMaxTextPx = 4096;
 constexpr int64_t kTextKeepFrames = 180;
 
 struct UiVertex {
@@ -82,7 +87,9 @@ struct UiPainter::Impl {
     GlId vbo = 0;
     std::vector<UiVertex> vertices;
     std::map<std::pair<int, bool>, TTF_Font*> fonts;
-    std::map<std::tuple<std::string, int, bool>, CachedText> texts;
+    // Text, font size, bold, alignment, box width and lines.
+    using TextKey = std::tuple<std::string, int, bool, int, int, int>;
+    std::map<TextKey, CachedText> texts;
     int64_t frame = 0;
 
     TTF_Font* font(int px, bool bold) {
@@ -129,22 +136,37 @@ struct UiPainter::Impl {
         return out;
     }
 
-    // One texture per text, its lines aligned inside it as the item asks.
-    CachedText makeText(const std::string& text, int px, bool bold, TextAlign align) {
+    // The width a line of text takes when drawn: the font's runs and the game's own footballs.
+    float lineWidth(TTF_Font* f, std::string_view line, int px) {
+        float width = 0.0f;
+        size_t start = 0;
+        while (start <= line.size()) {
+            const size_t ball = line.find(kBallGlyph, start);
+            const std::string run(
+                line.substr(start, ball == std::string::npos ? std::string::npos : ball - start));
+            int w = 0, h = 0;
+            if (!run.empty() && TTF_SizeUTF8(f, run.c_str(), &w, &h) == 0) width += static_cast<float>(w);
+            if (ball == std::string::npos) break;
+            width += static_cast<float>(std::max(4, static_cast<int>(static_cast<float>(px) * 0.9f)));
+            start = ball + 3;
+        }
+        return width;
+    }
+
+    // One texture per text, laid out in its box (at most `box_width` wide and `max_lines`
+    // lines high), its lines aligned inside it as the item asks.
+    CachedText makeText(const std::string& text, int px, bool bold, TextAlign align, int box_width,
+                        int max_lines) {
         CachedText made;
         TTF_Font* f = font(px, bold);
         if (!f) return made;
+        const TextLines laid = layoutText(text, static_cast<float>(box_width), max_lines,
+                                          [&](std::string_view run) { return lineWidth(f, run, px); });
         std::vector<SDL_Surface*> lines;
-        size_t start = 0;
-        while (true) {
-            const size_t end = text.find('\n', start);
-            lines.push_back(renderLine(
-                f, text.substr(start, end == std::string::npos ? std::string::npos : end - start), px));
-            if (end == std::string::npos) break;
-            start = end + 1;
-        }
+        for (const std::string& line : laid.lines) lines.push_back(renderLine(f, line, px));
         int width = 1, height = 0;
         for (SDL_Surface* l : lines) width = std::max(width, l->w), height += l->h;
+        width = std::min(width, box_width);
         SDL_Surface* all =
             SDL_CreateRGBSurfaceWithFormat(0, width, std::max(height, 1), 32, SDL_PIXELFORMAT_ABGR8888);
         SDL_FillRect(all, nullptr, 0);
@@ -174,16 +196,26 @@ struct UiPainter::Impl {
         return made;
     }
 
-    const CachedText& text(const UiDrawItem& item) {
+    // The text of an item as drawn in its box, which is never larger than the window.
+    const CachedText& text(const UiDrawItem& item, int window_width, int window_height) {
         const int px = std::max(6, static_cast<int>(std::lround(item.font_px)));
         const bool bold = item.font_px >= kBoldFromPx;
+        const int box_width = std::clamp(static_cast<int>(std::ceil(item.rect.z)), 1,
+                                         std::min(std::max(window_width, 1), kMaxTextPx));
+        const int box_height = std::clamp(static_cast<int>(std::ceil(item.rect.w)), 1,
+                                          std::min(std::max(window_height, 1), kMaxTextPx));
+        TTF_Font* f = font(px, bold);
+        const int line_height = f ? std::max(1, TTF_FontLineSkip(f)) : px;
+        // A box lower than one line still shows one.
+        const int max_lines = std::max(1, box_height / line_height);
         // Alignment is baked into multi-line textures, so it is part of the key.
-        auto key =
-            std::make_tuple(item.text + static_cast<char>('0' + static_cast<int>(item.align)), px, bold);
+        TextKey key{item.text, px, bold, static_cast<int>(item.align), box_width, max_lines};
         auto found = texts.find(key);
         if (found == texts.end()) {
             evict();
-            found = texts.emplace(std::move(key), makeText(item.text, px, bold, item.align)).first;
+            found =
+                texts.emplace(std::move(key), makeText(item.text, px, bold, item.align, box_width, max_lines))
+                    .first;
         }
         found->second.last_used = frame;
         return found->second;
@@ -260,8 +292,14 @@ int UiPainter::draw(const UiDrawList& list, int width, int height, TextureCache&
         const glm::vec4& r = item.rect;
         if (item.kind == UiDrawItem::Kind::Quad) {
             GlId tex = item.sprite.empty() ? 0 : textures.sprite(item.sprite);
+            // Rounded sprites keep their corners at any shape; a missing one is a plain square.
+            const float corners = tex ? spriteCornerShare(item.sprite) : 0.0f;
             if (!tex) tex = textures.white();
-            add(tex, [&] { m.quad(r.x, r.y, r.z, r.w, item.color); });
+            add(tex, [&] {
+                for (const SpritePiece& p : spritePieces(r, corners))
+                    m.quad(p.rect.x, p.rect.y, p.rect.z, p.rect.w, item.color, p.uv.x, p.uv.y, p.uv.z,
+                           p.uv.w);
+            });
         } else if (item.kind == UiDrawItem::Kind::Outline) {
             const float b = item.border_px;
             add(textures.white(), [&] {
@@ -271,7 +309,7 @@ int UiPainter::draw(const UiDrawList& list, int width, int height, TextureCache&
                 m.quad(r.x + r.z - b, r.y + b, b, r.w - 2.0f * b, item.color);
             });
         } else if (!item.text.empty()) {
-            const CachedText& t = m.text(item);
+            const CachedText& t = m.text(item, width, height);
             if (!t.texture) continue;
             const float w = static_cast<float>(t.width), h = static_cast<float>(t.height);
             const float x = item.align == TextAlign::Left    ? r.x

@@ -1,0 +1,162 @@
+// The interface as drawn by the OpenGL renderer: rounded sprites keep their corners at any
+// shape, and a huge label stays inside its box.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#define STB_IMAGE_STATIC
+#define STB_IMAGE_IMPLEMENTATION
+#define STBI_ONLY_PNG
+#include <stb/stb_image.h>
+
+namespace golazor {
+namespace {
+
+using nlohmann::json;
+namespace fs = std::filesystem;
+
+// An object on the default canvas (1920 x 1080 units, 1280 x 720 pixels in the picture),
+// centred at `anchor` (fractions of the window) and `size` units large.
+json uiObject(const std::string& name, glm::vec2 anchor, glm::vec2 size, json component) {
+    return {{"name", name},
+            {"components",
+             {component,
+              {{"type", "UiRect"},
+               {"anchor_min", {anchor.x, anchor.y}},
+               {"anchor_max", {anchor.x, anchor.y}},
+               {"size", {size.x, size.y}}}}}};
+}
+
+json image(const std::string& sprite, float grey) {
+    return {{"type", "Image"}, {"sprite", sprite}, {"color", {grey, grey, grey, 1.0}}};
+}
+
+json sceneOf(std::vector<json> objects) {
+    json back = uiObject("Back", {0.5f, 0.5f}, {1920.0f, 1080.0f}, image("", 0.0f));
+    objects.insert(objects.begin(), back);
+    return {{"objects", objects}};
+}
+
+struct Picture {
+    std::vector<unsigned char> rgb;
+    int width = 0, height = 0;
+    int grey(int x, int y) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + 1]; }
+};
+
+class UiPictures : public ::testing::Test {
+  protected:
+    static void SetUpTestSuite() {
+        const char* display = std::getenv("DISPLAY");
+        if (!display || !*display) return;
+        dir_ = fs::temp_directory_path() / ("golazor_ui_pictures_" + std::to_string(::getpid()));
+        fs::create_directories(dir_ / "scenes");
+        fs::copy_file(fs::path(GOLAZOR_SCENE_DIR) / "materials.json", dir_ / "scenes" / "materials.json");
+        // A square button of 200 pixels and a wide one of 600 x 200, side by side.
+        write("Corners", sceneOf({uiObject("Square", {0.25f, 0.5f}, {300.0f, 300.0f}, image("button", 1.0f)),
+                                  uiObject("Wide", {0.6f, 0.5f}, {900.0f, 300.0f}, image("button", 1.0f))}));
+        // A stored text of a megabyte in a box of 400 x 200 pixels in the middle.
+        std::string text;
+        while (text.size() < 1'000'000) text += "the ball goes in ";
+        write("LongText", sceneOf({uiObject("Text", {0.5f, 0.5f}, {600.0f, 300.0f},
+                                            {{"type", "Label"}, {"text", text}, {"font_size", 36.0}})}));
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(GOLAZOR_SCREENSHOT_BIN) +
+                                    " --seconds 0.2 --scene Corners --scene LongText --scenes " +
+                                    (dir_ / "scenes").string() + " --out " + dir_.string() + " 2>&1";
+        FILE* pipe = popen(command.c_str(), "r");
+        if (!pipe) return;
+        char buffer[4096];
+        while (fgets(buffer, sizeof(buffer), pipe)) output_ += buffer;
+        status_ = pclose(pipe);
+    }
+    static void TearDownTestSuite() {
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+    void SetUp() override {
+        if (dir_.empty()) GTEST_SKIP() << "no DISPLAY to draw real pictures on";
+        ASSERT_EQ(status_, 0) << output_;
+    }
+
+    static void write(const std::string& scene, const json& content) {
+        std::ofstream(dir_ / "scenes" / (scene + ".json")) << content.dump();
+    }
+
+    static Picture load(const std::string& scene) {
+        Picture p;
+        int channels = 0;
+        unsigned char* data = stbi_load((dir_ / (scene + ".png")).c_str(), &p.width, &p.height, &channels, 3);
+        if (data) {
+            p.rgb.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
+            stbi_image_free(data);
+        }
+        return p;
+    }
+
+    static inline fs::path dir_;
+    static inline std::string output_;
+    static inline int status_ = -1;
+};
+
+// Each corner of the wide button, pixel for pixel, as the same corner of the square one: the
+// same radius, not stretched along the long side.
+TEST_F(UiPictures, AWideButtonKeepsTheCornersOfASquareOne) {
+    const Picture p = load("Corners");
+    ASSERT_EQ(p.width, 1280);
+    ASSERT_EQ(p.height, 720);
+    struct Box {
+        int x0, y0, x1, y1;
+    };
+    const Box square{220, 260, 420, 460}, wide{468, 260, 1068, 460};
+    constexpr int kCorner = 40;
+    int differ = 0, inside = 0, outside = 0;
+    for (int dy = 0; dy < kCorner; ++dy)
+        for (int dx = 0; dx < kCorner; ++dx) {
+            // Top left and bottom right corners, counted from the box's own corner.
+            const int pairs[2][4] = {
+                {square.x0 + dx, square.y0 + dy, wide.x0 + dx, wide.y0 + dy},
+                {square.x1 - 1 - dx, square.y1 - 1 - dy, wide.x1 - 1 - dx, wide.y1 - 1 - dy}};
+            for (const auto& q : pairs) {
+                const int a = p.grey(q[0], q[1]), b = p.grey(q[2], q[3]);
+                if (std::abs(a - b) > 24) ++differ;
+                (a > 128 ? inside : outside)++;
+            }
+        }
+    EXPECT_LE(differ, 8) << "pixels of the wide button's corners unlike the square one's";
+    EXPECT_GT(outside, 2 * 150) << "the corners are round: their tips are clear";
+    EXPECT_GT(inside, 2 * 1000);
+    // The long sides are straight and filled all along.
+    for (int x = wide.x0 + kCorner; x < wide.x1 - kCorner; x += 20) {
+        EXPECT_GT(p.grey(x, wide.y0 + 4), 128) << x;
+        EXPECT_GT(p.grey(x, wide.y1 - 5), 128) << x;
+    }
+}
+
+// A megabyte of text is a few wrapped lines inside its box, ending where the box does.
+TEST_F(UiPictures, AHugeLabelWrapsInsideItsBox) {
+    const Picture p = load("LongText");
+    ASSERT_EQ(p.width, 1280);
+    const int x0 = 440, y0 = 260, x1 = 840, y1 = 460;
+    int outside = 0, top = p.height, bottom = 0;
+    for (int y = 0; y < p.height; ++y)
+        for (int x = 0; x < p.width; ++x) {
+            if (p.grey(x, y) < 100) continue;
+            if (x < x0 - 2 || x >= x1 + 2 || y < y0 - 2 || y >= y1 + 2)
+                ++outside;
+            else
+                top = std::min(top, y), bottom = std::max(bottom, y);
+        }
+    EXPECT_EQ(outside, 0) << "text drawn outside its box";
+    EXPECT_GT(bottom - top, 150) << "the text fills the box in several lines";
+}
+
+}  // namespace
+}  // namespace golazor
