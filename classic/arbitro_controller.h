@@ -12,7 +12,7 @@ class SoundSource;
 class ArbitroController : public Controller {
   public:
     /// Animator with the bool "Arbitro" and the trigger "Die"; set in the scene.
-    Animator* anim = nullptr;
+    Ref<Animator> anim;
     /// Keeps its world x on the player's until it has whistled; set in the scene.
     bool is_follow = false;
 
@@ -20,9 +20,9 @@ class ArbitroController : public Controller {
     /// Has whistled in this pass of its section.
     bool is_Arbitro = false;
     /// "Player".
-    SceneObject* player = nullptr;
+    Ref<SceneObject> player;
     /// "Sound_arbitro".
-    SoundSource* sound_Arbitro = nullptr;
+    Ref<SoundSource> sound_Arbitro;
 
   public:
     /// World z band, exclusive at both ends, in which the referee whistles.

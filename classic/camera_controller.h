@@ -20,7 +20,7 @@ class SoundSource;
 class CameraController : public Controller {
   private:
     /// "Ball".
-    SceneObject* ball = nullptr;
+    Ref<SceneObject> ball;
 
   public:
     /// Approach rate: the camera covers speed × fixed step (clamped to 0..1) of the remaining way
@@ -31,7 +31,7 @@ class CameraController : public Controller {
     /// While true the target follows the ball.
     bool follow_ball = false;
     /// While set and alive the target follows this object and the time scale rises every step.
-    SceneObject* follow_obj = nullptr;
+    Ref<SceneObject> follow_obj;
     /// While true every physics step adds a random jolt of up to `shaking` world units.
     bool is_shaking = false;
     /// Jolt size in world units; set in the scene.
@@ -52,15 +52,15 @@ class CameraController : public Controller {
     /// Rotation of the current view.
     glm::quat cam_rot{1.0f, 0.0f, 0.0f, 0.0f};
     /// The controller of "Player".
-    PlayerController* player_controller = nullptr;
+    Ref<PlayerController> player_controller;
     /// "Sound_cam".
-    SoundSource* sound_camera = nullptr;
+    Ref<SoundSource> sound_camera;
     /// "DrippingFlamesCam", the flames overlay in front of the camera; may be absent.
-    SceneObject* fire = nullptr;
+    Ref<SceneObject> fire;
     /// "Life", the hearts display; may be absent.
-    SceneObject* life = nullptr;
+    Ref<SceneObject> life;
     /// The teammate on "Friend_hit", looked up the first time it is needed.
-    DestinationPlayerController* Friend_hit = nullptr;
+    Ref<DestinationPlayerController> Friend_hit;
     /// Name of the active scene, refreshed by SetCamera.
     std::string scene;
 

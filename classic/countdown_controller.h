@@ -20,7 +20,7 @@ class CountdownController : public Controller {
 
   private:
     /// The label "TextTime", found at onStarted.
-    Label* TextTime = nullptr;
+    Ref<Label> TextTime;
     /// Match time left, seconds of scaled time.
     float seconds = 0.0f;
     /// The end of the match is still to come; false once it has ended, true again after AddTime.

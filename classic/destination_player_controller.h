@@ -23,11 +23,11 @@ class DestinationPlayerController : public Controller {
     /// A transition runs (or the big hit has been played); a pass is accepted only while false.
     bool active = false;
     /// "Round", the pitch group that slides.
-    SceneObject* round = nullptr;
+    Ref<SceneObject> round;
     /// "Player".
-    SceneObject* player = nullptr;
+    Ref<SceneObject> player;
     /// This teammate object (`friend` is a C++ keyword, hence the underscore).
-    SceneObject* friend_ = nullptr;
+    Ref<SceneObject> friend_;
     /// World position of "Round" at start.
     glm::vec3 round_pos_start{0.0f};
     /// Target of "Round", world.
@@ -44,17 +44,17 @@ class DestinationPlayerController : public Controller {
 
   private:
     /// The outline effect on this teammate.
-    Outline* outline = nullptr;
+    Ref<Outline> outline;
     /// The controller of "Player".
-    PlayerController* player_controller = nullptr;
+    Ref<PlayerController> player_controller;
     /// The row of "Enem_row".
-    EnemyRowController* enemy_row_controller = nullptr;
+    Ref<EnemyRowController> enemy_row_controller;
     /// The on-screen action button "ButtonAction".
-    SceneObject* ButtonAction = nullptr;
+    Ref<SceneObject> ButtonAction;
     /// World position of "ButtonAction" at start: where it shows.
     glm::vec3 pos_action{0.0f};
     /// The camera rig of the main camera.
-    CameraController* cam = nullptr;
+    Ref<CameraController> cam;
 
   public:
     /// Step of the transition: 0 player steps back and "Round" slides to z -5.37, 1 the new

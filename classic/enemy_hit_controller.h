@@ -10,7 +10,7 @@ class Animator;
 class EnemyHitController : public Controller {
   public:
     /// The body's animator, with the trigger "Die"; set in the scene.
-    Animator* anim = nullptr;
+    Ref<Animator> anim;
 
     void onTriggerEntered(Collider& other) override;
 

@@ -24,7 +24,7 @@ class EnemyRowController : public Controller {
 
   private:
     /// "Friend_hit", the teammate (`friend` is a C++ keyword, hence the underscore).
-    SceneObject* friend_ = nullptr;
+    Ref<SceneObject> friend_;
     /// Local position of "Friend_hit" at start.
     glm::vec3 friend_pos_start{0.0f};
 
@@ -34,7 +34,7 @@ class EnemyRowController : public Controller {
 
   private:
     /// "Pasillos", the holder of the five corridor triggers.
-    SceneObject* Pasillos = nullptr;
+    Ref<SceneObject> Pasillos;
 
   public:
     /// Number of layouts, and of places and corridor triggers in a row.

@@ -17,18 +17,18 @@ class ScrollTex;
 class GoalController : public Controller {
   private:
     /// The camera rig of the main camera.
-    CameraController* camera_controller = nullptr;
+    Ref<CameraController> camera_controller;
     /// The texture scroller of "Plane_start".
-    ScrollTex* scroll_tex = nullptr;
+    Ref<ScrollTex> scroll_tex;
     /// "Porteria", the goal frame; its child 0 is the goal marker.
-    SceneObject* porteria = nullptr;
+    Ref<SceneObject> porteria;
     /// World position of "Porteria" at start.
     glm::vec3 porteria_pos_start{0.0f};
     /// Where "Porteria" glides to, at 10 world units per second; `porteria_pos_start` except
     /// during the first 2 seconds of a reset.
     glm::vec3 porteria_pos_new{0.0f};
     /// The controller of "Player", the run's record.
-    PlayerController* player_controller = nullptr;
+    Ref<PlayerController> player_controller;
 
   public:
     // Entry points, in the order they run.

@@ -27,7 +27,7 @@ class PorteroController : public Controller {
     /// World position at start; where Disable puts the keeper back.
     glm::vec3 pos_start{0.0f};
     /// The animator of "Enem_row2/Enem_hit/Body", with the bools "Left" and "Right".
-    Animator* anim = nullptr;
+    Ref<Animator> anim;
 
   public:
     // Entry points, in the order they run.

@@ -17,7 +17,7 @@ class ScrollTex : public Controller {
 
   private:
     /// The section picker of "Obstacles", when that object exists.
-    ObstacleController* obstacle_controller = nullptr;
+    Ref<ObstacleController> obstacle_controller;
     /// True when "Obstacles" was found at start.
     bool active_multiplier = false;
 

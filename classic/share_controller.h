@@ -24,9 +24,9 @@ class ShareController : public Controller {
     /// Index of the next segment of "Progress" to colour, 0 to 5.
     int pos = 0;
     /// The `PlayerController` of "Player", found at onCreated.
-    PlayerController* player_controller = nullptr;
+    Ref<PlayerController> player_controller;
     /// The label "TextGoals", found at onCreated.
-    Label* TextGoals = nullptr;
+    Ref<Label> TextGoals;
 
   public:
     // Entry points, in the order they run.

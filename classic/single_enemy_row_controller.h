@@ -13,11 +13,11 @@ class PlayerController;
 class SingleEnemyRowController : public Controller {
   private:
     /// "Player".
-    SceneObject* player = nullptr;
+    Ref<SceneObject> player;
     /// The controller of "Player".
-    PlayerController* player_controller = nullptr;
+    Ref<PlayerController> player_controller;
     /// The controller of "Ball".
-    BallMoveController* ball = nullptr;
+    Ref<BallMoveController> ball;
 
   public:
     // Entry points, in the order they run.

@@ -23,7 +23,7 @@ class ObstacleController : public Controller {
     void Restart();
 
   private:
-    PlayerController* player = nullptr;
+    Ref<PlayerController> player;
 };
 
 }  // namespace golazor

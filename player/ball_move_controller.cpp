@@ -296,7 +296,7 @@ Sequence BallMoveController::FollowTimeout() {
     free = false;
 }
 
-Sequence BallMoveController::CountdownReturn(SceneObject* touched) {
+Sequence BallMoveController::CountdownReturn(Ref<SceneObject> touched) {
     co_await seconds(0.1f);
     Return();
     if (SceneObject* effect = tryFind("Ball_Effect")) {

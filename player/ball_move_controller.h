@@ -51,15 +51,15 @@ class BallMoveController : public Controller {
     /// Current target: local to the player while attached, world while detached.
     glm::vec3 pos{0.0f};
     /// The spinning mesh.
-    BallController* ball = nullptr;
+    Ref<BallController> ball;
 
   private:
     /// The camera rig on the main camera, found at onCreated.
-    CameraController* cam = nullptr;
+    Ref<CameraController> cam;
 
   public:
     /// The player.
-    PlayerController* player = nullptr;
+    Ref<PlayerController> player;
 
   private:
     /// The two image effects are driven (Android 10 and up, and off Android).
@@ -122,7 +122,7 @@ class BallMoveController : public Controller {
     // Delayed sequences, in seconds of scaled time.
     Sequence KickTimeout();
     Sequence FollowTimeout();
-    Sequence CountdownReturn(SceneObject* touched);
+    Sequence CountdownReturn(Ref<SceneObject> touched);
     Sequence CountdownPowerup();
     Sequence CountdownAdventage();
 };

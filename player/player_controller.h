@@ -30,17 +30,17 @@ struct EffectSetting;
 class PlayerController : public Controller {
   private:
     /// The physics body of "Player", found at onStarted; moves sideways and carries the double jump.
-    RigidBody* rb = nullptr;
+    Ref<RigidBody> rb;
 
   public:
     /// Sideways steering speed, world units per second at full input; set in the scene.
     float speed = 0.0f;
     /// The character's animator: triggers "Jump", "Jump2", "Roll", "Kick" and the bool "Die".
-    Animator* anim = nullptr;
+    Ref<Animator> anim;
     /// The ball's controller.
-    BallMoveController* ball = nullptr;
+    Ref<BallMoveController> ball;
     /// The aim pointer's controller.
-    PointerController* pointer = nullptr;
+    Ref<PointerController> pointer;
     /// Sideways steering allowed.
     bool can_move = false;
     /// Aim mode is open.
@@ -56,7 +56,7 @@ class PlayerController : public Controller {
     /// Seconds of burning per flame damage.
     float timer_flames_max = 4.0f;
     /// Child 0 of "Pointer", the visible aim marker; hidden at start.
-    SceneObject* point = nullptr;
+    Ref<SceneObject> point;
     /// World position of "Pointer" at start; where aim mode with slow motion puts it back.
     glm::vec3 pointer_default{0.0f};
     /// Which kick sound plays next: 0, 1 or 2; drawn as 0 or 1 at start.
@@ -80,7 +80,7 @@ class PlayerController : public Controller {
 
   private:
     /// The stamina ring "CircleStamina"; its material float "_Arc2" is the arc in degrees.
-    MeshRenderer* CircleStamina = nullptr;
+    Ref<MeshRenderer> CircleStamina;
 
   public:
     /// Stamina available for an aimed shot.
@@ -106,18 +106,18 @@ class PlayerController : public Controller {
     /// World position of "Player" at start; where Restart puts the player.
     glm::vec3 pos_start{0.0f};
     /// The joystick of "FixedJoystick" when the stored "FixedJoystick" is 1, else nullptr.
-    Joystick* joystickFixed = nullptr;
+    Ref<Joystick> joystickFixed;
     /// The joystick of "FloatingJoystick" otherwise.
-    Joystick* joystickFloating = nullptr;
+    Ref<Joystick> joystickFloating;
 
   public:
     /// The sensitivity slider "SliderSensitivity"; its value multiplies every steering and aiming
     /// input.
-    Slider* SliderSensitivity = nullptr;
+    Ref<Slider> SliderSensitivity;
 
   private:
     /// The sensitivity panel "Sensitivity", shown and hidden by moving it.
-    SceneObject* SliderSensitivity_obj = nullptr;
+    Ref<SceneObject> SliderSensitivity_obj;
     /// World position of "Sensitivity" at start: where the panel shows.
     glm::vec3 sensitivity_pos_start{0.0f};
 
@@ -132,7 +132,7 @@ class PlayerController : public Controller {
 
   private:
     /// The camera rig of the main camera, found at onCreated.
-    CameraController* cam = nullptr;
+    Ref<CameraController> cam;
 
   public:
     /// Current power-up: "", "bomb", "jump" or "speed".
@@ -159,9 +159,9 @@ class PlayerController : public Controller {
   private:
     /// On-screen buttons tinted for a power-up ("Endless" only): "ButtonAction" for "bomb",
     /// "ButtonJump" for "jump", "ButtonRoll" for "speed".
-    Image* ButtonActionImage = nullptr;
-    Image* ButtonJumpImage = nullptr;
-    Image* ButtonRollImage = nullptr;
+    Ref<Image> ButtonActionImage;
+    Ref<Image> ButtonJumpImage;
+    Ref<Image> ButtonRollImage;
 
   public:
     /// Consecutive fails in "Classic".
@@ -182,7 +182,7 @@ class PlayerController : public Controller {
 
   public:
     /// The result grid of "ShareController", found at onCreated when present ("Classic" only).
-    ShareController* share_controller = nullptr;
+    Ref<ShareController> share_controller;
 
     // Entry points, in the order they run.
     void onCreated() override;

@@ -31,11 +31,11 @@ class PointerController : public Controller {
     /// The vignette of the main camera's profile; nullptr when the profile lacks it.
     EffectSetting* vignette = nullptr;
     /// Receives the bool "Kick2" (the shooting animation).
-    Animator* anim = nullptr;
+    Ref<Animator> anim;
     /// The ball.
-    BallMoveController* ball = nullptr;
+    Ref<BallMoveController> ball;
     /// The player.
-    PlayerController* player = nullptr;
+    Ref<PlayerController> player;
     /// Times aim mode has been opened.
     int index_current = 0;
 

@@ -18,7 +18,7 @@ class MenuController : public Controller {
     /// Name of the active scene, taken at onCreated.
     std::string mode;
     /// The controller of "Player" in playing scenes; empty elsewhere.
-    PlayerController* player_controller = nullptr;
+    Ref<PlayerController> player_controller;
     /// True while the share panel is open.
     bool toggleRanking = false;
 

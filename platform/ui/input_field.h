@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/core/action_binding.h"
+#include "platform/core/ref.h"
 #include "platform/ui/ui_control.h"
 
 namespace golazor {
@@ -23,7 +24,7 @@ class InputField : public Selectable {
     /// Characters (not bytes) at most; 0 for no limit.
     int character_limit = 0;
     /// The label that shows the typed text; when empty the field draws its text itself.
-    Label* text_label = nullptr;
+    Ref<Label> text_label;
     glm::vec4 color{1.0f};
     float font_size = 40.0f;
     /// Called with the text (dynamic) after every change, and when Enter ends the edit.

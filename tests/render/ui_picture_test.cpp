@@ -19,6 +19,8 @@
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
 
+#include "platform/build_config.h"
+
 namespace golazor {
 namespace {
 
