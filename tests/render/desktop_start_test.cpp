@@ -9,7 +9,9 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+
 #include "platform/build_config.h"
+#include "tests/support/display.h"
 
 namespace golazor {
 namespace {
@@ -24,11 +26,8 @@ struct Outcome {
 class DesktopStart : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) {
-            if (std::system("command -v xvfb-run >/dev/null 2>&1") != 0) GTEST_SKIP() << "no display";
-            prefix_ = "xvfb-run -a -s '-screen 0 1280x720x24' ";
-        }
+        prefix_ = test::displayPrefix();
+        if (prefix_ == "-") GTEST_SKIP() << "no display";
         data_ = fs::temp_directory_path() / ("golazor_desktop_" + std::to_string(::getpid()));
         fs::create_directories(data_);
         prefs_ = data_ / "prefs.json";

@@ -15,22 +15,15 @@
 #define STB_IMAGE_IMPLEMENTATION
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
+
 #include "platform/build_config.h"
+#include "tests/support/display.h"
 
 namespace golazor {
 namespace {
 
 using nlohmann::json;
 namespace fs = std::filesystem;
-
-// How to reach a display: the one there is, else a virtual one of our own; "" when neither.
-std::string displayPrefix() {
-    const char* display = std::getenv("DISPLAY");
-    if (display && *display) return "";
-    if (std::system("command -v xvfb-run >/dev/null 2>&1") == 0)
-        return "xvfb-run -a -s '-screen 0 1280x720x24' ";
-    return "-";
-}
 
 struct Shot {
     json report;
@@ -57,7 +50,7 @@ std::map<std::string, json> reportsIn(const std::string& output) {
 class Screenshots : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        const std::string prefix = displayPrefix();
+        const std::string prefix = test::displayPrefix();
         if (prefix == "-") return;
         out_ = (fs::temp_directory_path() / ("golazor_shots_" + std::to_string(::getpid()))).string();
         // The graphics driver is loaded at run time and keeps a few allocations until exit, which
@@ -225,7 +218,7 @@ TEST_F(Screenshots, DemoDrawnSmallerShowsTheSameThingsAtTheWindowSize) {
 class MatchScreenshot : public Screenshots {
   protected:
     static void SetUpTestSuite() {
-        const std::string prefix = displayPrefix();
+        const std::string prefix = test::displayPrefix();
         if (prefix == "-") return;
         match_out_ = (fs::temp_directory_path() / ("golazor_match_" + std::to_string(::getpid()))).string();
         fs::create_directories(match_out_);

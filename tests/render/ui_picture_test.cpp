@@ -20,6 +20,7 @@
 #include <stb/stb_image.h>
 
 #include "platform/build_config.h"
+#include "tests/support/display.h"
 
 namespace golazor {
 namespace {
@@ -58,8 +59,8 @@ struct Picture {
 class UiPictures : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) return;
+        const std::string prefix = test::displayPrefix();
+        if (prefix == "-") return;
         dir_ = fs::temp_directory_path() / ("golazor_ui_pictures_" + std::to_string(::getpid()));
         fs::create_directories(dir_ / "scenes");
         fs::copy_file(fs::path(GOLAZOR_SCENE_DIR) / "materials.json", dir_ / "scenes" / "materials.json");
@@ -71,7 +72,8 @@ class UiPictures : public ::testing::Test {
         while (text.size() < 1'000'000) text += "the ball goes in ";
         write("LongText", sceneOf({uiObject("Text", {0.5f, 0.5f}, {600.0f, 300.0f},
                                             {{"type", "Label"}, {"text", text}, {"font_size", 36.0}})}));
-        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + std::string(GOLAZOR_SCREENSHOT_BIN) +
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + prefix +
+                                    std::string(GOLAZOR_SCREENSHOT_BIN) +
                                     " --seconds 0.2 --scene Corners --scene LongText --scenes " +
                                     (dir_ / "scenes").string() + " --out " + dir_.string() + " 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
@@ -84,7 +86,8 @@ class UiPictures : public ::testing::Test {
         if (!dir_.empty()) fs::remove_all(dir_);
     }
     void SetUp() override {
-        if (dir_.empty()) GTEST_SKIP() << "no DISPLAY to draw real pictures on";
+        if (dir_.empty())
+            GTEST_SKIP() << "no DISPLAY and no xvfb-run: install the xvfb package to draw real pictures";
         ASSERT_EQ(status_, 0) << output_;
     }
 
