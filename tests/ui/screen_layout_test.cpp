@@ -46,6 +46,8 @@ struct ScreenCase {
     std::string covering = "";
     // Controls left under the panels, which take their touches.
     std::vector<std::string> beneath = {};
+    // A first visit of the mode, which opens its tutorial.
+    bool first_visit = false;
 };
 
 std::vector<ScreenCase> screens() {
@@ -77,6 +79,9 @@ std::vector<ScreenCase> screens() {
          {"OneLife"},
          "",
          {"Canvas"}},
+        {"Classic tutorial", "Classic", none, {"TutorialController/Info"}, {}, "", {}, true},
+        {"Endless tutorial", "Endless", none, {"TutorialController/Info"}, {}, "", {}, true},
+        {"Inferno tutorial", "Inferno", none, {"TutorialController/Info"}, {}, "", {}, true},
     };
 }
 
@@ -159,9 +164,10 @@ void expectLaidOut(const UiLayout& layout, const Scene& scene, const ScreenCase&
 TEST(ScreenLayoutTest, EveryScreenFitsEveryWindowShapeWithoutOverlaps) {
     for (const ScreenCase& screen : screens()) {
         TestEngine t;
-        // The tutorials were read before: the runs start playing.
-        for (const char* mode : {"Classic", "Endless", "Inferno"})
-            t.prefs.setInt(std::string("Tutorial_") + mode, 1);
+        // The tutorials were read before, unless told: the runs start playing.
+        if (!screen.first_visit)
+            for (const char* mode : {"Classic", "Endless", "Inferno"})
+                t.prefs.setInt(std::string("Tutorial_") + mode, 1);
         t.prefs.setInt("Time_length", 4);
         if (screen.scene == "Stats") screen.prepare(t);
         ASSERT_TRUE(t.engine.start(screen.scene)) << screen.name;
