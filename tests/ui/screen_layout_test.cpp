@@ -25,13 +25,14 @@ struct WindowSize {
     int height;
 };
 
-// 16:9, 4:3, 21:9, the long and the tall windows a player drags to, and the smallest window in
-// each shape that the game lets a player make.
+// 16:9, 4:3, 21:9, the long and the tall windows a player drags to (1280 x 400, 400 x 720: a
+// desktop may not keep to the game's minimum), and the smallest window in each shape that the
+// game lets a player make.
 std::vector<WindowSize> windowSizes() {
     const int w = GameWindow::kMinimumWidth;
     const int h = GameWindow::kMinimumHeight;
-    return {{1920, 1080}, {1280, 720}, {1024, 768},    {2560, 1080},   {1280, h},
-            {w, 720},     {w, h},      {w, w * 3 / 4}, {h * 21 / 9, h}};
+    return {{1920, 1080}, {1280, 720}, {1024, 768}, {2560, 1080},   {1280, 400},
+            {400, 720},   {w, 720},    {w, h},      {w, w * 3 / 4}, {h * 21 / 9, h}};
 }
 
 // A screen: a scene brought to one state, and the panels open on it.
