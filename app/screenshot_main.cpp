@@ -43,6 +43,7 @@ struct Options {
     int height = 720;
     float render_scale = 1.0f;
     bool check_es = false;
+    SystemLanguage language = SystemLanguage::English;
 };
 
 // Draws only the last frame of the run, then reads it back with the probes' colours.
@@ -128,6 +129,8 @@ Options parse(int argc, char** argv) {
             o.seed = static_cast<uint32_t>(std::stoul(value()));
         else if (arg == "--render-scale")
             o.render_scale = std::stof(value());
+        else if (arg == "--language")
+            o.language = languageFromLocale(value());
         else if (arg == "--check-es")
             o.check_es = true;
         else
@@ -152,6 +155,7 @@ int shoot(const Options& o, GlRenderer& renderer) {
         run.script = o.script;
         run.seed = o.seed;
         run.bot = o.bot;
+        run.language = o.language;
         const int frames = std::max(1, static_cast<int>(std::llround(run.seconds / run.frame_time)));
         LastFrameCamera camera(renderer, frames, o.probes);
         run.render = &camera;
@@ -184,7 +188,7 @@ int main(int argc, char** argv) {
             "golazor_screenshot: %s\nusage: golazor_screenshot --scene NAME [--scene NAME...] [--out DIR]\n"
             "       [--seconds N] [--width W] [--height H] [--probe PATH...] [--scenes DIR] [--check-es]\n"
             "       [--prefs FILE.json] [--script FILE.json] [--seed N] [--bot classic]\n"
-            "       [--render-scale S]\n",
+            "       [--render-scale S] [--language es|en]\n",
             e.what());
         return 2;
     }

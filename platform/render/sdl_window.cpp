@@ -63,7 +63,7 @@ bool GameWindow::open(const Options& options) {
     SDL_GL_MakeCurrent(impl_->window, impl_->context);
     // The game only runs landscape; a phone turning over keeps it so.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
-    SDL_SetWindowMinimumSize(impl_->window, 320, 180);
+    SDL_SetWindowMinimumSize(impl_->window, kMinimumWidth, kMinimumHeight);
     return true;
 }
 

@@ -17,6 +17,11 @@ class GameWindow {
         bool hidden = false;
     };
 
+    /// The smallest window a player can make: every screen still fits in it, from 4:3 to 21:9
+    /// and wider, with its smallest texts still readable.
+    static constexpr int kMinimumWidth = 640;
+    static constexpr int kMinimumHeight = 400;
+
     GameWindow();
     ~GameWindow();
     GameWindow(const GameWindow&) = delete;

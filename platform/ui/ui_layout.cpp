@@ -1,7 +1,6 @@
 #include "platform/ui/ui_layout.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "platform/core/scene.h"
 #include "platform/ui/ui_rect.h"
@@ -83,8 +82,7 @@ class Builder {
 float Canvas::scaleFor(int width, int height) const {
     const float w = std::max(1.0f, static_cast<float>(width)) / std::max(1.0f, reference_size.x);
     const float h = std::max(1.0f, static_cast<float>(height)) / std::max(1.0f, reference_size.y);
-    const float t = std::clamp(match, 0.0f, 1.0f);
-    return std::exp2(std::log2(w) * (1.0f - t) + std::log2(h) * t);
+    return std::min(w, h);
 }
 
 const UiNode* UiLayout::find(const SceneObject& object) const {

@@ -23,7 +23,7 @@ struct UiNode {
 
 /// Every active object of the scene, in drawing order (canvases by their order, then tree order,
 /// parents before children). Objects outside any canvas are placed on a default canvas of
-/// 1920 x 1080 units that follows width and height equally.
+/// 1920 x 1080 units that fits inside the window.
 struct UiLayout {
     int width = 0;
     int height = 0;

@@ -22,12 +22,12 @@ class UiRect : public Component {
 };
 
 /// The root of a tree of screen objects. It covers the whole window and scales its units so that
-/// `reference_size` fits any window size and aspect: 0 in `match` follows the width, 1 the height,
-/// 0.5 takes the geometric mean of the two.
+/// `reference_size` fits inside any window size and aspect: by the smaller of the window's width
+/// and height ratios, so a wider window adds room at the sides and a taller one above and below,
+/// and objects anchored to an edge keep to it.
 class Canvas : public Component {
   public:
     glm::vec2 reference_size{1920.0f, 1080.0f};
-    float match = 0.5f;
     /// Canvases with a higher order are drawn later, on top; equal orders keep the scene order.
     int sort_order = 0;
 

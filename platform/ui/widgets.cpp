@@ -33,9 +33,7 @@ GOLAZOR_REGISTER(UiRect) {
 }
 
 GOLAZOR_REGISTER(Canvas) {
-    type.field("reference_size", &Canvas::reference_size)
-        .field("match", &Canvas::match)
-        .field("sort_order", &Canvas::sort_order);
+    type.field("reference_size", &Canvas::reference_size).field("sort_order", &Canvas::sort_order);
 }
 
 GOLAZOR_REGISTER(Label) {

@@ -120,13 +120,13 @@ TEST_F(UiTest, CanvasScalesAnchorsAndPivotsToAnyWindow) {
         int width, height;
         glm::vec4 corner, bar;
     };
-    // At half the reference size everything halves; a wider window keeps the corner at the
-    // corner and stretches the bar, scaled by the mean of width and height.
-    const float s = std::sqrt(1.0f * 0.5f);
+    // At half the reference size everything halves; a wider or a taller window scales by the
+    // smaller ratio, keeps the corner at the corner and stretches the bar.
     const Case cases[] = {
         {960, 540, {25, 15, 100, 50}, {0, 540 - 60, 960, 40}},
         {1920, 1080, {50, 30, 200, 100}, {0, 1080 - 120, 1920, 80}},
-        {1920, 540, {(150 - 100) * s, (80 - 50) * s, 200 * s, 100 * s}, {0, 540 - 120 * s, 1920, 80 * s}},
+        {1920, 540, {25, 15, 100, 50}, {0, 540 - 60, 1920, 40}},
+        {960, 1080, {25, 15, 100, 50}, {0, 1080 - 60, 960, 40}},
     };
     for (const Case& c : cases) {
         const UiLayout layout = layoutScene(t.scene(), c.width, c.height);

@@ -1,0 +1,98 @@
+// Every screen speaks one language: the device's Spanish, or English for any other language. No
+// text shown on a menu, a panel or a playing screen writes both side by side ("Pausa / Pause").
+
+#include <gtest/gtest.h>
+
+#include <cctype>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/ui/label.h"
+#include "platform/ui/ui_layout.h"
+#include "shell/menu_controller.h"
+#include "tests/support/test_engine.h"
+
+namespace golazor {
+namespace {
+
+using testing::TestEngine;
+
+// "Pausa / Pause": words on both sides of a slash. Page numbers ("1 / 4") are not words.
+bool twoLanguages(const std::string& text) {
+    for (size_t at = text.find(" / "); at != std::string::npos; at = text.find(" / ", at + 1)) {
+        const bool word_before = at > 0 && !std::isdigit(static_cast<unsigned char>(text[at - 1]));
+        const bool word_after =
+            at + 3 < text.size() && !std::isdigit(static_cast<unsigned char>(text[at + 3]));
+        if (word_before && word_after) return true;
+    }
+    return false;
+}
+
+struct Screen {
+    std::string scene;
+    std::function<void(TestEngine&)> open;
+    // Texts that the screen shows, by label path: Spanish, then English.
+    std::map<std::string, std::pair<std::string, std::string>> texts;
+};
+
+MenuController& menu(TestEngine& t) {
+    return t.scene().find("MenuController").get<MenuController>();
+}
+
+std::vector<Screen> screens() {
+    auto none = [](TestEngine&) {};
+    return {
+        {"Menu", none, {{"ButtonConfig", {"Ajustes", "Settings"}}, {"ButtonExit", {"Salir", "Exit"}}}},
+        {"Menu",
+         [](TestEngine& t) { menu(t).ToggleShare(true); },
+         {{"Share/Info/Card/Text", {"Compartir", "Share"}}}},
+        {"Ranking", none, {{"ButtonExitMain", {"Menú", "Menu"}}}},
+        {"Stats", none, {{"Title", {"Estadísticas", "Stats"}}, {"ButtonTryAgain", {"Otra vez", "Again"}}}},
+        {"Classic",
+         [](TestEngine& t) { menu(t).TogglePause(); },
+         {{"Paused/Info/Text", {"Pausa", "Pause"}},
+          {"Paused/Info/ButtonResume", {"Seguir", "Resume"}},
+          {"TextJoystickSensitivity", {"Sensibilidad: 1", "Sensitivity: 1"}}}},
+        {"Endless",
+         [](TestEngine& t) { t.scene().find("Gameover").child(0).setActive(true); },
+         {{"Gameover/Info/ButtonRestart", {"Otra vez", "Again"}}}},
+        {"Classic",
+         [](TestEngine& t) { t.scene().find("Goal").child(0).setActive(true); },
+         {{"Goal/Info/TextGoal", {"¡GOL!", "GOAL!"}}}},
+        // The first visit of a mode opens its tutorial.
+        {"Inferno", none, {}},
+    };
+}
+
+TEST(ScreenLanguageTest, EveryScreenShowsItsTextsInTheDeviceLanguageOnly) {
+    for (const SystemLanguage language :
+         {SystemLanguage::Spanish, SystemLanguage::English, SystemLanguage::Other}) {
+        const bool spanish = language == SystemLanguage::Spanish;
+        for (const Screen& screen : screens()) {
+            TestEngine t;
+            t.device.setLanguage(language);
+            t.prefs.setInt("Time_length", 4);
+            t.prefs.setFloat("SliderSensitivity", 1.0f);
+            if (screen.scene != "Inferno")
+                for (const char* mode : {"Classic", "Endless"})
+                    t.prefs.setInt(std::string("Tutorial_") + mode, 1);
+            ASSERT_TRUE(t.engine.start(screen.scene)) << screen.scene;
+            t.frames(2);
+            screen.open(t);
+            t.frames();
+            const std::string where = screen.scene + (spanish ? " in Spanish" : " in English");
+            for (const UiNode& n : layoutScene(t.scene(), 1280, 720).nodes) {
+                const Label* label = n.object->tryGet<Label>();
+                EXPECT_FALSE(label && twoLanguages(label->text))
+                    << where << ": " << n.object->name() << " reads " << label->text;
+            }
+            for (const auto& [path, text] : screen.texts)
+                EXPECT_EQ(t.label(path), spanish ? text.first : text.second) << where;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace golazor
