@@ -13,6 +13,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/ui_layout.h"
 #include "shell/menu_controller.h"
+#include "tests/support/display.h"
 #include "tests/support/test_engine.h"
 
 #define STB_IMAGE_STATIC
@@ -73,8 +74,9 @@ Picture load(const std::string& png) {
 class LayoutPictures : public ::testing::Test {
   protected:
     void SetUp() override {
-        const char* display = std::getenv("DISPLAY");
-        if (!display || !*display) GTEST_SKIP() << "no DISPLAY to draw real pictures on";
+        prefix_ = test::displayPrefix();
+        if (prefix_ == "-")
+            GTEST_SKIP() << "no DISPLAY and no xvfb-run: install the xvfb package to draw real pictures";
         out_ = (fs::temp_directory_path() / ("golazor_layout_" + std::to_string(::getpid()))).string();
         fs::create_directories(out_);
         std::ofstream(out_ + "/prefs.json")
@@ -85,11 +87,12 @@ class LayoutPictures : public ::testing::Test {
     void TearDown() override {
         if (!out_.empty()) fs::remove_all(out_);
     }
+    std::string prefix_;
 
     // The picture of `screen` at `size`, drawn by the real renderer.
     Picture shoot(const Screen& screen, Size size) {
         const std::string dir = out_ + "/" + std::to_string(size.width) + "x" + std::to_string(size.height);
-        std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 ") + GOLAZOR_SCREENSHOT_BIN +
+        std::string command = std::string("ASAN_OPTIONS=detect_leaks=0 ") + prefix_ + GOLAZOR_SCREENSHOT_BIN +
                               " --seconds 0.5 --scene " + screen.scene + " --width " +
                               std::to_string(size.width) + " --height " + std::to_string(size.height) +
                               " --prefs " + out_ + "/prefs.json" + " --out " + dir;
