@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/core/action_binding.h"
+#include "platform/core/lookup_error.h"
 #include "platform/core/registry.h"
 #include "tests/platform/engine_fixture.h"
 #include "tests/support/fifo_unblocker.h"
@@ -365,6 +366,14 @@ TEST_F(SceneLibraryTest, LoadErrorsNameFileObjectAndFieldAndKeepTheCurrentScene)
         EXPECT_EQ(&h.scene(), current);
         ASSERT_EQ(h.log.lines().size(), 1u);
         EXPECT_NE(h.log.lines()[0].find("Scene '" + c.scene + "' couldn't be loaded"), std::string::npos);
+    }
+    // A copy made in play from a template that is a folder fails like any look-up.
+    try {
+        h.scene().instantiate("FolderTemplate");
+        ADD_FAILURE() << "made";
+    } catch (const LookupError& e) {
+        EXPECT_NE(std::string(e.what()).find("FolderTemplate.json: is a folder"), std::string::npos)
+            << e.what();
     }
 }
 
