@@ -53,9 +53,11 @@ float secondsSince(Uint64& last) {
 // GOLAZOR_FIRST_SCENE names the scene, GOLAZOR_START_PREFS a JSON file of preferences in the
 // headless runner's format laid over the stored ones (and stored with them, so a benchmark
 // points XDG_DATA_HOME at a folder of its own), GOLAZOR_BOT=classic lets the scripted
-// player play, and GOLAZOR_SEED seeds the game's random numbers.
+// player play, GOLAZOR_SEED seeds the game's random numbers, and GOLAZOR_SCENES names a folder of
+// scene files to use instead of the game's own (tests).
 struct StartUp {
     std::string scene = "Menu";
+    std::string scene_dir;
     nlohmann::json prefs;
     std::string bot;
     uint32_t seed = 0;
@@ -69,6 +71,7 @@ std::string environment(const char* name) {
 // False, saying why, when a variable is set to something the game cannot use.
 bool readStartUp(StartUp& start) {
     if (const std::string scene = environment("GOLAZOR_FIRST_SCENE"); !scene.empty()) start.scene = scene;
+    start.scene_dir = environment("GOLAZOR_SCENES");
     if (const std::string path = environment("GOLAZOR_START_PREFS"); !path.empty()) {
         try {
             start.prefs = golazor::readJsonFile(path);
@@ -128,12 +131,17 @@ int main(int, char**) {
         if (!start.prefs.is_null()) prefs.loadJson(start.prefs);
         golazor::EngineConfig config;
         config.seed = start.seed;
+        if (!start.scene_dir.empty()) config.scene_dir = start.scene_dir;
         golazor::Engine engine(golazor::Platform{prefs, device, input, audio}, config);
         std::unique_ptr<golazor::ClassicBot> bot;
         if (start.bot == "classic") bot = std::make_unique<golazor::ClassicBot>(start.seed);
         engine.setPhysics(&physics);
         engine.setRenderHook(&renderer);
-        if (!engine.start(start.scene)) status = 1;
+        // A first scene that does not load ends the game at once, the log saying why.
+        if (!engine.start(start.scene)) {
+            std::fprintf(stderr, "Golazor: the scene '%s' could not be loaded\n", start.scene.c_str());
+            status = 1;
+        }
         // On a machine too slow to draw every pixel of the window 60 times a second, the scene is
         // drawn smaller and brought up to the window, rather than the game stuttering.
         golazor::RenderScaler scaler;

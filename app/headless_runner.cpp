@@ -1,7 +1,5 @@
 #include "app/headless_runner.h"
 
-#include "app/classic_bot.h"
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,9 +9,11 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/classic_bot.h"
 #include "platform/audio/headless_audio.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
+#include "platform/data/json_file.h"
 #include "platform/device/headless_device.h"
 #include "platform/input/input.h"
 #include "platform/loop/engine.h"
@@ -307,7 +307,6 @@ class Runner {
     Engine engine_;
 };
 
-
 void usage() {
     std::fprintf(stderr,
                  "usage: golazor_headless --scene NAME [--seconds N] [--frame-time S] [--seed N]\n"
@@ -338,14 +337,7 @@ json dumpScene(Engine& engine, HeadlessAudio& audio) {
 }
 
 json readJsonFile(const std::string& path) {
-    // A folder opens as a stream and fails only on its first read, so only files are read.
-    std::ifstream in(path);
-    if (!std::filesystem::is_regular_file(path) || !in) throw std::runtime_error("cannot read " + path);
-    try {
-        return json::parse(in);
-    } catch (const json::parse_error& e) {
-        throw std::runtime_error(path + ": not valid JSON: " + e.what());
-    }
+    return readJsonDocument(path);
 }
 
 HeadlessResult runHeadless(const HeadlessOptions& options) {

@@ -1,5 +1,6 @@
 #include "classic/countdown_controller.h"
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 
@@ -13,6 +14,7 @@
 #include "platform/core/scene_object.h"
 #include "platform/core/text.h"
 #include "platform/device/device.h"
+#include "platform/loop/log.h"
 #include "platform/loop/time.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/label.h"
@@ -29,6 +31,20 @@ constexpr float kClassicRowSpeed = 2.0f;
 constexpr int kRewardedSeconds = 60;
 constexpr int kRewardedMatchMinutes = 5;
 constexpr int kClassicMatchMinutes = 4;
+// The longest match the clock runs: the stored length may hold anything, and the seconds are
+// counted down in a float, which keeps 20 ms steps close enough only below a few thousand seconds.
+// Two digits of minutes also keep the clock's text as wide as ever.
+constexpr int kMaxMatchMinutes = 99;
+
+// The stored match length in minutes, brought into 0..kMaxMatchMinutes (0 ends the match at
+// once, as any length under a second does).
+int matchMinutes(int stored) {
+    const int minutes = std::clamp(stored, 0, kMaxMatchMinutes);
+    if (minutes != stored)
+        Log::write("Time_length " + std::to_string(stored) + " is out of range; the match lasts " +
+                   std::to_string(minutes) + " minutes");
+    return minutes;
+}
 
 }  // namespace
 
@@ -38,7 +54,7 @@ GOLAZOR_REGISTER(CountdownController) {
 
 void CountdownController::onStarted() {
     TextTime = &find("TextTime").get<Label>();
-    seconds = static_cast<float>(prefs().getInt("Time_length") * 60);
+    seconds = static_cast<float>(matchMinutes(prefs().getInt("Time_length")) * 60);
     find("Enem_row").get<EnemyRowController>().speed = kClassicRowSpeed;
 }
 

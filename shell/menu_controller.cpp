@@ -98,6 +98,13 @@ void MenuController::onStarted() {
 }
 
 void MenuController::onFrame() {
+    // This scene outlived the load it asked for, so the load failed (the scene library logged
+    // why): the scene goes on, without the loading panel.
+    if (loading_ && !engine().loadPending()) {
+        Log::write("Scene '" + *loading_ + "' did not load; '" + mode + "' goes on");
+        loading_.reset();
+        if (tryFind("Loading")) hidePanel(*this, "Loading");
+    }
     if (isMenuScene(mode)) return;
     // The device's back button arrives as Escape too.
     if (input().keyPressed(Key::Escape) || input().padPressed(PadButton::Start)) TogglePause();
@@ -109,10 +116,15 @@ void MenuController::ShowLoading() {
     setLabel(*this, "Loading/Info/Text", device().localized("Cargando", "Loading"));
 }
 
+void MenuController::loadBehindPanel(const std::string& name) {
+    loading_ = name;
+    engine().loadScene(name);
+}
+
 void MenuController::SelectScene(const std::string& name) {
     ShowLoading();
     time().setTimeScale(1.0f);
-    engine().loadScene(name);
+    loadBehindPanel(name);
 }
 
 void MenuController::TogglePause() {
@@ -183,7 +195,7 @@ void MenuController::ShowControls() {
 void MenuController::TryAgain() {
     time().setTimeScale(1.0f);
     ShowLoading();
-    engine().loadScene(prefs().getString("Mode"));
+    loadBehindPanel(prefs().getString("Mode"));
 }
 
 void MenuController::Stats() {
@@ -195,7 +207,7 @@ void MenuController::LoadClassic() {
     prefs().setInt("Time_length", 4);
     prefs().setString("Difficulty", "Normal");
     time().setTimeScale(1.0f);
-    engine().loadScene("Classic");
+    loadBehindPanel("Classic");
 }
 
 void MenuController::LoadRanking() {

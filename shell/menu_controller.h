@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "platform/core/controller.h"
@@ -71,12 +72,17 @@ class MenuController : public Controller {
     void ButtonFollow();
 
   private:
+    /// Loads `name` behind the loading panel, which comes down again when the load fails.
+    void loadBehindPanel(const std::string& name);
     void showSetting(const std::string& prefix, const char* on_word, const char* off_word, const char* key,
                      int value);
     PlayerController& player() const;
     void pause();
     void resume();
     Sequence CountdownActive();
+
+    /// The scene this controller asked for behind the loading panel, while its load is under way.
+    std::optional<std::string> loading_;
 };
 
 /// Ends the application at the end of this frame, with a line in the log.

@@ -1,6 +1,7 @@
 #include "platform/core/action_binding.h"
 
 #include "platform/core/controller.h"
+#include "platform/core/json_text.h"
 #include "platform/core/scene.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/log.h"
@@ -36,7 +37,7 @@ std::string ActionBinding::describe() const {
 
 void FieldCodec<ActionBinding>::read(const nlohmann::json& v, ActionBinding& out, LinkContext& link) {
     if (!v.is_object() || !v.contains("target") || !v.contains("type") || !v.contains("action"))
-        throw LoadError("expected {\"target\", \"type\", \"action\"[, \"arg\"]}, found " + v.dump());
+        throw LoadError("expected {\"target\", \"type\", \"action\"[, \"arg\"]}, found " + jsonBrief(v));
     for (const auto& [key, _] : v.items())
         if (key != "target" && key != "type" && key != "action" && key != "arg" && key != "dynamic")
             throw LoadError("unknown key '" + key + "' in an action binding");

@@ -2,13 +2,17 @@
 
 // How designer values in scene files become C++ fields. Included by registry.h.
 
+#include <cmath>
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <type_traits>
 #include <vector>
 
+#include "platform/core/json_text.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
 
@@ -17,15 +21,42 @@ namespace golazor {
 namespace codec_detail {
 
 inline const nlohmann::json& expect(const nlohmann::json& v, bool ok, const char* what) {
-    if (!ok) throw LoadError(std::string("expected ") + what + ", found " + v.dump());
+    if (!ok) throw LoadError(std::string("expected ") + what + ", found " + jsonBrief(v));
     return v;
+}
+
+/// A whole number that fits the game's 32-bit ints.
+inline int wholeNumber(const nlohmann::json& v) {
+    expect(v, v.is_number_integer(), "a whole number");
+    const bool fits = v.is_number_unsigned()
+                          ? v.get<uint64_t>() <= static_cast<uint64_t>(std::numeric_limits<int>::max())
+                          : v.get<int64_t>() >= std::numeric_limits<int>::min() &&
+                                v.get<int64_t>() <= std::numeric_limits<int>::max();
+    if (!fits) throw LoadError(v.dump() + " is out of range for a 32-bit whole number");
+    return v.get<int>();
+}
+
+/// A number that fits the game's 32-bit floats: a larger one would become infinite there.
+inline float floatNumber(const nlohmann::json& v) {
+    expect(v, v.is_number(), "a number");
+    const double d = v.get<double>();
+    if (!std::isfinite(d)) throw LoadError(std::to_string(d) + " is not a finite number");
+    if (std::abs(d) > static_cast<double>(std::numeric_limits<float>::max()))
+        throw LoadError(v.dump() + " is out of range for a 32-bit float");
+    return static_cast<float>(d);
 }
 
 template <int N>
 glm::vec<N, float> vec(const nlohmann::json& v) {
     expect(v, v.is_array() && v.size() == N, (std::to_string(N) + " numbers").c_str());
     glm::vec<N, float> out(0.0f);
-    for (int i = 0; i < N; ++i) out[i] = expect(v[i], v[i].is_number(), "a number").template get<float>();
+    for (int i = 0; i < N; ++i) {
+        try {
+            out[i] = floatNumber(v[i]);
+        } catch (const LoadError& e) {
+            throw LoadError("item " + std::to_string(i) + ": " + e.what());
+        }
+    }
     return out;
 }
 
@@ -40,15 +71,13 @@ struct FieldCodec<bool> {
 
 template <>
 struct FieldCodec<int> {
-    static void read(const nlohmann::json& v, int& out, LinkContext&) {
-        out = codec_detail::expect(v, v.is_number_integer(), "a whole number").get<int>();
-    }
+    static void read(const nlohmann::json& v, int& out, LinkContext&) { out = codec_detail::wholeNumber(v); }
 };
 
 template <>
 struct FieldCodec<float> {
     static void read(const nlohmann::json& v, float& out, LinkContext&) {
-        out = codec_detail::expect(v, v.is_number(), "a number").get<float>();
+        out = codec_detail::floatNumber(v);
     }
 };
 

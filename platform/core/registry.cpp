@@ -55,14 +55,14 @@ ActionArg actionArgFromJson(ArgKind kind, const nlohmann::json& value) {
         (kind == ArgKind::Float && value.is_number()) || (kind == ArgKind::Bool && value.is_boolean()) ||
         (kind == ArgKind::String && value.is_string());
     if (!ok)
-        throw LoadError(std::string("the action takes ") + argKindName(kind) + ", given " + value.dump());
+        throw LoadError(std::string("the action takes ") + argKindName(kind) + ", given " + jsonBrief(value));
     switch (kind) {
         case ArgKind::None:
             return std::monostate{};
         case ArgKind::Int:
-            return value.get<int>();
+            return codec_detail::wholeNumber(value);
         case ArgKind::Float:
-            return value.get<float>();
+            return codec_detail::floatNumber(value);
         case ArgKind::Bool:
             return value.get<bool>();
         case ArgKind::String:

@@ -1,11 +1,12 @@
 #include "platform/data/scene_library.h"
 
-#include <fstream>
-#include <sstream>
+#include <filesystem>
 #include <vector>
 
+#include "platform/core/json_text.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
+#include "platform/data/json_file.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/log.h"
 
@@ -16,14 +17,14 @@ using nlohmann::json;
 
 constexpr int kMaxTemplateDepth = 16;
 
-json readJsonFile(const std::string& path) {
-    std::ifstream in(path);
-    if (!in) throw LoadError(path + ": no such file");
-    try {
-        return json::parse(in);
-    } catch (const json::parse_error& e) {
-        throw LoadError(path + ": not valid JSON: " + e.what());
-    }
+// Objects inside objects, counted over the templates they are made from too: deeper trees are
+// refused before the builder's own nesting could exhaust the stack.
+constexpr int kMaxObjectDepth = 64;
+
+// An object path short enough for a message; the names in it come from the file.
+std::string briefPath(const std::string& path) {
+    constexpr size_t kShown = 160;
+    return path.size() <= kShown ? path : "..." + path.substr(path.size() - kShown);
 }
 
 // Builds objects from their descriptions in two passes: first every object and component,
@@ -33,7 +34,7 @@ class Builder : public LinkContext {
     Builder(Scene& scene, SceneLibrary& library) : scene_(scene), library_(library) {}
 
     SceneObject& build(const json& desc, SceneObject* parent, SceneObject* template_root,
-                       const std::string& file, int depth, bool starts_template);
+                       const std::string& file, int depth, bool starts_template, int level = 0);
     void link();
 
     SceneObject& resolve(const std::string& path) override {
@@ -48,6 +49,8 @@ class Builder : public LinkContext {
 
     void checkTemplate(const std::string& name) override {
         if (!library_.hasTemplate(name)) throw LoadError("no template named '" + name + "'");
+        // A template that cannot be read fails the load now rather than the copy made in play.
+        library_.templateJson(name);
     }
 
   private:
@@ -62,11 +65,12 @@ class Builder : public LinkContext {
 
     [[noreturn]] static void fail(const std::string& file, const SceneObject* object,
                                   const std::string& what) {
-        throw LoadError(file + ": object '" + (object ? object->path() : std::string("?")) + "': " + what);
+        throw LoadError(file + ": object '" + (object ? briefPath(object->path()) : std::string("?")) +
+                        "': " + what);
     }
     static glm::vec3 vec3(const json& v, const std::string& file, const SceneObject& object, const char* key);
     void applyObjectKeys(const json& desc, SceneObject& object, SceneObject* template_root,
-                         const std::string& file, int depth);
+                         const std::string& file, int depth, int level);
     void addComponent(const json& desc, SceneObject& object, SceneObject* template_root,
                       const std::string& file);
     void overrideValues(const json& set, SceneObject& instance, SceneObject* template_root,
@@ -79,31 +83,36 @@ class Builder : public LinkContext {
 };
 
 glm::vec3 Builder::vec3(const json& v, const std::string& file, const SceneObject& object, const char* key) {
-    if (!v.is_array() || v.size() != 3 || !v[0].is_number() || !v[1].is_number() || !v[2].is_number())
-        fail(file, &object, std::string("'") + key + "' must be three numbers, found " + v.dump());
-    return {v[0].get<float>(), v[1].get<float>(), v[2].get<float>()};
+    try {
+        return codec_detail::vec<3>(v);
+    } catch (const LoadError& e) {
+        fail(file, &object, std::string("'") + key + "': " + e.what());
+    }
 }
 
+// `depth` counts templates inside templates, `level` objects inside objects.
 SceneObject& Builder::build(const json& desc, SceneObject* parent, SceneObject* template_root,
-                            const std::string& file, int depth, bool starts_template) {
-    if (!desc.is_object()) fail(file, parent, "an object must be a JSON object, found " + desc.dump());
+                            const std::string& file, int depth, bool starts_template, int level) {
+    if (!desc.is_object()) fail(file, parent, "an object must be a JSON object, found " + jsonBrief(desc));
     if (depth > kMaxTemplateDepth)
         fail(file, parent, "templates nest too deep (a template that contains itself?)");
+    if (level >= kMaxObjectDepth)
+        fail(file, parent, "objects nest deeper than " + std::to_string(kMaxObjectDepth) + " levels");
     SceneObject* object = nullptr;
     if (desc.contains("template")) {
         const json& name = desc["template"];
-        if (!name.is_string()) fail(file, parent, "'template' must be a name, found " + name.dump());
+        if (!name.is_string()) fail(file, parent, "'template' must be a name, found " + jsonBrief(name));
         const std::string template_name = name.get<std::string>();
         if (!library_.hasTemplate(template_name))
             fail(file, parent, "no template named '" + template_name + "'");
         object = &build(library_.templateJson(template_name), parent, nullptr,
-                        "templates/" + template_name + ".json", depth + 1, true);
+                        "templates/" + template_name + ".json", depth + 1, true, level);
     } else {
         if (!desc.contains("name") || !desc["name"].is_string())
-            fail(file, parent, "an object needs a \"name\" text: " + desc.dump().substr(0, 80));
+            fail(file, parent, "an object needs a \"name\" text: " + jsonBrief(desc));
         object = &scene_.createQuietly(desc["name"].get<std::string>(), parent);
     }
-    applyObjectKeys(desc, *object, starts_template ? object : template_root, file, depth);
+    applyObjectKeys(desc, *object, starts_template ? object : template_root, file, depth, level);
     if (desc.contains("set")) {
         if (!desc.contains("template")) fail(file, object, "\"set\" belongs on a template instance");
         overrideValues(desc["set"], *object, starts_template ? object : template_root, file);
@@ -112,7 +121,7 @@ SceneObject& Builder::build(const json& desc, SceneObject* parent, SceneObject* 
 }
 
 void Builder::applyObjectKeys(const json& desc, SceneObject& object, SceneObject* template_root,
-                              const std::string& file, int depth) {
+                              const std::string& file, int depth, int level) {
     for (const auto& [key, value] : desc.items()) {
         if (key == "template" || key == "set") continue;
         if (key == "name") {
@@ -142,13 +151,14 @@ void Builder::applyObjectKeys(const json& desc, SceneObject& object, SceneObject
     // Children come after the object's own components, whatever the order of the keys, so the
     // frame loop walks controllers in tree order.
     if (desc.contains("children"))
-        for (const json& c : desc["children"]) build(c, &object, template_root, file, depth, false);
+        for (const json& c : desc["children"])
+            build(c, &object, template_root, file, depth, false, level + 1);
 }
 
 void Builder::addComponent(const json& desc, SceneObject& object, SceneObject* template_root,
                            const std::string& file) {
     if (!desc.is_object() || !desc.contains("type") || !desc["type"].is_string())
-        fail(file, &object, "a component needs a \"type\": " + desc.dump().substr(0, 80));
+        fail(file, &object, "a component needs a \"type\": " + jsonBrief(desc));
     const std::string type = desc["type"].get<std::string>();
     const TypeInfo* info = TypeRegistry::instance().find(type);
     if (!info) fail(file, &object, "unknown component or controller \"" + type + "\"");
@@ -175,9 +185,9 @@ void Builder::overrideValues(const json& set, SceneObject& instance, SceneObject
         if (!target) fail(file, &instance, "\"set\": no object '" + path + "' in the template");
         if (!types.is_object()) fail(file, target, "\"set\" must map component types to values");
         for (const auto& [type, fields] : types.items()) {
-            if (type == "name" || type == "tag" || type == "position" || type == "rotation" || type == "scale" ||
-                type == "active") {
-                applyObjectKeys(json{{type, fields}}, *target, template_root, file, 0);
+            if (type == "name" || type == "tag" || type == "position" || type == "rotation" ||
+                type == "scale" || type == "active") {
+                applyObjectKeys(json{{type, fields}}, *target, template_root, file, 0, 0);
                 continue;
             }
             Component* component = nullptr;
@@ -241,15 +251,16 @@ void SceneLibrary::addTemplate(const std::string& name, json object) {
 bool SceneLibrary::hasTemplate(std::string_view name) {
     if (templates_.count(name)) return true;
     if (!isSafeResourceName(name)) return false;
-    std::ifstream probe(dir_ + "/templates/" + std::string(name) + ".json");
-    return static_cast<bool>(probe);
+    // Whatever stands at the path counts: reading it says what is wrong with it.
+    std::error_code error;
+    return std::filesystem::exists(dir_ + "/templates/" + std::string(name) + ".json", error);
 }
 
 const json& SceneLibrary::templateJson(std::string_view name) {
     auto it = templates_.find(name);
     if (it != templates_.end()) return it->second;
     if (!isSafeResourceName(name)) throw LoadError("'" + std::string(name) + "' is not a template name");
-    json parsed = readJsonFile(dir_ + "/templates/" + std::string(name) + ".json");
+    json parsed = readJsonDocument(dir_ + "/templates/" + std::string(name) + ".json");
     return templates_.emplace(std::string(name), std::move(parsed)).first->second;
 }
 
@@ -257,7 +268,9 @@ std::unique_ptr<Scene> SceneLibrary::loadOrThrow(std::string_view name) {
     if (!isSafeResourceName(name)) throw LoadError("'" + std::string(name) + "' is not a scene name");
     auto it = scenes_.find(name);
     const std::string file = it != scenes_.end() ? std::string(name) + " (in memory)" : scenePath(name);
-    const json doc = it != scenes_.end() ? it->second : readJsonFile(file);
+    // The text in memory is used where it is: a copy would walk a deep value recursively.
+    const json from_file = it != scenes_.end() ? json() : readJsonDocument(file);
+    const json& doc = it != scenes_.end() ? it->second : from_file;
     if (!doc.is_object() || !doc.contains("objects") || !doc["objects"].is_array())
         throw LoadError(file + ": a scene file is {\"objects\": [...]}");
     for (const auto& [key, _] : doc.items())
@@ -274,7 +287,8 @@ std::unique_ptr<Scene> SceneLibrary::load(std::string_view name) {
         return loadOrThrow(name);
     } catch (const LoadError& e) {
         Log::write("Scene '" + std::string(name) + "' couldn't be loaded: " + e.what());
-    } catch (const json::exception& e) {
+    } catch (const std::exception& e) {
+        // Nothing that goes wrong in a load may end the game: the current scene stays.
         Log::write("Scene '" + std::string(name) + "' couldn't be loaded: " + e.what());
     }
     return nullptr;

@@ -75,6 +75,8 @@ class Engine {
     bool start(std::string_view scene_name);
     /// Loads a scene at the end of the current frame; a name that does not load leaves the current scene.
     void loadScene(std::string_view scene_name);
+    /// True from loadScene until the end of the frame that tries the load.
+    bool loadPending() const { return load_pending_; }
     /// Runs one frame that took `real_seconds` of real time.
     void frame(float real_seconds);
 

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,8 +25,8 @@ using nlohmann::json;
 using player_scene::named;
 
 struct ClockOptions {
-    /// Stored as "Time_length" before the scene starts; negative stores nothing.
-    int time_length = 4;
+    /// Stored as "Time_length" before the scene starts; none stores nothing.
+    std::optional<int> time_length = 4;
     float fixed_step = 0.02f;
     SystemLanguage language = SystemLanguage::English;
 };
@@ -62,7 +64,7 @@ struct ClockRig : PlayerPhysicsFirst, EngineHarness {
     explicit ClockRig(const ClockOptions& o = {}) : EngineHarness(clockConfig(o)), step(o.fixed_step) {
         engine.setPhysics(&physics);
         prefs.setInt("cam", 1);
-        if (o.time_length >= 0) prefs.setInt("Time_length", o.time_length);
+        if (o.time_length) prefs.setInt("Time_length", *o.time_length);
         device.setLanguage(o.language);
         start("Classic", clockScene());
     }
@@ -176,9 +178,33 @@ TEST(CountdownClock, TheEndOfTheMatchStoresOpensAndStops) {
 }
 
 TEST(CountdownClock, AMissingLengthEndsAtOnce) {
-    ClockRig rig({.time_length = -1});
+    ClockRig rig({.time_length = std::nullopt});
     rig.steps(1);
     EXPECT_EQ(rig.audio.count("Sound_finish"), 1);
+}
+
+// Any int may be stored: the clock runs at most 99 minutes and never less than none, and says
+// when it changed the stored length.
+TEST(CountdownClock, StoredLengthsOutOfRangeAreBroughtIntoRange) {
+    struct Case {
+        int stored;
+        const char* shown;  // after the first step; "00:00" when the match ends at once
+        bool logged;
+    };
+    const Case cases[] = {
+        {99, "99:00", false}, {100, "99:00", true},       {35791395, "99:00", true}, {INT_MAX, "99:00", true},
+        {-1, "00:00", true},  {-35791395, "00:00", true}, {INT_MIN, "00:00", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored);
+        ClockRig rig({.time_length = c.stored});
+        rig.steps(1);
+        EXPECT_EQ(rig.label("TextTime"), c.shown);
+        EXPECT_EQ(rig.audio.count("Sound_finish"), std::string(c.shown) == "00:00" ? 1 : 0);
+        EXPECT_EQ(rig.logLines("Time_length " + std::to_string(c.stored) + " is out of range").size(),
+                  c.logged ? 1u : 0u);
+        EXPECT_EQ(rig.prefs.getInt("Time_length"), c.stored);
+    }
 }
 
 TEST(CountdownClock, TheResultTextFollowsLanguageAndScore) {

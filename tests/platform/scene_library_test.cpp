@@ -1,16 +1,21 @@
 #include "platform/data/scene_library.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
 #include "platform/core/action_binding.h"
+#include "platform/core/lookup_error.h"
 #include "platform/core/registry.h"
 #include "tests/platform/engine_fixture.h"
+#include "tests/support/fifo_unblocker.h"
 
 namespace golazor {
 namespace {
@@ -86,6 +91,29 @@ class SceneFolder {
     std::filesystem::path dir_;
 };
 
+// A scene file whose one object has `levels` levels of children below it.
+std::string deepChildren(int levels) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < levels; ++i) text += R"({"name": "L", "children": [)";
+    text += R"({"name": "Leaf"})";
+    for (int i = 0; i < levels; ++i) text += "]}";
+    return text + "]}";
+}
+
+// The same tree in memory.
+json deepChildrenJson(int levels) {
+    json object = {{"name", "Leaf"}};
+    for (int i = 0; i < levels; ++i) object = {{"name", "L"}, {"children", json::array({std::move(object)})}};
+    return sceneOf({std::move(object)});
+}
+
+// Lists inside lists where the scene's first object belongs.
+json deepListJson(int levels) {
+    json list = json::array();
+    for (int i = 0; i < levels; ++i) list = json::array({std::move(list)});
+    return {{"objects", json::array({std::move(list)})}};
+}
+
 EngineConfig configFor(const SceneFolder& folder) {
     EngineConfig config;
     config.scene_dir = folder.path();
@@ -123,6 +151,16 @@ TEST_F(SceneLibraryTest, LoadErrorsNameFileObjectAndFieldAndKeepTheCurrentScene)
     folder.write("Broken.json", R"({"objects": [{"name": "A",, }]})");
     folder.write("templates/BrokenTemplate.json", R"({"name": )");
     folder.write("UsesBrokenTemplate.json", R"({"objects": [{"template": "BrokenTemplate"}]})");
+    folder.write("DeepChildren.json", deepChildren(4600));
+    folder.write("DeepLists.json",
+                 R"({"objects": [)" + std::string(65000, '[') + std::string(65000, ']') + "]}");
+    folder.write("TallTree.json", deepChildren(100));
+    folder.write("Overflow.json", R"({"objects": [{"name": "Root", "position": [1e999, 0, 0]}]})");
+    std::filesystem::create_directory(folder.path() + "/Folder.json");
+    std::filesystem::create_directory(folder.path() + "/templates/FolderTemplate.json");
+    folder.write("UsesFolderTemplate.json", R"({"objects": [{"template": "FolderTemplate"}]})");
+    ASSERT_EQ(::mkfifo((folder.path() + "/Fifo.json").c_str(), 0600), 0);
+    const test::FifoUnblocker unblocker(folder.path() + "/Fifo.json");
     library().addTemplate(
         "Heart",
         {{"name", "Heart"}, {"components", {{{"type", "LibraryProbeController"}, {"target", "Nowhere"}}}}});
@@ -236,6 +274,75 @@ TEST_F(SceneLibraryTest, LoadErrorsNameFileObjectAndFieldAndKeepTheCurrentScene)
          childWithProbe({{"enabled", "no"}}),
          {"'Root/Child'", "LibraryProbeController.enabled"}},
         {"object without a name", "Bad", sceneOf({{{"tag", "Obstacle"}}}), {in_memory, "\"name\""}},
+        // Text nested too deep for the builder, or even for the reader.
+        {"4,600 levels of children",
+         "DeepChildren",
+         nullptr,
+         {folder.path() + "/DeepChildren.json", "nested deeper than 256 levels"}},
+        {"65,000 lists where an object belongs",
+         "DeepLists",
+         nullptr,
+         {folder.path() + "/DeepLists.json", "nested deeper than 256 levels"}},
+        {"100 levels of children",
+         "TallTree",
+         nullptr,
+         {"TallTree.json", "objects nest deeper than 64 levels"}},
+        {"100 levels of children in memory",
+         "Bad",
+         deepChildrenJson(100),
+         {in_memory, "deeper than 64 levels"}},
+        {"2,000 lists where an object belongs in memory",
+         "Bad",
+         deepListJson(2000),
+         {in_memory, "an object must be a JSON object, found [[[[[...]]]]]"}},
+        // What is not a regular file is refused by its path before it is read.
+        {"a folder for a scene file", "Folder", nullptr, {folder.path() + "/Folder.json", "is a folder"}},
+        {"a FIFO for a scene file", "Fifo", nullptr, {folder.path() + "/Fifo.json", "is a FIFO"}},
+        {"a folder for a template",
+         "UsesFolderTemplate",
+         nullptr,
+         {"templates/FolderTemplate.json", "is a folder"}},
+        {"a folder for a template in a field",
+         "Bad",
+         childWithProbe({{"prefab", "FolderTemplate"}}),
+         {"LibraryProbeController.prefab", "templates/FolderTemplate.json", "is a folder"}},
+        // Numbers beyond what the game's ints and floats hold.
+        {"a number beyond a double",
+         "Overflow",
+         nullptr,
+         {folder.path() + "/Overflow.json", "after object 'Root'", "1e999"}},
+        {"a position beyond a float",
+         "Bad",
+         sceneOf({{{"name", "Root"}, {"position", {1e300, 0, 0}}}}),
+         {in_memory, "'Root'", "'position': item 0: 1e+300 is out of range for a 32-bit float"}},
+        {"a float field beyond a float",
+         "Bad",
+         childWithProbe({{"speed", -1e39}}),
+         {"'Root/Child'", "LibraryProbeController.speed", "-1e+39 is out of range"}},
+        {"an infinite float field",
+         "Bad",
+         childWithProbe({{"speed", std::numeric_limits<double>::infinity()}}),
+         {"LibraryProbeController.speed", "inf is not a finite number"}},
+        {"a vector item beyond a float",
+         "Bad",
+         childWithProbe({{"offset", {0, 1e300, 0}}}),
+         {"LibraryProbeController.offset", "item 1: 1e+300"}},
+        {"a whole number beyond an int",
+         "Bad",
+         childWithProbe({{"count", 2147483648u}}),
+         {"LibraryProbeController.count", "2147483648 is out of range"}},
+        {"a whole number below an int",
+         "Bad",
+         childWithProbe({{"count", -2147483649LL}}),
+         {"LibraryProbeController.count", "-2147483649 is out of range"}},
+        {"an action argument beyond an int",
+         "Bad",
+         childWithProbe({{"on_press", binding({{"arg", 10000000000LL}})}}),
+         {"LibraryProbeController.on_press", "10000000000 is out of range"}},
+        {"an action argument beyond a float",
+         "Bad",
+         childWithProbe({{"on_press", binding({{"action", "SetSpeed"}, {"arg", 1e300}})}}),
+         {"LibraryProbeController.on_press", "1e+300 is out of range"}},
     };
 
     h.start("Current", sceneOf({{{"name", "Keeper"}}}));
@@ -249,7 +356,9 @@ TEST_F(SceneLibraryTest, LoadErrorsNameFileObjectAndFieldAndKeepTheCurrentScene)
         } catch (const LoadError& e) {
             for (const std::string& part : c.named)
                 EXPECT_NE(std::string(e.what()).find(part), std::string::npos)
-                    << e.what() << "\nlacks " << part;
+                    << std::string(e.what()).substr(0, 1000) << "\nlacks " << part;
+            // Whatever the file holds, the message stays a line.
+            EXPECT_LT(std::strlen(e.what()), 600u);
         }
         h.log.clear();
         h.engine.loadScene(c.scene);
@@ -257,6 +366,14 @@ TEST_F(SceneLibraryTest, LoadErrorsNameFileObjectAndFieldAndKeepTheCurrentScene)
         EXPECT_EQ(&h.scene(), current);
         ASSERT_EQ(h.log.lines().size(), 1u);
         EXPECT_NE(h.log.lines()[0].find("Scene '" + c.scene + "' couldn't be loaded"), std::string::npos);
+    }
+    // A copy made in play from a template that is a folder fails like any look-up.
+    try {
+        h.scene().instantiate("FolderTemplate");
+        ADD_FAILURE() << "made";
+    } catch (const LookupError& e) {
+        EXPECT_NE(std::string(e.what()).find("FolderTemplate.json: is a folder"), std::string::npos)
+            << e.what();
     }
 }
 

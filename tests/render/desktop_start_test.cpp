@@ -2,6 +2,7 @@
 // display there is (or a virtual one of our own).
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -12,6 +13,7 @@
 
 #include "platform/build_config.h"
 #include "tests/support/display.h"
+#include "tests/support/fifo_unblocker.h"
 
 namespace golazor {
 namespace {
@@ -71,12 +73,27 @@ TEST_F(DesktopStart, UnusableVariablesStopTheGameSayingWhich) {
         {"GOLAZOR_BOT=goalkeeper", "GOLAZOR_BOT"},
         {"GOLAZOR_START_PREFS=" + (data_ / "missing.json").string(), "GOLAZOR_START_PREFS"},
         {"GOLAZOR_START_PREFS=" + fs::path(GOLAZOR_SCENE_DIR).string(), "GOLAZOR_START_PREFS"},
+        {"GOLAZOR_START_PREFS=" + (data_ / "fifo.json").string(),
+         (data_ / "fifo.json").string() + ": is a FIFO"},
     };
+    ASSERT_EQ(::mkfifo((data_ / "fifo.json").c_str(), 0600), 0);
+    const test::FifoUnblocker unblocker((data_ / "fifo.json").string());
     for (const auto& c : cases) {
         const Outcome out = run(c.variables);
         EXPECT_EQ(out.status, 2) << c.variables << "\n" << out.output;
         EXPECT_NE(out.output.find(c.said), std::string::npos) << c.variables << "\n" << out.output;
     }
+}
+
+// A folder where the first scene's file belongs ends the game with a message, not an abort.
+TEST_F(DesktopStart, AFirstSceneThatIsAFolderEndsTheGameSayingSo) {
+    const fs::path scenes = data_ / "scenes";
+    fs::create_directories(scenes / "Folder.json");
+    const Outcome out = run("GOLAZOR_SCENES=" + scenes.string() + " GOLAZOR_FIRST_SCENE=Folder");
+    EXPECT_EQ(out.status, 1) << out.output;
+    EXPECT_NE(out.output.find((scenes / "Folder.json").string() + ": is a folder"), std::string::npos)
+        << out.output;
+    EXPECT_NE(out.output.find("the scene 'Folder' could not be loaded"), std::string::npos) << out.output;
 }
 
 }  // namespace

@@ -149,6 +149,40 @@ TEST(MenuNavigationTest, UnknownSceneNameKeepsTheCurrentScene) {
     EXPECT_EQ(t.scene().name(), "Menu");
 }
 
+// A load that fails behind the loading panel takes the panel down again: the scene goes on as it
+// was, and the log says what did not load.
+TEST(MenuNavigationTest, AFailedLoadTakesTheLoadingPanelDownAndTheSceneGoesOn) {
+    struct Case {
+        const char* scene;
+        const char* stored_mode;
+        bool try_again;  // else SelectScene of the stored mode
+    };
+    const Case cases[] = {{"Stats", "Nowhere", true}, {"Stats", "", true}, {"Menu", "Nowhere", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.scene) + " '" + c.stored_mode + "'");
+        TestEngine t;
+        t.prefs.setString("Mode", c.stored_mode);
+        ASSERT_TRUE(t.engine.start(c.scene));
+        t.frames();
+        Scene* before = &t.scene();
+        MenuController& menu = t.scene().find("MenuController").get<MenuController>();
+        if (c.try_again)
+            menu.TryAgain();
+        else
+            menu.SelectScene(c.stored_mode);
+        EXPECT_TRUE(t.shown("Loading/Info"));
+        t.frames(2);
+        EXPECT_EQ(&t.scene(), before);
+        EXPECT_FALSE(t.shown("Loading/Info"));
+        EXPECT_TRUE(t.log.contains(std::string("Scene '") + c.stored_mode + "' couldn't be loaded"));
+        EXPECT_TRUE(t.log.contains(std::string("Scene '") + c.stored_mode + "' did not load"));
+        // Still usable: the next load goes through.
+        menu.SelectScene("Config");
+        t.frames();
+        EXPECT_EQ(t.scene().name(), "Config");
+    }
+}
+
 TEST(PauseKeyTest, EscapeDoesNothingInMenuScenes) {
     for (const char* scene : {"Menu", "Config", "Ranking"}) {
         TestEngine t;
