@@ -1,7 +1,5 @@
 #include "app/headless_runner.h"
 
-#include "app/classic_bot.h"
-
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -11,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/classic_bot.h"
 #include "platform/audio/headless_audio.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
@@ -259,9 +258,10 @@ class Runner {
             const int id = e["touch"].get<int>();
             const glm::vec2 point(e["x"].get<float>(), e["y"].get<float>());
             const std::string phase = e["phase"].get<std::string>();
-            if (phase == "down")
+            if (phase == "down") {
+                input_.noteSource(InputSource::Touch);
                 ui_.pointerDown(id, point);
-            else if (phase == "move")
+            } else if (phase == "move")
                 ui_.pointerMove(id, point);
             else
                 ui_.pointerUp(id, point);
@@ -306,7 +306,6 @@ class Runner {
     std::unique_ptr<ClassicBot> bot_;
     Engine engine_;
 };
-
 
 void usage() {
     std::fprintf(stderr,
