@@ -1,0 +1,73 @@
+// The settings screen with keys and a pad: the ways back to the menu, moving within a row, and
+// the sensitivity chosen last marked when the screen opens again.
+
+#include <gtest/gtest.h>
+
+#include "app/headless_runner.h"
+#include "tests/support/test_engine.h"
+
+namespace golazor {
+namespace {
+
+using testing::TestEngine;
+
+TEST(ConfigScreen, EscapeBackspaceAndPadBGoBackToTheMenu) {
+    for (Key key : {Key::Escape, Key::Backspace}) {
+        TestEngine t;
+        ASSERT_TRUE(t.engine.start("Config"));
+        t.frames();
+        t.tap(key);
+        t.frames(2);
+        EXPECT_EQ(t.scene().name(), "Menu");
+    }
+    TestEngine t;
+    ASSERT_TRUE(t.engine.start("Config"));
+    t.frames();
+    t.input.setPadButton(PadButton::B, true);
+    t.frames(3);
+    EXPECT_EQ(t.scene().name(), "Menu");
+}
+
+// Through the runner, which brings keys to the screen's controls as the game does: Down focuses
+// the first row's OFF, Right moves to its ON, Return chooses it; Left and Return go back to OFF.
+TEST(ConfigScreen, LeftAndRightMoveWithinARow) {
+    using nlohmann::json;
+    json events = json::array();
+    int frame = 5;
+    auto tap = [&](const char* key) {
+        events.push_back({{"frame", frame}, {"key", key}, {"down", true}});
+        events.push_back({{"frame", frame + 1}, {"key", key}, {"down", false}});
+        frame += 3;
+    };
+    for (const char* key : {"Down", "Right", "Return"}) tap(key);
+    events.push_back({{"frame", frame}, {"dump", "on"}});
+    for (const char* key : {"Left", "Return"}) tap(key);
+    events.push_back({{"frame", frame}, {"dump", "off"}});
+    HeadlessOptions options;
+    options.scene = "Config";
+    options.seconds = (frame + 2) / 60.0;
+    options.script = {{"events", events}};
+    const HeadlessResult r = runHeadless(options);
+    ASSERT_TRUE(r.ok);
+    ASSERT_EQ(r.dumps.size(), 3u);
+    EXPECT_EQ(r.dumps[0].second["prefs"]["ints"]["RTX"], 1);
+    EXPECT_EQ(r.dumps[1].second["prefs"]["ints"]["RTX"], 0);
+}
+
+TEST(ConfigScreen, TheChosenSensitivityIsMarkedWhenTheScreenOpensAgain) {
+    TestEngine fresh;
+    ASSERT_TRUE(fresh.engine.start("Config"));
+    fresh.frames();
+    EXPECT_EQ(fresh.label("ButtonSensitivity1/Text"), "MAX") << "nothing chosen yet";
+    EXPECT_FALSE(fresh.prefs.hasKey("JoystickSensitivity"));
+
+    TestEngine t;
+    t.prefs.setInt("JoystickSensitivity", 1);
+    ASSERT_TRUE(t.engine.start("Config"));
+    t.frames();
+    EXPECT_EQ(t.label("ButtonSensitivity1/Text"), "\u2738MAX\u2738");
+    EXPECT_EQ(t.label("ButtonSensitivity0/Text"), "MIN");
+}
+
+}  // namespace
+}  // namespace golazor
