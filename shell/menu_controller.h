@@ -70,9 +70,12 @@ class MenuController : public Controller {
     /// Opens the maker's social network profile.
     void ButtonFollow();
 
-  private:
+    /// Marks the chosen button of a settings row ("✸ON✸" on `prefix` + `value`) and stores `value`
+    /// under `key`; a value other than 0 or 1 names no button and stores nothing.
     void showSetting(const std::string& prefix, const char* on_word, const char* off_word, const char* key,
                      int value);
+
+  private:
     PlayerController& player() const;
     void pause();
     void resume();

@@ -4,6 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "app/headless_runner.h"
+#include "platform/audio/headless_audio.h"
+#include "platform/audio/sound_source.h"
+#include "platform/ui/button.h"
 #include "tests/support/test_engine.h"
 
 namespace golazor {
@@ -67,6 +70,45 @@ TEST(ConfigScreen, TheChosenSensitivityIsMarkedWhenTheScreenOpensAgain) {
     t.frames();
     EXPECT_EQ(t.label("ButtonSensitivity1/Text"), "\u2738MAX\u2738");
     EXPECT_EQ(t.label("ButtonSensitivity0/Text"), "MIN");
+}
+
+TEST(ConfigScreen, SoundAndMusicAreOnUntilSwitchedOffAndStoredPlainly) {
+    TestEngine t;
+    ASSERT_TRUE(t.engine.start("Config"));
+    t.frames();
+    EXPECT_EQ(t.label("ButtonSound1/Text"), "\u2738ON\u2738");
+    EXPECT_EQ(t.label("ButtonMusic1/Text"), "\u2738ON\u2738");
+    t.scene().find("ButtonMusic0").get<Button>().press();
+    EXPECT_EQ(t.prefs.getInt("Music"), 0);
+    EXPECT_EQ(t.prefs.getInt("Sound"), 1);
+    EXPECT_EQ(t.label("ButtonMusic0/Text"), "\u2738OFF\u2738");
+    EXPECT_EQ(t.label("ButtonMusic1/Text"), "ON");
+}
+
+// The switches reach what is heard: each source of its kind starts silent, the other kind not.
+TEST(ConfigScreen, TheAudioObeysTheSoundAndMusicSwitches) {
+    struct Case {
+        int sound, music;
+        bool click_heard, music_heard;
+    };
+    for (const Case c : {Case{1, 1, true, true}, Case{0, 1, false, true}, Case{1, 0, true, false}}) {
+        TestEngine t;
+        t.prefs.setInt("Tutorial_Classic", 1);
+        t.prefs.setInt("Sound", c.sound);
+        t.prefs.setInt("Music", c.music);
+        ASSERT_TRUE(t.engine.start("Classic"));
+        t.frames(2);
+        t.scene().find("Sound_click").get<SoundSource>().play();
+        float click = -1.0f, music = -1.0f;
+        for (const HeadlessAudio::Played& p : t.audio.played()) {
+            if (p.clip == "Sound_click") click = p.volume;
+            if (p.object.ends_with("Music")) music = p.volume;
+        }
+        ASSERT_GE(click, 0.0f) << "the click was played";
+        ASSERT_GE(music, 0.0f) << "the music was played";
+        EXPECT_EQ(click > 0.0f, c.click_heard) << c.sound << c.music;
+        EXPECT_EQ(music > 0.0f, c.music_heard) << c.sound << c.music;
+    }
 }
 
 }  // namespace
