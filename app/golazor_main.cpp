@@ -122,6 +122,8 @@ int main(int, char**) {
         golazor::PreferenceStore prefs(golazor::PreferenceStore::defaultPath());
         golazor::SdlDevice device;
         golazor::Input input;
+        // A touch screen's player starts with fingers: no key hints until a key or a pad is used.
+        if (device.hasTouchScreen()) input.noteSource(golazor::InputSource::Touch);
         golazor::SdlAudio audio;
         golazor::SdlInput sdl_input(input);
         device.setGamepads(&sdl_input);

@@ -259,9 +259,10 @@ class Runner {
             const int id = e["touch"].get<int>();
             const glm::vec2 point(e["x"].get<float>(), e["y"].get<float>());
             const std::string phase = e["phase"].get<std::string>();
-            if (phase == "down")
+            if (phase == "down") {
+                input_.noteSource(InputSource::Touch);
                 ui_.pointerDown(id, point);
-            else if (phase == "move")
+            } else if (phase == "move")
                 ui_.pointerMove(id, point);
             else
                 ui_.pointerUp(id, point);

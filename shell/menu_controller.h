@@ -71,11 +71,14 @@ class MenuController : public Controller {
     /// Opens the maker's social network profile.
     void ButtonFollow();
 
+    /// Marks the chosen button of a settings row ("✸ON✸" on `prefix` + `value`) and stores `value`
+    /// under `key`; a value other than 0 or 1 names no button and stores nothing.
+    void showSetting(const std::string& prefix, const char* on_word, const char* off_word, const char* key,
+                     int value);
+
   private:
     /// Loads `name` behind the loading panel, which comes down again when the load fails.
     void loadBehindPanel(const std::string& name);
-    void showSetting(const std::string& prefix, const char* on_word, const char* off_word, const char* key,
-                     int value);
     PlayerController& player() const;
     void pause();
     void resume();

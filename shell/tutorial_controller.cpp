@@ -24,7 +24,10 @@ GOLAZOR_REGISTER(TutorialController) {
 }
 
 GOLAZOR_REGISTER(TutorialText) {
-    type.field("spanish", &TutorialText::spanish).field("english", &TutorialText::english);
+    type.field("spanish", &TutorialText::spanish)
+        .field("english", &TutorialText::english)
+        .field("spanish_keys", &TutorialText::spanish_keys)
+        .field("english_keys", &TutorialText::english_keys);
 }
 
 namespace {
@@ -151,7 +154,9 @@ void TutorialController::ShowPage() {
 
 // Written at each showing, so a language changed while the game runs shows on the next page.
 void TutorialText::onActivated() {
-    object().get<Label>().text = device().localized(spanish, english);
+    const bool keys = !device().hasTouchScreen() && !english_keys.empty();
+    object().get<Label>().text =
+        keys ? device().localized(spanish_keys, english_keys) : device().localized(spanish, english);
 }
 
 }  // namespace golazor

@@ -47,10 +47,14 @@ class TutorialController : public Controller {
 
 /// A label that speaks the device's language: each time its object shows, it writes the Spanish
 /// text when the system language is Spanish and the English one otherwise into the Label beside it.
+/// On a device without a touch screen the texts that name the keys take their place, where given.
 class TutorialText : public Controller {
   public:
     std::string spanish;
     std::string english;
+    /// The texts for keys and pads; "" keeps the touch texts.
+    std::string spanish_keys;
+    std::string english_keys;
 
     void onActivated() override;
 };

@@ -10,7 +10,7 @@ void HeadlessAudio::play(SoundSource& source) {
     const double now = source.engine().time().unscaledTime();
     const float pitch = source.pitch > 0.01f ? source.pitch : 0.01f;
     voices_[&source] = {now, source.loop ? -1.0 : now + source.length / pitch};
-    played_.push_back({source.object().path(), source.clipName(), now});
+    played_.push_back({source.object().path(), source.clipName(), now, source.audibleVolume()});
 }
 
 void HeadlessAudio::stop(SoundSource& source) {

@@ -14,7 +14,8 @@ class HeadlessAudio : public AudioBackend {
     struct Played {
         std::string object;  // the source object's path
         std::string clip;
-        double at;  // seconds of real time since the program started
+        double at;            // seconds of real time since the program started
+        float volume = 1.0f;  // what the player would hear at the start: 0 with its switch off
     };
 
     void play(SoundSource& source) override;

@@ -65,7 +65,7 @@ void SdlAudio::fill(void* self, unsigned char* stream, int bytes) {
 void SdlAudio::play(SoundSource& source) {
     std::shared_ptr<const Clip> clip = bank_.clipFor(source.clipName(), source.scene().name());
     std::lock_guard lock(mutex_);
-    mixer_->play(&source, std::move(clip), source.volume, source.pitch, source.loop);
+    mixer_->play(&source, std::move(clip), source.audibleVolume(), source.pitch, source.loop);
 }
 
 void SdlAudio::stop(SoundSource& source) {
@@ -85,7 +85,7 @@ bool SdlAudio::isPlaying(const SoundSource& source) const {
 
 void SdlAudio::changed(SoundSource& source) {
     std::lock_guard lock(mutex_);
-    mixer_->set(&source, source.volume, source.pitch);
+    mixer_->set(&source, source.audibleVolume(), source.pitch);
 }
 
 void SdlAudio::released(SoundSource& source) {

@@ -4,6 +4,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/loop/engine.h"
+#include "platform/prefs/preference_store.h"
 
 namespace golazor {
 
@@ -37,6 +38,16 @@ void SoundSource::setVolume(float v) {
 void SoundSource::setPitch(float p) {
     pitch = p;
     engine().audio().changed(*this);
+}
+
+bool soundSwitchedOn(const PreferenceStore& prefs, const char* key) {
+    return !prefs.hasKey(key) || prefs.getInt(key) != 0;
+}
+
+// The switch is read at each play and change, so a setting made in "Config" holds from the next sound.
+float SoundSource::audibleVolume() const {
+    const bool music = object().name() == "Music";
+    return soundSwitchedOn(engine().prefs(), music ? kMusicKey : kSoundKey) ? volume : 0.0f;
 }
 
 const std::string& SoundSource::clipName() const {

@@ -6,6 +6,15 @@
 
 namespace golazor {
 
+class PreferenceStore;
+
+/// The stored switches of the game's sound: "Music" for the sources named "Music", "Sound" for every
+/// other one; 1 on, 0 off, and on while never stored.
+inline constexpr const char* kSoundKey = "Sound";
+inline constexpr const char* kMusicKey = "Music";
+/// True unless `key` is stored as 0.
+bool soundSwitchedOn(const PreferenceStore& prefs, const char* key);
+
 /// A sound object of the scene ("Sound_goal", "Music"): found by its object's name and played.
 class SoundSource : public Component {
   public:
@@ -27,6 +36,8 @@ class SoundSource : public Component {
     bool isPlaying() const;
     void setVolume(float v);
     void setPitch(float p);
+    /// What the player hears: `volume`, or 0 while the stored switch of this kind of sound is off.
+    float audibleVolume() const;
     /// The clip name, falling back to the object's name.
     const std::string& clipName() const;
 

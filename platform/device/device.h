@@ -42,12 +42,20 @@ class Device {
     /// The Android SDK level; 0 on every other platform.
     virtual int sdkLevel() const { return 0; }
 
+    /// True when the screen takes fingers; on a desktop without one the game names its keys instead.
+    virtual bool hasTouchScreen() const = 0;
+
     /// One short vibration, where the device can vibrate.
     virtual void vibrate() = 0;
     /// Shows the address in the browser or the matching app; returns at once.
     virtual void openUrl(const std::string& url) = 0;
     /// Hands one plain text to the native share sheet; returns at once.
     virtual void share(const std::string& text) = 0;
+
+  protected:
+    /// What a backend does when the system cannot open `url`: one log line with the system's
+    /// `reason`, and a short notice on screen, like the one a share shows.
+    void reportUrlNotOpened(const std::string& url, const std::string& reason) const;
 };
 
 }  // namespace golazor

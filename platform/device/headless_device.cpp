@@ -11,4 +11,9 @@ std::string HeadlessDevice::appIdentifier() const {
     return GOLAZOR_APP_ID;
 }
 
+void HeadlessDevice::openUrl(const std::string& url) {
+    opened_urls_.push_back(url);
+    if (!open_url_failure_.empty()) reportUrlNotOpened(url, open_url_failure_);
+}
+
 }  // namespace golazor

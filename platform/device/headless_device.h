@@ -17,15 +17,21 @@ class HeadlessDevice : public Device {
     std::string appIdentifier() const override;
     std::string deviceId() const override { return device_id_; }
     int sdkLevel() const override { return sdk_level_; }
+    bool hasTouchScreen() const override { return touch_screen_; }
 
     void vibrate() override { ++vibrations_; }
-    void openUrl(const std::string& url) override { opened_urls_.push_back(url); }
+    /// Records the address; when opening is set to fail, reports it as a desktop without a browser does.
+    void openUrl(const std::string& url) override;
     void share(const std::string& text) override { shared_texts_.push_back(text); }
 
     /// Takes effect for the next text written; English by default.
     void setLanguage(SystemLanguage language) { language_ = language; }
     /// "headless-device" by default.
     void setDeviceId(std::string id) { device_id_ = std::move(id); }
+    /// Makes every later `openUrl` fail with `reason` (a machine without a browser); "" opens again.
+    void setOpenUrlFailure(std::string reason) { open_url_failure_ = std::move(reason); }
+    /// No touch screen by default, as on a desktop.
+    void setTouchScreen(bool present) { touch_screen_ = present; }
     /// 0 by default, as off Android.
     void setSdkLevel(int level) { sdk_level_ = level; }
 
@@ -40,8 +46,10 @@ class HeadlessDevice : public Device {
     SystemLanguage language_ = SystemLanguage::English;
     std::string device_id_ = "headless-device";
     int sdk_level_ = 0;
+    bool touch_screen_ = false;
     int vibrations_ = 0;
     std::vector<std::string> opened_urls_;
+    std::string open_url_failure_;
     std::vector<std::string> shared_texts_;
 };
 

@@ -68,6 +68,10 @@ int SdlDevice::sdkLevel() const {
 #endif
 }
 
+bool SdlDevice::hasTouchScreen() const {
+    return SDL_GetNumTouchDevices() > 0;
+}
+
 bool SdlDevice::openHaptic() {
     if (haptic_tried_) return haptic_ != nullptr;
     haptic_tried_ = true;
@@ -88,7 +92,7 @@ void SdlDevice::vibrate() {
 }
 
 void SdlDevice::openUrl(const std::string& url) {
-    if (SDL_OpenURL(url.c_str()) != 0) Log::write("Could not open " + url + ": " + SDL_GetError());
+    if (SDL_OpenURL(url.c_str()) != 0) reportUrlNotOpened(url, SDL_GetError());
 }
 
 void SdlDevice::share(const std::string& text) {

@@ -28,6 +28,9 @@ class SdlDevice : public Device {
     std::string appIdentifier() const override;
     std::string deviceId() const override;
     int sdkLevel() const override;
+    /// True when SDL knows a touch device (a phone, a touch laptop); asked each time, as one may be
+    /// plugged in.
+    bool hasTouchScreen() const override;
 
     /// Rumbles the connected gamepads when there are any, else the first haptic device, else nothing.
     void vibrate() override;

@@ -36,6 +36,16 @@ void Input::set(State& s, bool down) {
     s.down = down;
 }
 
+void Input::setKey(Key key, bool down) {
+    if (down && !keys_[index(key)].down) last_source_ = InputSource::Keys;
+    set(keys_[index(key)], down);
+}
+
+void Input::setPadButton(PadButton button, bool down) {
+    if (down && !pad_[index(button)].down) last_source_ = InputSource::Pad;
+    set(pad_[index(button)], down);
+}
+
 float Input::keyAxis(std::string_view name) const {
     if (name == "Horizontal")
         return (keyDown(Key::Right) || keyDown(Key::D) ? 1.0f : 0.0f) -

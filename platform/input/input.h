@@ -50,6 +50,10 @@ enum class PadButton : uint8_t {
     Count
 };
 
+/// Where the player's hands last were: on the keys, on a gamepad, or on the screen (a finger or a
+/// mouse button).
+enum class InputSource : uint8_t { Keys, Pad, Touch };
+
 /// "Escape" -> Key::Escape; nothing for an unknown name.
 std::optional<Key> keyFromName(std::string_view name);
 std::optional<PadButton> padButtonFromName(std::string_view name);
@@ -79,8 +83,16 @@ class Input {
     /// Units per second at which a smoothed key axis rises towards the keys and falls back to 0.
     static constexpr float kAxisSpeed = 3.0f;
 
-    void setKey(Key key, bool down) { set(keys_[index(key)], down); }
-    void setPadButton(PadButton button, bool down) { set(pad_[index(button)], down); }
+    /// Where the last input came from; keys until anything else is used, as a desktop starts. A key
+    /// or pad button going down, a stick leaving its rest and a touch on the screen each count;
+    /// releases do not.
+    InputSource lastSource() const { return last_source_; }
+    /// Records a use of `source` that comes through no key or button: a stick moved, a finger or
+    /// mouse button down on the screen.
+    void noteSource(InputSource source) { last_source_ = source; }
+
+    void setKey(Key key, bool down);
+    void setPadButton(PadButton button, bool down);
     /// Sets an axis from a stick or a script; nullopt hands it back to the keys.
     void setAxisOverride(std::string_view name, std::optional<float> value);
     /// Releases everything (a window losing focus, a pad unplugged).
@@ -107,6 +119,7 @@ class Input {
     std::map<std::string, float, std::less<>> axis_overrides_;
     float smooth_horizontal_ = 0.0f;
     float smooth_vertical_ = 0.0f;
+    InputSource last_source_ = InputSource::Keys;
 };
 
 }  // namespace golazor

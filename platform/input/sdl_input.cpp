@@ -133,6 +133,7 @@ void SdlInput::refreshPad() {
     }
     input_.setPadButton(PadButton::LeftTrigger, left);
     input_.setPadButton(PadButton::RightTrigger, right);
+    if (std::abs(h) > kDeadZone || std::abs(v) > kDeadZone) input_.noteSource(InputSource::Pad);
     input_.setAxisOverride("Horizontal", std::abs(h) > kDeadZone ? std::optional<float>(h) : std::nullopt);
     input_.setAxisOverride("Vertical", std::abs(v) > kDeadZone ? std::optional<float>(v) : std::nullopt);
 }
@@ -165,6 +166,11 @@ bool SdlInput::handle(const SDL_Event& event) {
         case SDL_CONTROLLERAXISMOTION:
             refreshPad();
             return true;
+        // The screen's own events stay for the interface; here they only say where the hands are.
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_FINGERDOWN:
+            input_.noteSource(InputSource::Touch);
+            return false;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) input_.releaseAll();
             return false;

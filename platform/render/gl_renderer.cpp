@@ -375,7 +375,13 @@ void GlRenderer::Impl::scenePass(GlId target) {
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
-    for (const DrawBatch& b : frame.transparent) drawMeshBatch(b, 0, 0);
+    for (const DrawBatch& b : frame.transparent)
+        if (!b.material->on_top) drawMeshBatch(b, 0, 0);
+    // Marks that must stay in sight come over everything drawn so far.
+    glDisable(GL_DEPTH_TEST);
+    for (const DrawBatch& b : frame.transparent)
+        if (b.material->on_top) drawMeshBatch(b, 0, 0);
+    glEnable(GL_DEPTH_TEST);
     // Sprites: unlit, tinted, each its own draw as each may show another picture.
     const uint32_t sprite_base = static_cast<uint32_t>(frame.models.size() + frame.outline_models.size());
     Material sprite_material;

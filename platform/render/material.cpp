@@ -118,6 +118,8 @@ void Material::apply(const json& desc) {
             offset = vec2From(v, "offset");
         else if (key == "transparent")
             transparent = v.get<bool>();
+        else if (key == "on_top")
+            on_top = v.get<bool>();
         else if (key == "floats")
             for (const auto& [fk, fv] : v.items()) setFloat(fk, fv.get<float>());
         else if (key != "name" && key != "base")

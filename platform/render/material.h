@@ -34,6 +34,9 @@ class Material {
     glm::vec2 offset{0.0f};
     /// True for surfaces drawn after opaque ones with blending (alpha below 1).
     bool transparent = false;
+    /// True for marks that nothing of the scene may hide (the aim marker): drawn last, blended like
+    /// see-through surfaces, without the depth test.
+    bool on_top = false;
     /// The name it is shared under in its scene ("" for a copy of its own).
     std::string name;
 

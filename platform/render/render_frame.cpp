@@ -129,7 +129,7 @@ void FrameBuilder::addMesh(MeshRenderer& renderer, const glm::mat4& world, int o
     const Material* material = &renderer.drawMaterial();
     const auto model = static_cast<uint32_t>(scratch_models_.size());
     scratch_models_.push_back(world);
-    const bool transparent = material->transparent || material->color.a < 0.999f;
+    const bool transparent = material->transparent || material->on_top || material->color.a < 0.999f;
     const uint64_t key = (static_cast<uint64_t>(transparent) << 63) |
                          ((reinterpret_cast<uintptr_t>(material) & 0x00FFFFFFFFFFFFFFull) << 4) |
                          static_cast<uint64_t>(renderer.primitive());

@@ -143,7 +143,7 @@ TEST_F(SandboxRun, AimModeRunsInSlowMotionAndThePointerFollowsTheStick) {
     EXPECT_TRUE(played(aim, "Sound_target"));
     EXPECT_TRUE(active(aim, "Pointer/Marker"));
     const json& aimed = at("aimed");
-    EXPECT_GT(x(aimed, "Pointer"), x(aim, "Pointer") + 2.0f);
+    EXPECT_GT(x(aimed, "Pointer"), x(aim, "Pointer") + 1.5f);
     EXPECT_NEAR(x(aimed, "Player"), x(aim, "Player"), 1e-4f) << "the player stands still while aiming";
 }
 

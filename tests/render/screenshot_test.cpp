@@ -213,7 +213,7 @@ TEST_F(Screenshots, DemoDrawnSmallerShowsTheSameThingsAtTheWindowSize) {
     expectDemoHighlights(shot);
 }
 
-// A Classic match twelve seconds in, played by the scripted player: the pitch with the row and
+// A Classic match twelve and a half seconds in, played by the scripted player: the pitch with the row and
 // the teammate, the goal far off, and the match's screen furniture over it.
 class MatchScreenshot : public Screenshots {
   protected:
@@ -228,8 +228,8 @@ class MatchScreenshot : public Screenshots {
         std::fputs(R"({"ints": {"Time_length": 4, "Tutorial_Classic": 1}})", f);
         std::fclose(f);
         const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + prefix + GOLAZOR_SCREENSHOT_BIN +
-                                    " --scene Classic --seconds 12 --bot classic --seed 2 --prefs " + prefs +
-                                    " --out " + match_out_ +
+                                    " --scene Classic --seconds 12.5 --bot classic --seed 2 --prefs " +
+                                    prefs + " --out " + match_out_ +
                                     " --probe Round/Friend_hit/Body/Model/Head --probe Porteria/Frame/Bar" +
                                     " --probe Round/Enem_row/Enem1/Body/Model/Head 2>&1";
         FILE* pipe = popen(command.c_str(), "r");

@@ -8,7 +8,9 @@
 #include <functional>
 #include <string>
 
+#include "platform/loop/log.h"
 #include "platform/ui/button.h"
+#include "platform/ui/notice.h"
 #include "shell/menu_controller.h"
 #include "tests/support/test_engine.h"
 
@@ -94,6 +96,26 @@ TEST(ShareMenuTest, ShareResultPostsTheStoredGrid) {
     t.scene().find("MenuController").get<MenuController>().ShareResult();
     ASSERT_EQ(t.device.openedUrls().size(), 1u);
     EXPECT_EQ(t.device.openedUrls()[0], resultShareAddress("0/1\n-", ShareLinks::configured()));
+}
+
+// A machine that cannot open links: each link button logs one line and tells the player, in the
+// device's language, as a share does.
+TEST(ShareMenuTest, LinkTheSystemCannotOpenLogsOneLineAndShowsANotice) {
+    for (const char* button : {"ButtonRate", "ButtonMoreGames", "ButtonFollow", "ButtonPost"}) {
+        TestEngine t;
+        t.device.setLanguage(SystemLanguage::Spanish);
+        t.device.setOpenUrlFailure("no browser");
+        ASSERT_TRUE(t.engine.start("Menu"));
+        t.frames();
+        t.scene().find("ButtonSharePanel").get<Button>().press();
+        Notice::clear();
+        Log::Capture log;
+        t.scene().find(button).get<Button>().press();
+        ASSERT_EQ(log.lines().size(), 1u) << button;
+        EXPECT_EQ(log.lines()[0], "Could not open " + t.device.openedUrls().at(0) + ": no browser") << button;
+        EXPECT_EQ(Notice::current(), "No se pudo abrir el enlace") << button;
+    }
+    Notice::clear();
 }
 
 }  // namespace
