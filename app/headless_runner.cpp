@@ -1,5 +1,7 @@
 #include "app/headless_runner.h"
 
+#include "app/classic_bot.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -9,7 +11,6 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/classic_bot.h"
 #include "platform/audio/headless_audio.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
