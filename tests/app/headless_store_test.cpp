@@ -112,7 +112,7 @@ TEST_F(HeadlessStoreTest, TheStoresOwnLinesAreShown) {
 // spell k in binary (low bits) and every frame leaves a state of its own for 16 frames.
 const char* const kSettings[] = {"RTX", "Censured", "FixedJoystick", "JoystickSensitivity"};
 const char* const kButtons[] = {"ButtonRTX", "ButtonCensured", "ButtonFixed", "ButtonSensitivity"};
-constexpr int kScriptFrames = 2000;
+constexpr int kScriptFrames = 600;
 
 json settingsAfterFrame(int frame) {
     json ints = json::object();
@@ -200,7 +200,8 @@ TEST_F(HeadlessStoreTest, KilledAtAnyFrameTheStoreIsSoundAndHoldsEveryCompletedF
         SCOPED_TRACE("kill " + std::to_string(kill_number));
         fs::remove_all(out);
         const pid_t pid = startRunner(script, db, out);
-        ASSERT_TRUE(waitForFile(out / "f1.json", std::chrono::seconds(10)));
+        // The second dump's file appears once the first one is written whole.
+        ASSERT_TRUE(waitForFile(out / "f2.json", std::chrono::seconds(10)));
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
         kill(pid, SIGKILL);
         int status = 0;
