@@ -165,7 +165,6 @@ class Runner {
 
     HeadlessResult run() {
         HeadlessResult result;
-        Log::Capture capture;
         result.ok = engine_.start(options_.scene);
         if (result.ok) {
             const int frames = static_cast<int>(std::llround(options_.seconds / options_.frame_time));
@@ -181,7 +180,7 @@ class Runner {
             }
             addDump("final", result);
         }
-        result.log = capture.lines();
+        result.log = log_.lines();
         return result;
     }
 
@@ -298,6 +297,8 @@ class Runner {
 
     HeadlessOptions options_;
     std::vector<Event> events_;
+    // Opened before the store, whose opening may log what it found.
+    Log::Capture log_;
     PreferenceStore prefs_;
     HeadlessDevice device_;
     Input input_;
@@ -307,6 +308,16 @@ class Runner {
     std::unique_ptr<ClassicBot> bot_;
     Engine engine_;
 };
+
+// The store moves a broken file aside and makes a new one in its place, so it takes a file or a
+// path where one can be made, never a folder or a device.
+std::string storePath(const std::string& path) {
+    std::error_code ignored;
+    const auto status = std::filesystem::status(path, ignored);
+    if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
+        throw std::runtime_error("--store " + path + " is not a regular file");
+    return path;
+}
 
 void usage() {
     std::fprintf(stderr,
@@ -371,7 +382,7 @@ int headlessMain(int argc, char** argv) {
             else if (arg == "--scenes")
                 options.scene_dir = value();
             else if (arg == "--store")
-                options.store_path = value();
+                options.store_path = storePath(value());
             else if (arg == "--bot")
                 options.bot = value();
             else if (arg == "--language")

@@ -1,15 +1,20 @@
 #include "platform/prefs/preference_store.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sqlite3.h>
 #include <unistd.h>
 
 #include <bit>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <vector>
 
@@ -22,6 +27,10 @@ constexpr const char* kMemoryPath = ":memory:";
 constexpr const char* kKindInt = "int";
 constexpr const char* kKindFloat = "float";
 constexpr const char* kKindString = "string";
+// Opening a file that cannot be written is tried again at most this often, in seconds.
+constexpr double kSecondsBetweenOpenAttempts = 1.0;
+// Names a file moved aside may take within one second.
+constexpr int kMostCopiesASecond = 100;
 
 // Runs one statement that returns at most one row and gives its first column as text.
 int queryText(sqlite3* db, const char* sql, std::string& result) {
@@ -40,19 +49,53 @@ int queryText(sqlite3* db, const char* sql, std::string& result) {
     return rc;
 }
 
-// Some failures say nothing about the file itself: another copy of the game holds the lock,
-// the disk is full, memory ran out. Moving a healthy file aside for those would lose the
-// player's settings at the next start, so only the other failures count as a bad file.
-bool blamesTheFile(int rc) {
-    switch (rc & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-        case SQLITE_FULL:
-        case SQLITE_NOMEM:
-            return false;
-        default:
-            return true;
+// Only SQLite's own word that the bytes are damaged or no database counts against the file.
+// A full disk, a read-only file or folder, a lock held by another copy of the game or an I/O
+// error say nothing about it, and moving a healthy file aside for those would lose the
+// player's settings at the next start.
+bool sqliteSaysBroken(int rc) {
+    const int primary = rc & 0xff;
+    return primary == SQLITE_CORRUPT || primary == SQLITE_NOTADB;
+}
+
+// A second opinion from a connection of its own that reads every page. When it cannot run at
+// all (the disk went away, say), the file gets the benefit of the doubt.
+bool fullCheckFindsDamage(const std::string& path) {
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    std::string answer;
+    if (rc == SQLITE_OK) rc = queryText(db, "PRAGMA integrity_check", answer);
+    sqlite3_close_v2(db);
+    return sqliteSaysBroken(rc) || (rc == SQLITE_OK && answer != "ok");
+}
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// A path as a SQLite URI, which gives the read-only and immutable options.
+std::string fileUri(const std::string& path, const char* query) {
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (std::isalnum(c) || c == '/' || c == '.' || c == '_' || c == '-' || c == '~') {
+            uri.push_back(static_cast<char>(c));
+        } else {
+            char escaped[4];
+            std::snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
     }
+    return uri + query;
+}
+
+// Renames without ever replacing what is already at `to`; false with EEXIST when it is taken.
+bool renameNoReplace(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // File systems without the flag: a hard link fails on a taken name just the same.
+    if (::link(from.c_str(), to.c_str()) != 0) return false;
+    ::unlink(from.c_str());
+    return true;
 }
 
 // Floats go to a REAL column as doubles, which hold every float exactly. SQLite turns a
@@ -101,6 +144,32 @@ bool floatFromJson(const nlohmann::json& value, float& real) {
     return true;
 }
 
+using Rows = std::unordered_map<std::string, std::variant<int32_t, float, std::string>>;
+
+// Every row of our table into `rows`. A row of a kind this game does not know is named in
+// `unknown` and ends the reading.
+int readRows(sqlite3* db, Rows& rows, std::string& unknown) {
+    sqlite3_stmt* select = nullptr;
+    int rc = sqlite3_prepare_v2(db, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
+    while (rc == SQLITE_OK && (rc = sqlite3_step(select)) == SQLITE_ROW) {
+        std::string key = stringFromColumn(select, 0);
+        std::string kind = stringFromColumn(select, 1);
+        if (kind == kKindInt) {
+            rows[key] = static_cast<int32_t>(sqlite3_column_int(select, 2));
+        } else if (kind == kKindFloat) {
+            rows[key] = floatFromColumn(select, 2);
+        } else if (kind == kKindString) {
+            rows[key] = stringFromColumn(select, 2);
+        } else {
+            unknown = "key " + key + " has unknown kind " + kind;
+            break;
+        }
+        rc = SQLITE_OK;
+    }
+    sqlite3_finalize(select);
+    return rc == SQLITE_DONE ? SQLITE_OK : rc;
+}
+
 std::string homeFolder() {
     if (const char* home = std::getenv("HOME"); home && *home) return home;
     if (const passwd* entry = getpwuid(getuid()); entry && entry->pw_dir) return entry->pw_dir;
@@ -114,7 +183,7 @@ PreferenceStore::PreferenceStore(const std::string& path) : path_(path) {
 }
 
 PreferenceStore::~PreferenceStore() {
-    flush();
+    save(true);
     closeDatabase();
 }
 
@@ -130,30 +199,20 @@ std::string PreferenceStore::defaultPath() {
 }
 
 // Opening is the one place that decides between the stored file, a fresh file and memory
-// only; whatever happens, the game starts.
-void PreferenceStore::open() {
+// only; whatever happens, the game starts. True when the file is open for writing.
+bool PreferenceStore::open() {
+    last_open_attempt_ = steadySeconds();
     OpenError error = tryOpen();
-    if (!error) return;
+    if (!error) return true;
     closeDatabase();
-    std::error_code ignored;
-    bool file_exists = path_ != kMemoryPath && std::filesystem::exists(path_, ignored);
-    if (!file_exists || !blamesTheFile(error.code)) {
-        Log::write("preferences: cannot open " + path_ + " (" + error.message +
-                   "); playing on defaults, nothing will be saved");
-        return;
-    }
-    std::string aside_path;
-    if (!moveAside(aside_path)) {
-        Log::write("preferences: " + path_ + " is unreadable (" + error.message +
-                   ") and cannot be moved aside; playing on defaults, nothing will be saved");
-        return;
-    }
-    Log::write("preferences: " + path_ + " is unreadable (" + error.message + "); moved it to " + aside_path +
-               " and started on defaults");
-    if (OpenError again = tryOpen()) {
-        closeDatabase();
-        Log::write("preferences: cannot create " + path_ + " (" + again.message + "); nothing will be saved");
-    }
+    if (isBroken(error)) return replaceBrokenFile(error);
+    keepFile(error);
+    return false;
+}
+
+bool PreferenceStore::retryOpen(bool now) {
+    if (!now && steadySeconds() - last_open_attempt_ < kSecondsBetweenOpenAttempts) return false;
+    return open();
 }
 
 PreferenceStore::OpenError PreferenceStore::tryOpen() {
@@ -167,11 +226,19 @@ PreferenceStore::OpenError PreferenceStore::tryOpen() {
 // stays exactly as it was found.
 PreferenceStore::OpenError PreferenceStore::openConnection() {
     if (path_ != kMemoryPath) {
+        // SQLite would take a device node for an empty database and a folder for a file it
+        // cannot open; neither is ever the store's to use or to move.
         std::error_code ignored;
+        auto status = std::filesystem::status(path_, ignored);
+        if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status)) {
+            return {SQLITE_CANTOPEN, "not a regular file"};
+        }
         std::filesystem::create_directories(std::filesystem::path(path_).parent_path(), ignored);
     }
     int rc = sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     if (rc != SQLITE_OK) return failure(rc);
+    // SQLite quietly opens a file it may not write for reading only; every flush would then fail.
+    if (sqlite3_db_readonly(db_, "main") == 1) return {SQLITE_READONLY, "the file is read-only"};
     // Extended codes tell a full disk from a broken file more precisely.
     sqlite3_extended_result_codes(db_, 1);
     std::string answer;
@@ -188,7 +255,7 @@ PreferenceStore::OpenError PreferenceStore::checkTable() {
     int rc = queryText(db_, columns, answer);
     if (rc != SQLITE_OK) return failure(rc);
     if (!answer.empty() && answer != "key,kind,value") {
-        return {SQLITE_CORRUPT, "table prefs has columns " + answer};
+        return {SQLITE_CORRUPT, "table prefs has columns " + answer, true};
     }
 
     // In WAL mode with synchronous=NORMAL a commit is in the operating system's hands as soon
@@ -217,41 +284,123 @@ PreferenceStore::OpenError PreferenceStore::prepareStatements() {
 }
 
 PreferenceStore::OpenError PreferenceStore::loadRows() {
-    sqlite3_stmt* select = nullptr;
-    int rc = sqlite3_prepare_v2(db_, "SELECT key, kind, value FROM prefs", -1, &select, nullptr);
-    OpenError error;
-    while (rc == SQLITE_OK && (rc = sqlite3_step(select)) == SQLITE_ROW) {
-        std::string key = stringFromColumn(select, 0);
-        std::string kind = stringFromColumn(select, 1);
-        if (kind == kKindInt) {
-            values_[key] = static_cast<int32_t>(sqlite3_column_int(select, 2));
-        } else if (kind == kKindFloat) {
-            values_[key] = floatFromColumn(select, 2);
-        } else if (kind == kKindString) {
-            values_[key] = stringFromColumn(select, 2);
-        } else {
-            error = {SQLITE_CORRUPT, "key " + key + " has unknown kind " + kind};
-            break;
-        }
-        rc = SQLITE_OK;
+    Rows rows;
+    std::string unknown;
+    int rc = readRows(db_, rows, unknown);
+    if (!unknown.empty()) return {SQLITE_CORRUPT, unknown, true};
+    if (rc != SQLITE_OK) return failure(rc);
+    merge(rows);
+    return {};
+}
+
+// The file's rows join what the game holds in memory. A change the game made while the file
+// could not be written wins over the file; a value the game holds that the file lacks (read
+// from a file since moved aside, or set before a fresh file could be made) is saved again.
+void PreferenceStore::merge(const Values& rows) {
+    for (const auto& [key, value] : rows) {
+        if (!dirty_.contains(key)) values_[key] = value;
     }
-    if (!error && rc != SQLITE_DONE) error = failure(rc);
-    sqlite3_finalize(select);
-    if (error) values_.clear();
-    return error;
+    for (const auto& [key, value] : values_) {
+        if (!rows.contains(key)) dirty_.insert(key);
+    }
 }
 
 PreferenceStore::OpenError PreferenceStore::failure(int rc) const {
     return {rc, db_ ? sqlite3_errmsg(db_) : sqlite3_errstr(rc)};
 }
 
-bool PreferenceStore::moveAside(std::string& aside_path) {
+bool PreferenceStore::isBroken(const OpenError& error) const {
+    if (error.foreign) return true;
+    return sqliteSaysBroken(error.code) && fullCheckFindsDamage(path_);
+}
+
+bool PreferenceStore::replaceBrokenFile(const OpenError& error) {
+    std::string aside_path;
+    if (!moveAside(aside_path)) {
+        if (!troubled_) {
+            Log::write("preferences: " + path_ + " is unreadable (" + error.message +
+                       ") and cannot be moved aside; playing on defaults, keeping changes in memory");
+        }
+        troubled_ = true;
+        return false;
+    }
+    Log::write("preferences: " + path_ + " is unreadable (" + error.message + "); moved it to " + aside_path +
+               " and started on defaults");
+    if (OpenError again = tryOpen()) {
+        closeDatabase();
+        if (!troubled_) {
+            Log::write("preferences: cannot create " + path_ + " (" + again.message +
+                       "); keeping changes in memory");
+        }
+        troubled_ = true;
+        return false;
+    }
+    return true;
+}
+
+// The file stays as it is. At the first failure the game gets whatever can be read from it;
+// later attempts only try to open it for writing again.
+void PreferenceStore::keepFile(const OpenError& error) {
+    if (troubled_) return;
+    troubled_ = true;
+    std::error_code ignored;
+    std::optional<size_t> read;
+    if (std::filesystem::is_regular_file(path_, ignored)) read = readWithoutWriting();
+    if (read) {
+        Log::write("preferences: cannot write to " + path_ + " (" + error.message + "); read " +
+                   std::to_string(*read) +
+                   " settings from it, keeping changes in memory until it can be written");
+    } else {
+        Log::write("preferences: cannot open " + path_ + " (" + error.message +
+                   "); playing on defaults, keeping changes in memory until it can be written");
+    }
+}
+
+// Reads the rows with connections that write nothing the reading does not need, in turn: a
+// plain read-only one; a read-write one in exclusive locking mode, which keeps the index of
+// the write-ahead log in memory where a full disk cannot grow the shared-memory file; one
+// that takes the file as immutable, the only way into a WAL-mode file in a read-only folder
+// (it misses what the log holds, which a later open brings in). The number of rows read, or
+// nothing when every way fails.
+std::optional<size_t> PreferenceStore::readWithoutWriting() {
+    struct Way {
+        const char* query;
+        int flags;
+        bool exclusive;
+    };
+    const Way ways[] = {{"?mode=ro", SQLITE_OPEN_READONLY, false},
+                        {"", SQLITE_OPEN_READWRITE, true},
+                        {"?mode=ro&immutable=1", SQLITE_OPEN_READONLY, false}};
+    for (const Way& way : ways) {
+        sqlite3* db = nullptr;
+        int rc =
+            sqlite3_open_v2(fileUri(path_, way.query).c_str(), &db, way.flags | SQLITE_OPEN_URI, nullptr);
+        if (rc == SQLITE_OK && way.exclusive)
+            rc = sqlite3_exec(db, "PRAGMA locking_mode=EXCLUSIVE", nullptr, nullptr, nullptr);
+        Rows rows;
+        std::string unknown;
+        if (rc == SQLITE_OK) rc = readRows(db, rows, unknown);
+        sqlite3_close_v2(db);
+        if (rc == SQLITE_OK && unknown.empty()) {
+            merge(rows);
+            return rows.size();
+        }
+    }
+    return std::nullopt;
+}
+
+// Two files moved aside in the same second get names of their own: "-2", "-3" and so on.
+bool PreferenceStore::moveAside(std::string& aside_path) const {
     auto now = std::chrono::system_clock::now().time_since_epoch();
-    aside_path =
+    const std::string stamp =
         path_ + ".corrupt-" + std::to_string(std::chrono::duration_cast<std::chrono::seconds>(now).count());
-    std::error_code error;
-    std::filesystem::rename(path_, aside_path, error);
-    if (error) return false;
+    bool moved = false;
+    for (int copy = 1; copy <= kMostCopiesASecond && !moved; ++copy) {
+        aside_path = copy == 1 ? stamp : stamp + "-" + std::to_string(copy);
+        moved = renameNoReplace(path_, aside_path);
+        if (!moved && errno != EEXIST) return false;
+    }
+    if (!moved) return false;
     // A write-ahead log or rollback journal left beside the bad file belongs to it: replayed
     // into the fresh file it would bring the damage back. They all go with it.
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
@@ -324,25 +473,26 @@ void PreferenceStore::set(const std::string& key, Value value) {
 }
 
 void PreferenceStore::flush() {
+    save(false);
+}
+
+void PreferenceStore::save(bool retry_now) {
     if (dirty_.empty()) return;
-    // Without a file there is nowhere to save; the values live on in memory.
-    if (!db_) {
-        dirty_.clear();
-        return;
-    }
+    // Until the file can be written again, the changes wait in memory.
+    if (!db_ && !retryOpen(retry_now)) return;
     if (writeDirty()) {
         dirty_.clear();
-        if (failing_) Log::write("preferences: saving to " + path_ + " works again");
-        failing_ = false;
+        if (troubled_) Log::write("preferences: saving to " + path_ + " works again");
+        troubled_ = false;
         return;
     }
     std::string reason = sqlite3_errmsg(db_);
     if (!sqlite3_get_autocommit(db_)) sqlite3_exec(db_, "ROLLBACK", nullptr, nullptr, nullptr);
-    if (!failing_) {
+    if (!troubled_) {
         Log::write("preferences: cannot save to " + path_ + " (" + reason +
                    "); keeping the changes to try again");
     }
-    failing_ = true;
+    troubled_ = true;
 }
 
 bool PreferenceStore::writeDirty() {

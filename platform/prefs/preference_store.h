@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -18,8 +19,12 @@ namespace golazor {
 class PreferenceStore {
   public:
     /// Opens or creates the store at `path` (creating missing parent folders); ":memory:" keeps it in memory
-    /// only. A file that cannot be opened or is corrupt is renamed aside (path + ".corrupt-<unix seconds>")
-    /// with one log line, and a fresh store is created.
+    /// only. Only a file that SQLite finds corrupt or not a database (and a full integrity check agrees),
+    /// or whose table is not ours, is renamed aside (path + ".corrupt-<unix seconds>", then "-2", "-3"...
+    /// when that name is taken) with one log line, and a fresh store is created. Any other failure (full
+    /// disk, read-only file or folder, locked, not a regular file) leaves the file where it is: what can be
+    /// read is read, changes are kept in memory, one line is logged and opening is tried again by later
+    /// flushes.
     explicit PreferenceStore(const std::string& path);
     /// Flushes what is still unsaved, then closes the file.
     ~PreferenceStore();
@@ -46,7 +51,8 @@ class PreferenceStore {
     void setString(const std::string& key, const std::string& value);
 
     /// Writes everything set since the last flush in one transaction; cheap when nothing changed. The engine
-    /// calls it at the end of every frame.
+    /// calls it at the end of every frame. While the file cannot be written, the changes wait in memory and
+    /// opening it again is tried at most once a second.
     void flush();
 
     /// The whole store as {"ints": {k: v}, "floats": {k: v}, "strings": {k: v}} (keys sorted), for dumps.
@@ -61,34 +67,48 @@ class PreferenceStore {
   private:
     using Value = std::variant<int32_t, float, std::string>;
 
+    using Values = std::unordered_map<std::string, Value>;
+
     struct OpenError {
         int code = 0;
         std::string message;
+        // The file holds a database that is not ours: SQLite reads it, but our table is not in it.
+        bool foreign = false;
         explicit operator bool() const { return code != 0; }
     };
 
-    void open();
+    bool open();
+    bool retryOpen(bool now);
     OpenError tryOpen();
     OpenError openConnection();
     OpenError checkTable();
     OpenError prepareStatements();
     OpenError loadRows();
     OpenError failure(int rc) const;
-    bool moveAside(std::string& aside_path);
+    bool isBroken(const OpenError& error) const;
+    bool replaceBrokenFile(const OpenError& error);
+    void keepFile(const OpenError& error);
+    std::optional<size_t> readWithoutWriting();
+    void merge(const Values& rows);
+    bool moveAside(std::string& aside_path) const;
     void closeDatabase();
     void set(const std::string& key, Value value);
+    void save(bool retry_now);
     bool writeDirty();
 
     std::string path_;
-    std::unordered_map<std::string, Value> values_;
+    Values values_;
     std::unordered_set<std::string> dirty_;
-    // Null when the store could not be opened at all; the game then runs on memory only.
+    // Null while the file cannot be written; the values then live on in memory.
     sqlite3* db_ = nullptr;
     sqlite3_stmt* begin_ = nullptr;
     sqlite3_stmt* upsert_ = nullptr;
     sqlite3_stmt* commit_ = nullptr;
-    // True while flushes keep failing, so a full disk gives one log line, not one a frame.
-    bool failing_ = false;
+    // True from a logged failure to open or save until saving works again, so a full disk gives one log
+    // line, not one a frame.
+    bool troubled_ = false;
+    // Seconds of the steady clock at the last attempt to open the file.
+    double last_open_attempt_ = 0.0;
 };
 
 }  // namespace golazor

@@ -3,11 +3,16 @@
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -252,6 +257,79 @@ TEST_F(PreferenceStoreTest, ABadFileIsMovedAsideAndTheStoreStartsEmpty) {
 
         PreferenceStore reopened(db.string());
         EXPECT_EQ(reopened.getInt("RTX"), 1);
+        EXPECT_EQ(log.lines().size(), 1u);
+    }
+}
+
+TEST_F(PreferenceStoreTest, FilesMovedAsideInTheSameSecondKeepNamesOfTheirOwn) {
+    fs::create_directories(db.parent_path());
+    // Earlier copies under every name this second and the next two could give.
+    const auto now =
+        std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
+            .count();
+    std::vector<fs::path> earlier;
+    for (auto second = now; second < now + 3; ++second) {
+        earlier.push_back(db.string() + ".corrupt-" + std::to_string(second));
+        writeFile(earlier.back(), "earlier copy " + std::to_string(second));
+    }
+    writeGarbage(db);
+    const std::string original = readFile(db);
+
+    Log::Capture log;
+    PreferenceStore store(db.string());
+    EXPECT_TRUE(log.contains("moved it to " + db.string() + ".corrupt-")) << log.lines()[0];
+    std::vector<fs::path> copies = corruptCopies(db);
+    ASSERT_EQ(copies.size(), earlier.size() + 1);
+    for (const fs::path& copy : copies) {
+        const bool is_earlier = std::find(earlier.begin(), earlier.end(), copy) != earlier.end();
+        if (is_earlier) {
+            EXPECT_EQ(readFile(copy), "earlier copy " + copy.string().substr(copy.string().rfind('-') + 1));
+        } else {
+            EXPECT_TRUE(readFile(copy) == original) << copy;
+        }
+    }
+}
+
+struct NotAFile {
+    const char* name;
+    // Puts something other than a regular file at the path; false when this machine cannot.
+    bool (*make)(const fs::path&);
+};
+
+TEST_F(PreferenceStoreTest, WhatIsNoRegularFileIsNeitherUsedNorMoved) {
+    const NotAFile cases[] = {
+        {"folder", [](const fs::path& path) { return fs::create_directories(path / "inside"); }},
+        {"link to a folder",
+         [](const fs::path& path) {
+             fs::create_directories(path.string() + "-target");
+             fs::create_directory_symlink(path.string() + "-target", path);
+             return true;
+         }},
+        {"device node",
+         [](const fs::path& path) { return mknod(path.c_str(), S_IFCHR | 0600, makedev(1, 3)) == 0; }},
+    };
+    for (const NotAFile& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(db.parent_path());
+        fs::create_directories(db.parent_path());
+        if (!c.make(db)) {
+            std::printf("skipped the %s: this machine cannot make one\n", c.name);
+            continue;
+        }
+        const fs::file_type type = fs::symlink_status(db).type();
+
+        Log::Capture log;
+        {
+            PreferenceStore store(db.string());
+            store.setInt("RTX", 1);
+            store.flush();
+            EXPECT_EQ(store.getInt("RTX"), 1);
+            ASSERT_EQ(log.lines().size(), 1u);
+            EXPECT_TRUE(log.contains("not a regular file")) << log.lines()[0];
+        }
+        EXPECT_EQ(fs::symlink_status(db).type(), type);
+        EXPECT_TRUE(corruptCopies(db).empty());
+        EXPECT_FALSE(fs::exists(db.string() + "-wal"));
         EXPECT_EQ(log.lines().size(), 1u);
     }
 }
