@@ -117,6 +117,9 @@ constexpr int kScriptFrames = 600;
 json settingsAfterFrame(int frame) {
     json ints = json::object();
     for (int bit = 0; bit < 4; ++bit) ints[kSettings[bit]] = (frame >> bit) & 1;
+    // The sound and music switches, which the settings screen stores as it opens.
+    ints["Music"] = 1;
+    ints["Sound"] = 1;
     return ints;
 }
 
