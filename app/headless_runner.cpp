@@ -284,24 +284,31 @@ json readJsonFile(const std::string& path) {
     }
 }
 
-json readPrefsArg(const std::string& path) {
-    json prefs = readJsonFile(path);
+namespace {
+
+// Reads a JSON file of the command line and checks it; a refusal names the option and the path.
+json readCheckedArg(const std::string& option, const std::string& path, void (*check)(const json&)) {
     try {
-        checkPrefs(prefs);
+        json doc = readJsonFile(path);
+        check(doc);
+        return doc;
+    } catch (const json::exception& e) {  // a number past a double is no parse error
+        throw std::runtime_error(option + " " + path + ": " + e.what());
     } catch (const std::runtime_error& e) {
-        throw std::runtime_error("--prefs " + path + ": " + e.what());
+        const std::string what = e.what();
+        throw std::runtime_error(what.find(path) == std::string::npos ? option + " " + path + ": " + what
+                                                                      : option + " " + what);
     }
-    return prefs;
+}
+
+}  // namespace
+
+json readPrefsArg(const std::string& path) {
+    return readCheckedArg("--prefs", path, checkPrefs);
 }
 
 json readScriptArg(const std::string& path) {
-    json script = readJsonFile(path);
-    try {
-        readScript(script);
-    } catch (const std::runtime_error& e) {
-        throw std::runtime_error("--script " + path + ": " + e.what());
-    }
-    return script;
+    return readCheckedArg("--script", path, [](const json& script) { readScript(script); });
 }
 
 HeadlessResult runHeadless(const HeadlessOptions& options) {

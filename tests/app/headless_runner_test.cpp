@@ -302,6 +302,8 @@ TEST(HeadlessRunnerTest, OutOfRangeArgumentsAreRefusedNamingTheValue) {
         {headless, "--seed x", "--seed \"x\""},
         {headless, "--prefs " + file("list.json", "[]"), "list.json: preferences"},
         {headless, "--prefs " + file("null.json", "null"), "null.json: preferences"},
+        {headless, "--prefs " + file("huge.json", R"({"floats": {"A": 1e999}})"),
+         "--prefs " + (dir / "huge.json").string()},
         {headless, "--prefs " + file("type.json", R"({"ints": {"A": "x"}})"),
          "type.json: preferences: key \"A\""},
         {headless,
