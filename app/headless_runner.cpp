@@ -73,11 +73,7 @@ class Runner {
         device_.setLanguage(options.language);
         engine_.setRenderHook(options.render);
         prefs_.loadJson(options.prefs);
-        if (options.bot == "classic") {
-            bot_ = std::make_unique<ClassicBot>(options.seed);
-        } else if (!options.bot.empty()) {
-            throw std::runtime_error("unknown bot '" + options.bot + "'");
-        }
+        if (options.bot == "classic") bot_ = std::make_unique<ClassicBot>(options.seed);
     }
 
     HeadlessResult run() {
@@ -107,6 +103,8 @@ class Runner {
     // Everything a run is given is checked before the store opens and the first frame runs.
     static std::vector<ScriptEvent> checkedScript(const HeadlessOptions& options) {
         checkRunLength(options.seconds, options.frame_time);
+        if (!options.bot.empty() && options.bot != "classic")
+            throw std::runtime_error("unknown bot '" + options.bot + "'");
         return readScript(options.script);
     }
 
