@@ -67,6 +67,7 @@ class Runner {
     explicit Runner(const HeadlessOptions& options)
         : options_(options),
           events_(checkedScript(options)),
+          happened_(events_.size(), false),
           prefs_(options.store_path),
           engine_(Platform{prefs_, device_, input_, audio_}, config(options)) {
         engine_.setPhysics(&physics_);
@@ -94,6 +95,7 @@ class Runner {
                 result.frames = frame;
             }
             addDump("final", result);
+            logWhatNeverHappened(result.frames);
         }
         result.log = capture.lines();
         return result;
@@ -130,20 +132,35 @@ class Runner {
     }
 
     void applyEvents(int frame, double starts_at, HeadlessResult&) {
-        for (const ScriptEvent& e : events_)
-            if (e.kind != "dump" && (due(e, frame, starts_at) || (frame == 1 && e.at && *e.at <= 0.0)))
+        for (size_t i = 0; i < events_.size(); ++i) {
+            const ScriptEvent& e = events_[i];
+            if (e.kind != "dump" && (due(e, frame, starts_at) || (frame == 1 && e.at && *e.at <= 0.0))) {
+                happened_[i] = true;
                 apply(e.desc);
+            }
+        }
     }
 
     // A dump at frame N is taken just after frame N ran; one "at" t after the frame that reaches t.
     void takeDumps(int frame, double ends_at, HeadlessResult& result) {
-        for (const ScriptEvent& e : events_) {
+        for (size_t i = 0; i < events_.size(); ++i) {
+            const ScriptEvent& e = events_[i];
             if (e.kind != "dump") continue;
             const bool now = e.frame
                                  ? *e.frame == frame
                                  : (*e.at <= ends_at + 1e-9 && *e.at > ends_at - options_.frame_time + 1e-9);
-            if (now) addDump(e.desc["dump"].get<std::string>(), result);
+            if (!now) continue;
+            happened_[i] = true;
+            addDump(e.desc["dump"].get<std::string>(), result);
         }
+    }
+
+    // A script longer than the run is no fault, but a bug report should not lose steps unseen.
+    void logWhatNeverHappened(int frames) const {
+        for (size_t i = 0; i < events_.size(); ++i)
+            if (!happened_[i])
+                Log::write("Script: events[" + std::to_string(i) +
+                           "] never came: the run ended after frame " + std::to_string(frames));
     }
 
     // Each dump goes to its file as it is taken; the result keeps it only when asked to.
@@ -232,6 +249,7 @@ class Runner {
 
     HeadlessOptions options_;
     std::vector<ScriptEvent> events_;
+    std::vector<bool> happened_;
     PreferenceStore prefs_;
     HeadlessDevice device_;
     Input input_;

@@ -357,21 +357,26 @@ TEST(HeadlessRunnerTest, OutOfRangeOptionsAreRefused) {
     }
 }
 
-TEST(HeadlessRunnerTest, ScriptStepsOnMissingObjectsAreLoggedAndTheRunGoesOn) {
+TEST(HeadlessRunnerTest, ScriptStepsOnMissingObjectsAndPastTheEndAreLoggedAndTheRunGoesOn) {
     HeadlessOptions o;
     o.scene = "Menu";
     o.seconds = 0.2;
     o.script = json::parse(R"({"events": [
         {"frame": 2, "press": "NoSuchButton"},
         {"frame": 3, "call": "MenuController", "action": "NoSuchAction"},
-        {"frame": 4, "call": "MenuController", "action": "ButtonRTX", "arg": "text"}
+        {"frame": 4, "call": "MenuController", "action": "ButtonRTX", "arg": "text"},
+        {"frame": 13, "press": "ButtonConfig"},
+        {"at": 0.5, "dump": "late"}
     ]})");
     const HeadlessResult r = runHeadless(o);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.frames, 12);
-    int script_lines = 0;
-    for (const std::string& line : r.log) script_lines += line.rfind("Script:", 0) == 0;
-    EXPECT_EQ(script_lines, 3);
+    std::vector<std::string> script_lines;
+    for (const std::string& line : r.log)
+        if (line.rfind("Script:", 0) == 0) script_lines.push_back(line);
+    ASSERT_EQ(script_lines.size(), 5u);
+    EXPECT_EQ(script_lines[3], "Script: events[3] never came: the run ended after frame 12");
+    EXPECT_EQ(script_lines[4], "Script: events[4] never came: the run ended after frame 12");
 }
 
 // The store outlives the program: a setting chosen in one run of the real binary is there in the next.
