@@ -66,7 +66,7 @@ class Runner {
   public:
     explicit Runner(const HeadlessOptions& options)
         : options_(options),
-          events_(checkedScript(options)),
+          events_(prepare(options)),
           happened_(events_.size(), false),
           prefs_(options.store_path),
           engine_(Platform{prefs_, device_, input_, audio_}, config(options)) {
@@ -80,7 +80,6 @@ class Runner {
     HeadlessResult run() {
         HeadlessResult result;
         Log::Capture capture;
-        makeOutDir();
         result.ok = engine_.start(options_.scene);
         if (result.ok) {
             const int frames = static_cast<int>(std::llround(options_.seconds / options_.frame_time));
@@ -102,20 +101,24 @@ class Runner {
     }
 
   private:
-    // Everything a run is given is checked before the store opens and the first frame runs.
-    static std::vector<ScriptEvent> checkedScript(const HeadlessOptions& options) {
+    // Everything a run is given is checked, and the dump folder made, before the store opens:
+    // a refused run changes nothing in it.
+    static std::vector<ScriptEvent> prepare(const HeadlessOptions& options) {
         checkRunLength(options.seconds, options.frame_time);
         if (!options.bot.empty() && options.bot != "classic")
             throw std::runtime_error("unknown bot '" + options.bot + "'");
-        return readScript(options.script);
+        checkPrefs(options.prefs);
+        std::vector<ScriptEvent> events = readScript(options.script);
+        makeOutDir(options.out_dir);
+        return events;
     }
 
-    void makeOutDir() const {
-        if (options_.out_dir.empty()) return;
+    static void makeOutDir(const std::string& dir) {
+        if (dir.empty()) return;
         std::error_code error;
-        std::filesystem::create_directories(options_.out_dir, error);
-        if (!std::filesystem::is_directory(options_.out_dir))
-            throw std::runtime_error("cannot make the dump folder " + options_.out_dir +
+        std::filesystem::create_directories(dir, error);
+        if (!std::filesystem::is_directory(dir, error))
+            throw std::runtime_error("cannot make the dump folder " + dir +
                                      (error ? ": " + error.message() : ""));
     }
 

@@ -233,14 +233,22 @@ TEST(HeadlessRunnerTest, MalformedScriptsAreRefusedBeforeTheFirstFrame) {
     std::filesystem::remove_all(out);
 }
 
-// The dump folder is made before the first frame, or the run is refused.
-TEST(HeadlessRunnerTest, ADumpFolderThatCannotBeMadeRefusesTheRun) {
+// The dump folder is made before the first frame, or the run is refused, and a refused run
+// leaves the player's store as it was: it is not even opened.
+TEST(HeadlessRunnerTest, ARefusedRunLeavesTheStoreAlone) {
     const auto dir = scratchDir("outfile");
     std::ofstream(dir / "file") << "x";
-    HeadlessOptions o;
-    o.scene = "Menu";
-    o.out_dir = (dir / "file" / "dumps").string();
-    EXPECT_THROW(runHeadless(o), std::runtime_error);
+    for (const char* bad : {"out", "bot", "script"}) {
+        HeadlessOptions o;
+        o.scene = "Menu";
+        o.store_path = (dir / "prefs.db").string();
+        o.prefs = json::parse(R"({"ints": {"RTX": 1}})");
+        o.out_dir = std::string(bad) == "out" ? (dir / "file" / "dumps").string() : (dir / "dumps").string();
+        if (std::string(bad) == "bot") o.bot = "nobody";
+        if (std::string(bad) == "script") o.script = json::parse(R"({"events": [{"frame": 0, "key": "Q"}]})");
+        EXPECT_THROW(runHeadless(o), std::runtime_error) << bad;
+        EXPECT_FALSE(std::filesystem::exists(dir / "prefs.db")) << bad;
+    }
     std::filesystem::remove_all(dir);
 }
 
