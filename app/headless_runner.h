@@ -17,9 +17,9 @@ class RenderHook;
 /// One run of a scene with no window and no sound device.
 struct HeadlessOptions {
     std::string scene;
-    /// Seconds of simulated real time to run.
+    /// Seconds of simulated real time to run, from 0 to kMaxRunSeconds.
     double seconds = 1.0;
-    /// Seconds of real time per frame.
+    /// Seconds of real time per frame, from kMinFrameTime to kMaxFrameTime.
     float frame_time = 1.0f / 60.0f;
     uint32_t seed = 0;
     /// Typed keys loaded into the fresh store before the start: {"ints": {}, "floats": {}, "strings": {}}.

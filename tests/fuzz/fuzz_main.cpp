@@ -195,7 +195,9 @@ std::string mutated(const Seed& seed, Rng& rng) {
     json doc = seed.doc;
     std::vector<std::string> pool;
     collectStrings(doc, pool);
-    for (size_t n = 1 + rng.below(4); n > 0; --n) mutateOnce(doc, rng, pool);
+    // Mostly one change: the loaders refuse most documents with more, and stop at the first.
+    const size_t changes = rng.chance(60) ? 1 : 2 + rng.below(3);
+    for (size_t n = changes; n > 0; --n) mutateOnce(doc, rng, pool);
     std::string text = doc.dump(rng.chance(50) ? -1 : 2, ' ', false, json::error_handler_t::replace);
     return rng.chance(15) ? mutateText(text, rng) : text;
 }
