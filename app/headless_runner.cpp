@@ -10,6 +10,7 @@
 #include <stdexcept>
 
 #include "app/classic_bot.h"
+#include "app/headless_script.h"
 #include "platform/audio/headless_audio.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
@@ -31,89 +32,6 @@ namespace golazor {
 namespace {
 
 using nlohmann::json;
-
-// One entry of the script's timeline, checked before the run starts.
-struct Event {
-    std::optional<int> frame;
-    std::optional<double> at;
-    json desc;
-};
-
-const char* const kEventKinds[] = {"key",    "pad",  "axis",  "joystick", "press",
-                                   "slider", "call", "touch", "text",     "dump"};
-
-std::string eventKind(const json& e) {
-    std::string kind;
-    for (const char* k : kEventKinds) {
-        if (!e.contains(k)) continue;
-        if (!kind.empty())
-            throw std::runtime_error("script event has both \"" + kind + "\" and \"" + k + "\": " + e.dump());
-        kind = k;
-    }
-    if (kind.empty()) throw std::runtime_error("script event of no known kind: " + e.dump());
-    return kind;
-}
-
-void checkKeys(const json& e, std::initializer_list<const char*> allowed) {
-    for (const auto& [key, _] : e.items()) {
-        bool ok = key == "frame" || key == "at";
-        for (const char* a : allowed) ok = ok || key == a;
-        if (!ok) throw std::runtime_error("unknown key \"" + key + "\" in script event " + e.dump());
-    }
-}
-
-void validate(const json& e) {
-    const std::string kind = eventKind(e);
-    if (kind == "key") {
-        checkKeys(e, {"key", "down"});
-        if (!keyFromName(e["key"].get<std::string>()))
-            throw std::runtime_error("unknown key name in " + e.dump());
-    } else if (kind == "pad") {
-        checkKeys(e, {"pad", "down"});
-        if (!padButtonFromName(e["pad"].get<std::string>()))
-            throw std::runtime_error("unknown gamepad button in " + e.dump());
-    } else if (kind == "axis") {
-        checkKeys(e, {"axis", "value"});
-    } else if (kind == "joystick") {
-        checkKeys(e, {"joystick", "horizontal", "vertical"});
-    } else if (kind == "press") {
-        checkKeys(e, {"press"});
-    } else if (kind == "slider") {
-        checkKeys(e, {"slider", "value"});
-    } else if (kind == "touch") {
-        checkKeys(e, {"touch", "phase", "x", "y"});
-        const std::string phase = e.value("phase", "");
-        if (phase != "down" && phase != "move" && phase != "up")
-            throw std::runtime_error("a touch needs \"phase\": down, move or up: " + e.dump());
-        if (!e.contains("x") || !e.contains("y"))
-            throw std::runtime_error("a touch needs \"x\" and \"y\": " + e.dump());
-    } else if (kind == "text") {
-        checkKeys(e, {"text"});
-    } else if (kind == "call") {
-        checkKeys(e, {"call", "type", "action", "arg"});
-        if (!e.contains("action")) throw std::runtime_error("a call needs an \"action\": " + e.dump());
-    } else {
-        checkKeys(e, {"dump"});
-    }
-}
-
-std::vector<Event> readScript(const json& script) {
-    std::vector<Event> events;
-    if (script.is_null() || (script.is_object() && script.empty())) return events;
-    if (!script.is_object() || !script.contains("events") || !script["events"].is_array())
-        throw std::runtime_error("a script is {\"events\": [...]}");
-    for (const json& e : script["events"]) {
-        if (!e.is_object()) throw std::runtime_error("script event must be an object: " + e.dump());
-        Event ev{std::nullopt, std::nullopt, e};
-        if (e.contains("frame") == e.contains("at"))
-            throw std::runtime_error("script event needs exactly one of \"frame\" and \"at\": " + e.dump());
-        if (e.contains("frame")) ev.frame = e["frame"].get<int>();
-        if (e.contains("at")) ev.at = e["at"].get<double>();
-        validate(e);
-        events.push_back(std::move(ev));
-    }
-    return events;
-}
 
 json vecJson(const glm::vec3& v) {
     return json::array({v.x, v.y, v.z});
@@ -149,18 +67,15 @@ class Runner {
   public:
     explicit Runner(const HeadlessOptions& options)
         : options_(options),
-          events_(readScript(options.script)),
+          events_(prepare(options)),
+          happened_(events_.size(), false),
           prefs_(options.store_path),
           engine_(Platform{prefs_, device_, input_, audio_}, config(options)) {
         engine_.setPhysics(&physics_);
         device_.setLanguage(options.language);
         engine_.setRenderHook(options.render);
-        if (!options.prefs.is_null() && !options.prefs.empty()) prefs_.loadJson(options.prefs);
-        if (options.bot == "classic") {
-            bot_ = std::make_unique<ClassicBot>(options.seed);
-        } else if (!options.bot.empty()) {
-            throw std::runtime_error("unknown bot '" + options.bot + "'");
-        }
+        prefs_.loadJson(options.prefs);
+        if (options.bot == "classic") bot_ = std::make_unique<ClassicBot>(options.seed);
     }
 
     HeadlessResult run() {
@@ -179,12 +94,34 @@ class Runner {
                 result.frames = frame;
             }
             addDump("final", result);
+            logWhatNeverHappened(result.frames);
         }
         result.log = log_.lines();
         return result;
     }
 
   private:
+    // Everything a run is given is checked, and the dump folder made, before the store opens:
+    // a refused run changes nothing in it.
+    static std::vector<ScriptEvent> prepare(const HeadlessOptions& options) {
+        checkRunLength(options.seconds, options.frame_time);
+        if (!options.bot.empty() && options.bot != "classic")
+            throw std::runtime_error("unknown bot '" + options.bot + "'");
+        checkPrefs(options.prefs);
+        std::vector<ScriptEvent> events = readScript(options.script);
+        makeOutDir(options.out_dir);
+        return events;
+    }
+
+    static void makeOutDir(const std::string& dir) {
+        if (dir.empty()) return;
+        std::error_code error;
+        std::filesystem::create_directories(dir, error);
+        if (!std::filesystem::is_directory(dir, error))
+            throw std::runtime_error("cannot make the dump folder " + dir +
+                                     (error ? ": " + error.message() : ""));
+    }
+
     static EngineConfig config(const HeadlessOptions& options) {
         EngineConfig c;
         if (!options.scene_dir.empty()) c.scene_dir = options.scene_dir;
@@ -192,36 +129,55 @@ class Runner {
         return c;
     }
 
-    bool due(const Event& e, int frame, double starts_at) const {
+    bool due(const ScriptEvent& e, int frame, double starts_at) const {
         if (e.frame) return *e.frame == frame;
         return *e.at <= starts_at + 1e-9 && *e.at > starts_at - options_.frame_time + 1e-9;
     }
 
     void applyEvents(int frame, double starts_at, HeadlessResult&) {
-        for (const Event& e : events_)
-            if (!e.desc.contains("dump") &&
-                (due(e, frame, starts_at) || (frame == 1 && e.at && *e.at <= 0.0)))
+        for (size_t i = 0; i < events_.size(); ++i) {
+            const ScriptEvent& e = events_[i];
+            if (e.kind != "dump" && (due(e, frame, starts_at) || (frame == 1 && e.at && *e.at <= 0.0))) {
+                happened_[i] = true;
                 apply(e.desc);
+            }
+        }
     }
 
     // A dump at frame N is taken just after frame N ran; one "at" t after the frame that reaches t.
     void takeDumps(int frame, double ends_at, HeadlessResult& result) {
-        for (const Event& e : events_) {
-            if (!e.desc.contains("dump")) continue;
+        for (size_t i = 0; i < events_.size(); ++i) {
+            const ScriptEvent& e = events_[i];
+            if (e.kind != "dump") continue;
             const bool now = e.frame
                                  ? *e.frame == frame
                                  : (*e.at <= ends_at + 1e-9 && *e.at > ends_at - options_.frame_time + 1e-9);
-            if (now) addDump(e.desc["dump"].get<std::string>(), result);
+            if (!now) continue;
+            happened_[i] = true;
+            addDump(e.desc["dump"].get<std::string>(), result);
         }
     }
 
+    // A script longer than the run is no fault, but a bug report should not lose steps unseen.
+    void logWhatNeverHappened(int frames) const {
+        for (size_t i = 0; i < events_.size(); ++i)
+            if (!happened_[i])
+                Log::write("Script: events[" + std::to_string(i) +
+                           "] never came: the run ended after frame " + std::to_string(frames));
+    }
+
+    // Each dump goes to its file as it is taken; the result keeps it only when asked to.
     void addDump(const std::string& name, HeadlessResult& result) {
         json dump = dumpScene(engine_, audio_);
+        audio_.dropTaken();
         if (!options_.out_dir.empty()) {
-            std::filesystem::create_directories(options_.out_dir);
-            std::ofstream(options_.out_dir + "/" + name + ".json") << dump.dump(2) << "\n";
+            const std::string path = options_.out_dir + "/" + name + ".json";
+            std::ofstream out(path);
+            out << dump.dump(2, ' ', false, json::error_handler_t::replace) << "\n";
+            out.close();
+            if (!out) throw std::runtime_error("cannot write the dump " + path);
         }
-        result.dumps.emplace_back(name, std::move(dump));
+        if (options_.keep_dumps) result.dumps.emplace_back(name, std::move(dump));
     }
 
     SceneObject* object(const json& e, const char* key) {
@@ -296,7 +252,8 @@ class Runner {
     }
 
     HeadlessOptions options_;
-    std::vector<Event> events_;
+    std::vector<ScriptEvent> events_;
+    std::vector<bool> happened_;
     // Opened before the store, whose opening may log what it found.
     Log::Capture log_;
     PreferenceStore prefs_;
@@ -352,6 +309,33 @@ json readJsonFile(const std::string& path) {
     return readJsonDocument(path);
 }
 
+namespace {
+
+// Reads a JSON file of the command line and checks it; a refusal names the option and the path.
+json readCheckedArg(const std::string& option, const std::string& path, void (*check)(const json&)) {
+    try {
+        json doc = readJsonFile(path);
+        check(doc);
+        return doc;
+    } catch (const json::exception& e) {  // a number past a double is no parse error
+        throw std::runtime_error(option + " " + path + ": " + e.what());
+    } catch (const std::runtime_error& e) {
+        const std::string what = e.what();
+        throw std::runtime_error(what.find(path) == std::string::npos ? option + " " + path + ": " + what
+                                                                      : option + " " + what);
+    }
+}
+
+}  // namespace
+
+json readPrefsArg(const std::string& path) {
+    return readCheckedArg("--prefs", path, checkPrefs);
+}
+
+json readScriptArg(const std::string& path) {
+    return readCheckedArg("--script", path, [](const json& script) { readScript(script); });
+}
+
 HeadlessResult runHeadless(const HeadlessOptions& options) {
     return Runner(options).run();
 }
@@ -368,15 +352,16 @@ int headlessMain(int argc, char** argv) {
             if (arg == "--scene")
                 options.scene = value();
             else if (arg == "--seconds")
-                options.seconds = std::stod(value());
+                options.seconds = numberArg(arg, value(), 0.0, kMaxRunSeconds);
             else if (arg == "--frame-time")
-                options.frame_time = std::stof(value());
+                options.frame_time =
+                    static_cast<float>(numberArg(arg, value(), kMinFrameTime, kMaxFrameTime));
             else if (arg == "--seed")
-                options.seed = static_cast<uint32_t>(std::stoul(value()));
+                options.seed = static_cast<uint32_t>(wholeArg(arg, value(), 0, UINT32_MAX));
             else if (arg == "--prefs")
-                options.prefs = readJsonFile(value());
+                options.prefs = readPrefsArg(value());
             else if (arg == "--script")
-                options.script = readJsonFile(value());
+                options.script = readScriptArg(value());
             else if (arg == "--out")
                 options.out_dir = value();
             else if (arg == "--scenes")
@@ -391,13 +376,13 @@ int headlessMain(int argc, char** argv) {
                 throw std::runtime_error("unknown option " + arg);
         }
         if (options.scene.empty()) throw std::runtime_error("--scene is required");
-        if (!(options.frame_time > 0.0f)) throw std::runtime_error("--frame-time must be positive");
     } catch (const std::exception& e) {
         std::fprintf(stderr, "golazor_headless: %s\n", e.what());
         usage();
         return 2;
     }
     Log::setEchoToStderr(false);
+    options.keep_dumps = false;
     HeadlessResult result;
     try {
         result = runHeadless(options);

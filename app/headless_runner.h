@@ -17,17 +17,19 @@ class RenderHook;
 /// One run of a scene with no window and no sound device.
 struct HeadlessOptions {
     std::string scene;
-    /// Seconds of simulated real time to run.
+    /// Seconds of simulated real time to run, from 0 to kMaxRunSeconds.
     double seconds = 1.0;
-    /// Seconds of real time per frame.
+    /// Seconds of real time per frame, from kMinFrameTime to kMaxFrameTime.
     float frame_time = 1.0f / 60.0f;
     uint32_t seed = 0;
     /// Typed keys loaded into the fresh store before the start: {"ints": {}, "floats": {}, "strings": {}}.
     nlohmann::json prefs = nlohmann::json::object();
     /// The timeline of inputs and dumps: {"events": [...]} (see the README).
     nlohmann::json script = nlohmann::json::object();
-    /// Where dumps are written as <name>.json; nothing is written when empty.
+    /// Where dumps are written as <name>.json, each as it is taken; nothing is written when empty.
     std::string out_dir;
+    /// Whether the result holds every dump too (tests); a long run with many dumps does not.
+    bool keep_dumps = true;
     /// Folder of the scene files; the built-in one when empty.
     std::string scene_dir;
     /// Where the preference store lives; in memory only by default.
@@ -43,12 +45,14 @@ struct HeadlessResult {
     /// False when the first scene did not load.
     bool ok = false;
     int frames = 0;
-    /// Every dump in the order taken, the last one named "final".
+    /// Every dump in the order taken, the last one named "final"; empty unless keep_dumps.
     std::vector<std::pair<std::string, nlohmann::json>> dumps;
     std::vector<std::string> log;
 };
 
-/// Runs the scene as the options say. Throws std::runtime_error for a malformed script.
+/// Runs the scene as the options say. Throws std::runtime_error, before the first frame, for a
+/// malformed script, malformed preferences, a run length or frame time out of range or a dump
+/// folder that cannot be made, and when a dump cannot be written.
 HeadlessResult runHeadless(const HeadlessOptions& options);
 
 /// The state a dump records: the scene's objects with their transforms, label texts, image
@@ -59,6 +63,11 @@ nlohmann::json dumpScene(Engine& engine, HeadlessAudio& audio);
 /// A JSON file given on a command line or in a variable (preferences, scripts). Throws
 /// std::runtime_error naming the path when it is no readable file or not valid JSON.
 nlohmann::json readJsonFile(const std::string& path);
+
+/// The files of --prefs and --script, read and checked before anything runs; a refusal names
+/// the option and the path.
+nlohmann::json readPrefsArg(const std::string& path);
+nlohmann::json readScriptArg(const std::string& path);
 
 /// The command line of golazor_headless; returns the exit status.
 int headlessMain(int argc, char** argv);

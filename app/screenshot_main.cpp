@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "app/headless_runner.h"
+#include "app/headless_script.h"
 #include "platform/core/scene.h"
 #include "platform/loop/log.h"
 #include "platform/render/camera.h"
@@ -27,6 +28,9 @@ namespace golazor {
 namespace {
 
 using nlohmann::json;
+
+// The widest and tallest picture: what a large desktop screen shows.
+constexpr int64_t kMaxPictureSide = 8192;
 
 struct Options {
     std::vector<std::string> scenes;
@@ -114,21 +118,21 @@ Options parse(int argc, char** argv) {
         else if (arg == "--scenes")
             o.scene_dir = value();
         else if (arg == "--seconds")
-            o.seconds = std::stod(value());
+            o.seconds = numberArg(arg, value(), 0.0, kMaxRunSeconds);
         else if (arg == "--width")
-            o.width = std::stoi(value());
+            o.width = static_cast<int>(wholeArg(arg, value(), 1, kMaxPictureSide));
         else if (arg == "--height")
-            o.height = std::stoi(value());
+            o.height = static_cast<int>(wholeArg(arg, value(), 1, kMaxPictureSide));
         else if (arg == "--prefs")
-            o.prefs = readJsonFile(value());
+            o.prefs = readPrefsArg(value());
         else if (arg == "--script")
-            o.script = readJsonFile(value());
+            o.script = readScriptArg(value());
         else if (arg == "--bot")
             o.bot = value();
         else if (arg == "--seed")
-            o.seed = static_cast<uint32_t>(std::stoul(value()));
+            o.seed = static_cast<uint32_t>(wholeArg(arg, value(), 0, UINT32_MAX));
         else if (arg == "--render-scale")
-            o.render_scale = std::stof(value());
+            o.render_scale = static_cast<float>(numberArg(arg, value(), 0.25, 1.0));
         else if (arg == "--language")
             o.language = languageFromLocale(value());
         else if (arg == "--check-es")
@@ -137,9 +141,6 @@ Options parse(int argc, char** argv) {
             throw std::runtime_error("unknown option " + arg);
     }
     if (o.scenes.empty() && !o.check_es) throw std::runtime_error("--scene is required");
-    if (o.width <= 0 || o.height <= 0) throw std::runtime_error("--width and --height must be positive");
-    if (!(o.render_scale >= 0.25f && o.render_scale <= 1.0f))
-        throw std::runtime_error("--render-scale must be between 0.25 and 1");
     return o;
 }
 
@@ -156,6 +157,7 @@ int shoot(const Options& o, GlRenderer& renderer) {
         run.seed = o.seed;
         run.bot = o.bot;
         run.language = o.language;
+        run.keep_dumps = false;
         const int frames = std::max(1, static_cast<int>(std::llround(run.seconds / run.frame_time)));
         LastFrameCamera camera(renderer, frames, o.probes);
         run.render = &camera;

@@ -37,6 +37,11 @@ std::vector<HeadlessAudio::Played> HeadlessAudio::takeNew() {
     return out;
 }
 
+void HeadlessAudio::dropTaken() {
+    played_.erase(played_.begin(), played_.begin() + static_cast<long>(taken_));
+    taken_ = 0;
+}
+
 int HeadlessAudio::count(const std::string& clip_or_object) const {
     int n = 0;
     for (const Played& p : played_) {

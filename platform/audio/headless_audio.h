@@ -28,6 +28,8 @@ class HeadlessAudio : public AudioBackend {
     const std::vector<Played>& played() const { return played_; }
     /// The plays since the last call.
     std::vector<Played> takeNew();
+    /// Forgets the plays takeNew already handed out, so a long run does not keep them all.
+    void dropTaken();
     /// How often a clip (or an object of that name) was started.
     int count(const std::string& clip_or_object) const;
 

@@ -3,8 +3,10 @@
 #include "app/headless_runner.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -120,7 +122,8 @@ TEST(HeadlessRunnerTest, ScriptPausesAndDumpsShowTheState) {
     HeadlessOptions o;
     o.scene = "Endless";
     o.seconds = 1.0;
-    o.prefs = json::parse(R"({"ints": {"FixedJoystick": 1, "Tutorial_Endless": 1}, "strings": {"Mode": "Endless"}})");
+    o.prefs = json::parse(
+        R"({"ints": {"FixedJoystick": 1, "Tutorial_Endless": 1}, "strings": {"Mode": "Endless"}})");
     o.script = json::parse(R"({"events": [
         {"frame": 10, "key": "Escape", "down": true},
         {"frame": 11, "key": "Escape", "down": false},
@@ -145,38 +148,243 @@ TEST(HeadlessRunnerTest, ScriptPausesAndDumpsShowTheState) {
     EXPECT_EQ(r.dumps.back().first, "final");
 }
 
-TEST(HeadlessRunnerTest, MalformedScriptsAreRefusedBeforeTheRun) {
-    const char* bad[] = {
-        R"({"events": [{"key": "Escape"}]})",
-        R"({"events": [{"frame": 1, "at": 1, "key": "Escape"}]})",
-        R"({"events": [{"frame": 1, "key": "NoSuchKey"}]})",
-        R"({"events": [{"frame": 1, "press": "A", "dump": "x"}]})",
-        R"({"events": [{"frame": 1, "press": "A", "extra": 1}]})",
-        R"({"steps": []})",
+std::filesystem::path scratchDir(const std::string& name) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("golazor_runner_" + name + "_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    return dir;
+}
+
+// A script comes from someone else's bug report: all of it is checked before the first frame,
+// so a wrong event late in it stops the run before any dump is written, and every refusal says
+// which event it is about.
+TEST(HeadlessRunnerTest, MalformedScriptsAreRefusedBeforeTheFirstFrame) {
+    struct Case {
+        const char* event;
+        const char* says;
     };
-    for (const char* text : bad) {
+    const Case cases[] = {
+        {R"({"key": "Escape"})", "exactly one of \"frame\" and \"at\""},
+        {R"({"frame": 1, "at": 1, "key": "Escape"})", "exactly one of"},
+        {R"({"frame": 1, "key": "NoSuchKey"})", "no known key"},
+        {R"({"frame": 1, "press": "A", "dump": "x"})", "both"},
+        {R"({"frame": 1, "press": "A", "extra": 1})", "unknown key \"extra\""},
+        {R"({"frame": 1})", "no known kind"},
+        {R"(7)", "must be an object"},
+        // Wrong value types.
+        {R"({"frame": 5, "key": "Escape", "down": "yes"})", "\"down\" must be true or false"},
+        {R"({"frame": 5, "axis": "Horizontal", "value": "1"})", "\"value\" must be null or a number"},
+        {R"({"frame": 5, "axis": "Horizontal", "value": 3})", "from -1 to 1"},
+        {R"({"frame": 5, "press": 3})", "\"press\" must be a string"},
+        {R"({"frame": 5, "slider": "Paused/Info/Slider"})", "needs \"value\""},
+        {R"({"frame": 5, "touch": 0, "phase": "down", "x": "a", "y": 1})", "\"x\" must be a number"},
+        {R"({"frame": 5, "touch": 0.5, "phase": "down", "x": 1, "y": 1})",
+         "\"touch\" must be a whole number"},
+        {R"({"frame": 5, "touch": 0, "phase": "sideways", "x": 1, "y": 1})", "\"phase\""},
+        {R"({"frame": 5, "call": "MenuController", "action": 5})", "\"action\" must be a string"},
+        {R"({"frame": 5, "call": "MenuController", "action": "A", "arg": 1e39})", "\"arg\""},
+        {R"({"frame": 5, "call": "MenuController", "action": "A", "arg": 4294967301})", "\"arg\""},
+        {R"({"frame": 5, "text": ["a"]})", "\"text\" must be a string"},
+        // Frames and seconds out of range.
+        {R"({"frame": 4294967301, "key": "Escape"})", "\"frame\" must be a whole number from 1"},
+        {R"({"frame": 1.5, "key": "Escape"})", "\"frame\" must be a whole number"},
+        {R"({"frame": 0, "key": "Escape"})", "\"frame\" must be a whole number"},
+        {R"({"frame": -3, "key": "Escape"})", "\"frame\" must be a whole number"},
+        {R"({"frame": "3", "key": "Escape"})", "\"frame\" must be a whole number"},
+        {R"({"at": -0.5, "key": "Escape"})", "\"at\" must be a number of seconds"},
+        {R"({"at": 1e300, "key": "Escape"})", "\"at\" must be a number of seconds"},
+        // Dump names stay inside the dump folder.
+        {R"({"frame": 5, "dump": "../x"})", "plain file name"},
+        {R"({"frame": 5, "dump": "sub/x"})", "plain file name"},
+        {R"({"frame": 5, "dump": "/tmp/x"})", "plain file name"},
+        {R"({"frame": 5, "dump": "..\\x"})", "plain file name"},
+        {R"({"frame": 5, "dump": ""})", "plain file name"},
+        {R"({"frame": 5, "dump": 3})", "plain file name"},
+        {R"({"frame": 5, "dump": "first"})", "already used"},
+        {R"({"frame": 5, "dump": "final"})", "already used"},
+    };
+    const auto out = scratchDir("script");
+    for (const Case& c : cases) {
         HeadlessOptions o;
         o.scene = "Menu";
-        o.script = json::parse(text);
-        EXPECT_THROW(runHeadless(o), std::runtime_error) << text;
+        o.seconds = 0.2;
+        o.out_dir = (out / "dumps").string();
+        o.script =
+            json::parse(std::string(R"({"events": [{"frame": 1, "dump": "first"}, )") + c.event + "]}");
+        try {
+            runHeadless(o);
+            ADD_FAILURE() << "ran: " << c.event;
+        } catch (const std::runtime_error& e) {
+            const std::string message = e.what();
+            EXPECT_NE(message.find("script events[1] "), std::string::npos) << message;
+            EXPECT_NE(message.find(c.says), std::string::npos) << message;
+        }
+        EXPECT_FALSE(std::filesystem::exists(out / "dumps"))
+            << "nothing written before the refusal: " << c.event;
+    }
+    for (const char* script :
+         {R"({"steps": []})", R"({"events": {}})", R"([])", R"({"events": [], "x": 1})"}) {
+        HeadlessOptions o;
+        o.scene = "Menu";
+        o.script = json::parse(script);
+        EXPECT_THROW(runHeadless(o), std::runtime_error) << script;
+    }
+    std::filesystem::remove_all(out);
+}
+
+// The dump folder is made before the first frame, or the run is refused, and a refused run
+// leaves the player's store as it was: it is not even opened.
+TEST(HeadlessRunnerTest, ARefusedRunLeavesTheStoreAlone) {
+    const auto dir = scratchDir("outfile");
+    std::ofstream(dir / "file") << "x";
+    for (const char* bad : {"out", "bot", "script"}) {
+        HeadlessOptions o;
+        o.scene = "Menu";
+        o.store_path = (dir / "prefs.db").string();
+        o.prefs = json::parse(R"({"ints": {"RTX": 1}})");
+        o.out_dir = std::string(bad) == "out" ? (dir / "file" / "dumps").string() : (dir / "dumps").string();
+        if (std::string(bad) == "bot") o.bot = "nobody";
+        if (std::string(bad) == "script") o.script = json::parse(R"({"events": [{"frame": 0, "key": "Q"}]})");
+        EXPECT_THROW(runHeadless(o), std::runtime_error) << bad;
+        EXPECT_FALSE(std::filesystem::exists(dir / "prefs.db")) << bad;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// A dump every frame of a long run would fill the memory: each goes to its file as it is taken,
+// with the sounds started since the one before, and the result holds none of them.
+TEST(HeadlessRunnerTest, DumpsAreWrittenAsTakenAndNotKept) {
+    const auto dir = scratchDir("stream");
+    HeadlessOptions o;
+    o.scene = "Endless";
+    o.seconds = 0.5;
+    o.prefs = json::parse(R"({"ints": {"Tutorial_Endless": 1}, "strings": {"Mode": "Endless"}})");
+    o.out_dir = dir.string();
+    o.keep_dumps = false;
+    json events = json::array();
+    for (int frame = 1; frame <= 20; ++frame)
+        events.push_back({{"frame", frame}, {"dump", "f" + std::to_string(frame)}});
+    events.push_back({{"frame", 10}, {"key", "Escape"}});
+    o.script = {{"events", events}};
+    const HeadlessResult r = runHeadless(o);
+    ASSERT_TRUE(r.ok);
+    EXPECT_TRUE(r.dumps.empty());
+    int pause_sounds = 0;
+    for (int frame = 1; frame <= 20; ++frame) {
+        std::ifstream in(dir / ("f" + std::to_string(frame) + ".json"));
+        ASSERT_TRUE(in) << frame;
+        const json dump = json::parse(in);
+        EXPECT_EQ(dump["frame"], frame);
+        for (const json& s : dump["sounds"]) pause_sounds += s["clip"] == "Sound_pause";
+    }
+    EXPECT_EQ(pause_sounds, 1) << "each sound in the one dump after it started";
+    EXPECT_TRUE(std::filesystem::exists(dir / "final.json"));
+    std::filesystem::remove_all(dir);
+}
+
+// What the command line is given is checked at the edge: every refusal names the value and the
+// option or file it came from, and nothing runs.
+TEST(HeadlessRunnerTest, OutOfRangeArgumentsAreRefusedNamingTheValue) {
+    const auto dir = scratchDir("args");
+    auto file = [&](const std::string& name, const std::string& text) {
+        std::ofstream(dir / name) << text;
+        return (dir / name).string();
+    };
+    const std::string headless = GOLAZOR_HEADLESS_BIN, shot = GOLAZOR_SCREENSHOT_BIN;
+    struct Case {
+        std::string bin, args, says;
+    };
+    const Case cases[] = {
+        {headless, "--seconds 36000000", "--seconds \"36000000\": must be a number from 0 to 86400"},
+        {headless, "--seconds 1e10", "--seconds \"1e10\""},
+        {headless, "--seconds inf", "--seconds \"inf\""},
+        {headless, "--seconds nan", "--seconds \"nan\""},
+        {headless, "--seconds -5", "--seconds \"-5\""},
+        {headless, "--seconds 5s", "--seconds \"5s\""},
+        {headless, "--frame-time 1e-30", "--frame-time \"1e-30\": must be a number from 0.0001 to 1"},
+        {headless, "--frame-time 0", "--frame-time \"0\""},
+        {headless, "--seed -1", "--seed \"-1\": must be a whole number from 0 to 4294967295"},
+        {headless, "--seed 4294967296", "--seed \"4294967296\""},
+        {headless, "--seed 1.5", "--seed \"1.5\""},
+        {headless, "--seed x", "--seed \"x\""},
+        {headless, "--prefs " + file("list.json", "[]"), "list.json: preferences"},
+        {headless, "--prefs " + file("null.json", "null"), "null.json: preferences"},
+        {headless, "--prefs " + file("huge.json", R"({"floats": {"A": 1e999}})"),
+         "--prefs " + (dir / "huge.json").string()},
+        {headless, "--prefs " + file("type.json", R"({"ints": {"A": "x"}})"),
+         "type.json: preferences: key \"A\""},
+        {headless,
+         "--script " +
+             file("late.json",
+                  R"({"events": [{"frame": 1, "dump": "a"}, {"frame": 2, "key": "Q", "down": 1}]})"),
+         "late.json: script events[1] \"down\""},
+        {shot, "--seconds inf", "--seconds \"inf\""},
+        {shot, "--width 0", "--width \"0\""},
+        {shot, "--height 99999999999", "--height \"99999999999\""},
+        {shot, "--render-scale 2", "--render-scale \"2\""},
+        {shot, "--seed abc", "--seed \"abc\""},
+        {shot, "--prefs " + file("list2.json", "[1]"), "list2.json: preferences"},
+    };
+    for (const Case& c : cases) {
+        const std::string command =
+            c.bin + " --scene Menu --out " + (dir / "dumps").string() + " " + c.args + " 2>&1";
+        FILE* pipe = ::popen(command.c_str(), "r");
+        ASSERT_NE(pipe, nullptr);
+        std::string output;
+        char buffer[512];
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) output.append(buffer, n);
+        const int status = ::pclose(pipe);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 2) << c.args << "\n" << output;
+        EXPECT_NE(output.find(c.says), std::string::npos) << c.args << "\n" << output;
+        EXPECT_FALSE(std::filesystem::exists(dir / "dumps")) << c.args;
+    }
+    std::filesystem::remove_all(dir);
+}
+
+// The same checks when a program hands the runner its options itself.
+TEST(HeadlessRunnerTest, OutOfRangeOptionsAreRefused) {
+    struct Case {
+        double seconds;
+        float frame_time;
+        json prefs;
+    };
+    const Case cases[] = {
+        {36000000.0, 1.0f / 60.0f, json::object()},   {-5.0, 1.0f / 60.0f, json::object()},
+        {std::nan(""), 1.0f / 60.0f, json::object()}, {1.0, 1e-30f, json::object()},
+        {1.0, 1.0f / 60.0f, json::array()},           {1.0, 1.0f / 60.0f, json()},
+    };
+    for (const Case& c : cases) {
+        HeadlessOptions o;
+        o.scene = "Menu";
+        o.seconds = c.seconds;
+        o.frame_time = c.frame_time;
+        o.prefs = c.prefs;
+        EXPECT_THROW(runHeadless(o), std::runtime_error)
+            << c.seconds << " " << c.frame_time << " " << c.prefs;
     }
 }
 
-TEST(HeadlessRunnerTest, ScriptStepsOnMissingObjectsAreLoggedAndTheRunGoesOn) {
+TEST(HeadlessRunnerTest, ScriptStepsOnMissingObjectsAndPastTheEndAreLoggedAndTheRunGoesOn) {
     HeadlessOptions o;
     o.scene = "Menu";
     o.seconds = 0.2;
     o.script = json::parse(R"({"events": [
         {"frame": 2, "press": "NoSuchButton"},
         {"frame": 3, "call": "MenuController", "action": "NoSuchAction"},
-        {"frame": 4, "call": "MenuController", "action": "ButtonRTX", "arg": "text"}
+        {"frame": 4, "call": "MenuController", "action": "ButtonRTX", "arg": "text"},
+        {"frame": 13, "press": "ButtonConfig"},
+        {"at": 0.5, "dump": "late"}
     ]})");
     const HeadlessResult r = runHeadless(o);
     ASSERT_TRUE(r.ok);
     EXPECT_EQ(r.frames, 12);
-    int script_lines = 0;
-    for (const std::string& line : r.log) script_lines += line.rfind("Script:", 0) == 0;
-    EXPECT_EQ(script_lines, 3);
+    std::vector<std::string> script_lines;
+    for (const std::string& line : r.log)
+        if (line.rfind("Script:", 0) == 0) script_lines.push_back(line);
+    ASSERT_EQ(script_lines.size(), 5u);
+    EXPECT_EQ(script_lines[3], "Script: events[3] never came: the run ended after frame 12");
+    EXPECT_EQ(script_lines[4], "Script: events[4] never came: the run ended after frame 12");
 }
 
 // The store outlives the program: a setting chosen in one run of the real binary is there in the next.
