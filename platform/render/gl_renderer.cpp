@@ -115,6 +115,7 @@ struct GlRenderer::Impl {
     void shadowPass();
     void scenePass(GlId target);
     void drawSky(const Camera& camera);
+    void fadeDepth();
     void useMesh(uint32_t features);
     void drawMeshBatch(const DrawBatch& batch, uint32_t base, GlId texture);
     void outlineMask();
@@ -318,6 +319,7 @@ void GlRenderer::Impl::useMesh(uint32_t features) {
     glUniform1i(shaders.uniform("u_texture"), 0);
     glUniform1i(shaders.uniform("u_shadow"), 1);
     glUniform1f(shaders.uniform("u_shadow_texel"), 1.0f / static_cast<float>(kShadowSize));
+    if (features & MeshFeature::kFade) glUniform2fv(shaders.uniform("u_fade"), 1, glm::value_ptr(frame.fade));
 }
 
 // One batch through the mesh program that does just what its material needs; `texture`, when
@@ -335,6 +337,7 @@ void GlRenderer::Impl::drawMeshBatch(const DrawBatch& batch, uint32_t base, GlId
     // that can lose pixels do it.
     if (arc < 360.0f || m.color.a < 0.02f || (texture && textures.seeThrough(texture)))
         features |= MeshFeature::kClip;
+    if (batch.fade) features |= MeshFeature::kFade;
     useMesh(features);
     glUniform4fv(shaders.uniform("u_color"), 1, glm::value_ptr(m.color));
     glUniform3fv(shaders.uniform("u_emission"), 1, glm::value_ptr(m.emission));
@@ -371,10 +374,16 @@ void GlRenderer::Impl::scenePass(GlId target) {
     // See-through surfaces blend their colour and keep the picture's alpha.
     mesh_program = kNoProgram;
     mesh_alpha = {1.0f, 0.0f};
+    fadeDepth();
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
-    for (const DrawBatch& b : frame.transparent) drawMeshBatch(b, 0, 0);
+    // Fading solids show only their outer side, as they do whole.
+    for (const DrawBatch& b : frame.transparent) {
+        if (b.fade) cullFor(b);
+        drawMeshBatch(b, 0, 0);
+        glDisable(GL_CULL_FACE);
+    }
     // Sprites: unlit, tinted, each its own draw as each may show another picture.
     const uint32_t sprite_base = static_cast<uint32_t>(frame.models.size() + frame.outline_models.size());
     Material sprite_material;
@@ -388,6 +397,25 @@ void GlRenderer::Impl::scenePass(GlId target) {
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+// Fading things first leave their depth alone, so that only the side of them nearest the camera
+// blends in: a fading figure shows as one see-through shape, not its parts through each other.
+void GlRenderer::Impl::fadeDepth() {
+    const auto fading = [](const DrawBatch& b) { return b.fade; };
+    if (std::none_of(frame.transparent.begin(), frame.transparent.end(), fading)) return;
+    if (!shaders.use(Program::Mask)) return;
+    mesh_program = kNoProgram;
+    glUniformMatrix4fv(shaders.uniform("u_view_projection"), 1, GL_FALSE,
+                       glm::value_ptr(frame.view_projection));
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (const DrawBatch& b : frame.transparent)
+        if (b.fade) {
+            cullFor(b);
+            drawBatch(b, 0);
+        }
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 // The sky fills what the opaque meshes left, on the far plane behind them.

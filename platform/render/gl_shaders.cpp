@@ -45,6 +45,9 @@ out float v_diffuse;
 #ifdef SHADOW
 out vec3 v_shadow;
 #endif
+#ifdef FADE
+out float v_depth;
+#endif
 void main() {
     vec4 world = a_model * vec4(a_position, 1.0);
     v_uv = a_uv * u_uv_transform.xy + u_uv_transform.zw;
@@ -73,6 +76,9 @@ void main() {
 #endif
 #endif
     gl_Position = u_view_projection * world;
+#ifdef FADE
+    v_depth = gl_Position.w;
+#endif
 }
 )";
 
@@ -89,6 +95,11 @@ in float v_diffuse;
 #endif
 #ifdef SHADOW
 in vec3 v_shadow;
+#endif
+#ifdef FADE
+in float v_depth;
+// The depths where fading things are gone and where they are whole.
+uniform vec2 u_fade;
 #endif
 uniform vec4 u_color;
 uniform vec3 u_emission;
@@ -135,6 +146,9 @@ void main() {
 #endif
 #ifdef CLIP
     if (base.a < 0.02) discard;
+#endif
+#ifdef FADE
+    base.a *= smoothstep(u_fade.x, u_fade.y, v_depth);
 #endif
     vec3 color = base.rgb;
 #ifdef STANDARD
@@ -301,10 +315,17 @@ int codeAt(vec2 uv) {
     return int(texelFetch(u_mask, p, 0).a * 255.0 + 0.5);
 }
 
-// The outline colour and how much of it shows at a point of the picture.
+// The outline colour and how much of it shows at a point of the picture. A hidden part shown
+// as a silhouette is a faint tint over what hides it, edged with a line of its colour where the
+// figure ends, so that it reads as something behind rather than a second figure in front.
 vec4 outlineAt(vec2 uv) {
     int here = codeAt(uv);
-    if ((here & 3) == 2) return vec4(u_outline_colors[here >> 2], 0.7);
+    if ((here & 3) == 2) {
+        for (int i = 0; i < 8; ++i)
+            if ((codeAt(uv + kAround[i] * u_outline_reach * 0.5) & 3) == 0)
+                return vec4(u_outline_colors[here >> 2], 0.9);
+        return vec4(u_outline_colors[here >> 2], 0.22);
+    }
     if ((here & 3) != 0) return vec4(0.0);
     // The first direction that reaches an outlined texel gives the colour.
     vec4 found = vec4(0.0);
@@ -398,7 +419,7 @@ struct Source {
 };
 
 const Source kSources[static_cast<size_t>(Program::Count)] = {
-    {kMeshVertex, kMeshFragment, {"LIT", "STANDARD", "TEXTURE", "CLIP", "SHADOW"}, "mesh"},
+    {kMeshVertex, kMeshFragment, {"LIT", "STANDARD", "TEXTURE", "CLIP", "SHADOW", "FADE"}, "mesh"},
     {kDepthVertex, kMaskFragment, {}, "mask"},
     {kSkyVertex, kSkyFragment, {}, "sky"},
     {kFullScreenVertex,

@@ -178,7 +178,8 @@ TEST_F(Screenshots, DemoShapesShowWhereTheCameraPutsThem) {
 }
 
 // The highlights drawn by the camera's composite: the ball's yellow outline all around it, and
-// the teammate behind the wall as a flat green silhouette with no line of its own.
+// the teammate behind the wall as a green line where the figure ends with the wall showing
+// through a faint tint inside (a solid fill read as a second figure in front of the wall).
 void expectDemoHighlights(Shot& shot) {
     ASSERT_FALSE(shot.rgb.empty());
     const json& probes = shot.report["probes"];
@@ -195,8 +196,12 @@ void expectDemoHighlights(Shot& shot) {
     const auto yellow = [](const unsigned char* p) { return p[0] > 200 && p[1] > 160 && p[2] < 110; };
     const auto green = [](const unsigned char* p) { return p[1] > p[0] + 70 && p[1] > p[2] + 70; };
     EXPECT_GT(count(probes[3], 50, yellow), 40) << "the ball's outline";
-    EXPECT_GT(count(probes[4], 25, green), 100) << "the teammate's silhouette on the wall";
+    EXPECT_GT(count(probes[4], 25, green), 40) << "the line of the teammate's silhouette on the wall";
     EXPECT_LT(count(probes[4], 25, yellow), 5) << "a silhouette has no outline";
+    // The wall's middle, inside the teammate's silhouette: the brown fence, a little greener.
+    const auto wall = probes[4]["rgb"].get<std::vector<int>>();
+    EXPECT_GT(wall[0], wall[1]) << "the wall shows through the silhouette";
+    EXPECT_GT(wall[1], wall[2] + 30) << "the silhouette's faint tint";
 }
 
 TEST_F(Screenshots, DemoHighlightsShowTheOutlineAndTheSilhouette) {
@@ -271,7 +276,10 @@ TEST_F(MatchScreenshot, MidMatchShowsThePitchTheRowTheGoalAndTheMatchScreen) {
     ASSERT_EQ(probes.size(), 3u);
     const auto rgb = [&](int i) { return probes[static_cast<size_t>(i)]["rgb"].get<std::vector<int>>(); };
     const auto teammate = rgb(0), bar = rgb(1), defender = rgb(2);
-    EXPECT_GT(teammate[1], teammate[0] + 70) << "the teammate's green silhouette";
+    // The teammate's neck is hidden by a defender's head: the hair shows through a faint tint
+    // of the silhouette, not a solid green.
+    EXPECT_GT(teammate[1], teammate[0] + 15) << "the teammate's silhouette tints what hides it";
+    EXPECT_LT(teammate[1], 140) << "the teammate's silhouette is no solid fill";
     EXPECT_GT(bar[0], 130) << "the goal's white frame";
     EXPECT_LT(std::abs(bar[0] - bar[1]), 40) << "the goal's white frame";
     EXPECT_GT(defender[0], defender[1]) << "a defender, not the grass";
