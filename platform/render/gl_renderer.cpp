@@ -320,6 +320,9 @@ void GlRenderer::Impl::useMesh(uint32_t features) {
     glUniform1i(shaders.uniform("u_shadow"), 1);
     glUniform1f(shaders.uniform("u_shadow_texel"), 1.0f / static_cast<float>(kShadowSize));
     if (features & MeshFeature::kFade) glUniform2fv(shaders.uniform("u_fade"), 1, glm::value_ptr(frame.fade));
+    if (features & MeshFeature::kThin)
+        glUniform2f(shaders.uniform("u_half_pixels"), 0.5f * static_cast<float>(scene_width),
+                    0.5f * static_cast<float>(scene_height));
 }
 
 // One batch through the mesh program that does just what its material needs; `texture`, when
@@ -338,6 +341,7 @@ void GlRenderer::Impl::drawMeshBatch(const DrawBatch& batch, uint32_t base, GlId
     if (arc < 360.0f || m.color.a < 0.02f || (texture && textures.seeThrough(texture)))
         features |= MeshFeature::kClip;
     if (batch.fade) features |= MeshFeature::kFade;
+    if (batch.thin) features |= MeshFeature::kThin;
     useMesh(features);
     glUniform4fv(shaders.uniform("u_color"), 1, glm::value_ptr(m.color));
     glUniform3fv(shaders.uniform("u_emission"), 1, glm::value_ptr(m.emission));

@@ -27,6 +27,15 @@ constexpr float kFadeLargest = 2.5f;
 constexpr uint64_t kTransparentKey = 1ull << 63;
 constexpr uint64_t kShadowOnlyKey = 1ull << 62;
 constexpr uint64_t kFadeKey = 1ull << 60;
+constexpr uint64_t kThinKey = 1ull << 61;
+// A plane this many times longer than wide is a strip.
+constexpr float kStripRatio = 20.0f;
+
+bool isStrip(Primitive mesh, const glm::mat4& world) {
+    if (mesh != Primitive::Plane) return false;
+    const float x = glm::length(glm::vec3(world[0])), z = glm::length(glm::vec3(world[2]));
+    return std::min(x, z) * kStripRatio < std::max(x, z);
+}
 
 bool sphereVisible(const glm::vec4 planes[6], const glm::vec3& centre, float radius) {
     for (int i = 0; i < 6; ++i)
@@ -83,6 +92,9 @@ bool FrameBuilder::build(Scene& scene, int width, int height, RenderFrame& out) 
         if (root->activeInHierarchy()) visit(*root, glm::mat4(1.0f), -1, false, out);
 
     makeBatches(items_, out.opaque, &out.transparent, out.models, scratch_models_);
+    // Lines lie on the ground, under whatever else is see-through.
+    std::stable_partition(out.transparent.begin(), out.transparent.end(),
+                          [](const DrawBatch& b) { return b.thin; });
     for (size_t g = 0; g < out.outlines.size(); ++g)
         makeBatches(outline_items_[g], out.outlines[g].batches, nullptr, out.outline_models, scratch_models_);
     setUpLight(scene, out);
@@ -147,9 +159,10 @@ void FrameBuilder::addMesh(MeshRenderer& renderer, const glm::mat4& world, int o
     // open by it, as the camera glides through the defenders after a pass.
     const bool fade = visible && !marked && radius < kFadeLargest && distance - radius < out.fade.y &&
                       out.fade.y > out.fade.x;
+    const bool thin = visible && !fade && isStrip(renderer.primitive(), world);
     const bool see_through = material->transparent || material->color.a < 0.999f;
-    const bool transparent = see_through || fade;
-    const uint64_t key = (transparent ? kTransparentKey : 0) | (fade ? kFadeKey : 0) |
+    const bool transparent = see_through || fade || thin;
+    const uint64_t key = (transparent ? kTransparentKey : 0) | (fade ? kFadeKey : 0) | (thin ? kThinKey : 0) |
                          ((reinterpret_cast<uintptr_t>(material) & 0x00FFFFFFFFFFFFFFull) << 4) |
                          static_cast<uint64_t>(renderer.primitive());
     Item item{key,
@@ -160,19 +173,21 @@ void FrameBuilder::addMesh(MeshRenderer& renderer, const glm::mat4& world, int o
               model,
               outline,
               distance + radius,
-              fade};
+              fade,
+              thin};
     // Objects out of view only feed the shadow pass: they go in as shadow-only items, and so do
-    // the shadows of fading ones.
+    // the shadows of what is drawn see-through only here.
     if (!visible) {
         if (transparent) return;
         item.key |= kShadowOnlyKey;
     }
     items_.push_back(item);
-    if (fade && !see_through && renderer.cast_shadows) {
+    if ((fade || thin) && !see_through && renderer.cast_shadows) {
         Item shadow = item;
-        shadow.key = (key & ~(kTransparentKey | kFadeKey)) | kShadowOnlyKey;
+        shadow.key = (key & ~(kTransparentKey | kFadeKey | kThinKey)) | kShadowOnlyKey;
         shadow.transparent = false;
         shadow.fade = false;
+        shadow.thin = false;
         items_.push_back(shadow);
     }
     if (outline >= 0 && visible) outline_items_[static_cast<size_t>(outline)].push_back(item);
@@ -189,6 +204,7 @@ void FrameBuilder::makeBatches(std::vector<Item>& items, std::vector<DrawBatch>&
         DrawBatch batch{items[i].mesh, items[i].material, static_cast<uint32_t>(models.size()), 0,
                         items[i].shadows};
         batch.fade = items[i].fade;
+        batch.thin = items[i].thin;
         while (j < items.size() && items[j].key == items[i].key && items[j].shadows == items[i].shadows) {
             models.push_back(source[items[j].model]);
             batch.reach = std::max(batch.reach, items[j].reach);

@@ -26,6 +26,9 @@ struct DrawBatch {
     float reach = 0.0f;
     /// Near the camera: drawn see-through, fading out towards the near clip (RenderFrame::fade).
     bool fade = false;
+    /// A strip (a pitch line): drawn see-through, at least a pixel and a half wide on screen and
+    /// fainter where it is narrower.
+    bool thin = false;
 };
 
 struct SpriteDraw {
@@ -99,6 +102,7 @@ class FrameBuilder {
         int outline;
         float reach;
         bool fade = false;
+        bool thin = false;
     };
     /// `outline` is the highlight group the object is in, -1 for none; `marked` is true below
     /// any highlight, switched on or not: what the player must keep in sight never fades.

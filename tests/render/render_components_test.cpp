@@ -236,6 +236,35 @@ TEST_F(RenderFixture, SmallThingsNearTheCameraFadeAndKeepTheirShadow) {
     EXPECT_TRUE(frame.transparent.empty());
 }
 
+// Lines painted on the pitch (planes far longer than wide) are drawn see-through, kept a pixel
+// and a half wide and blended at their edges, before anything else see-through; the pitch
+// itself stays solid, and a line still throws the shadow it would.
+TEST_F(RenderFixture, PitchLinesAreDrawnAsBlendedStripsUnderOtherSeeThroughThings) {
+    json pitch = meshObject("Pitch", "Grass", {0, -1, 30}, "Plane");
+    pitch["scale"] = {40, 1, 70};
+    json line = meshObject("Line", "Line", {0, -0.99f, 30}, "Plane");
+    line["scale"] = {0.05, 1, 40};
+    json across = meshObject("Across", "Line", {0, -0.99f, 20}, "Plane");
+    across["scale"] = {14, 1, 0.06};
+    start({cameraObject(), meshObject("Glass", {{"color", {1, 1, 1, 0.5}}}, {0, 0, 6}), pitch, line, across});
+    FrameBuilder builder;
+    RenderFrame frame;
+    ASSERT_TRUE(builder.build(t.scene(), 1280, 720, frame));
+    ASSERT_EQ(frame.transparent.size(), 2u);
+    EXPECT_TRUE(frame.transparent[0].thin);
+    EXPECT_EQ(frame.transparent[0].count, 2u) << "both lines in one batch";
+    EXPECT_FALSE(frame.transparent[1].thin) << "the glass comes after the lines";
+    bool pitch_solid = false;
+    int shadow_only = 0;
+    for (const DrawBatch& b : frame.opaque) {
+        EXPECT_FALSE(b.thin);
+        pitch_solid |= b.material == &renderer("Pitch").drawMaterial();
+        shadow_only += b.material == nullptr ? static_cast<int>(b.count) : 0;
+    }
+    EXPECT_TRUE(pitch_solid);
+    EXPECT_EQ(shadow_only, 2) << "the lines' shadows";
+}
+
 // The child of `object` named `name`, or null.
 const json* childNamed(const json& object, const std::string& name) {
     const auto children = object.find("children");
