@@ -238,11 +238,11 @@ class MatchScreenshot : public Screenshots {
         ASSERT_NE(f, nullptr);
         std::fputs(R"({"ints": {"Time_length": 4, "Tutorial_Classic": 1}})", f);
         std::fclose(f);
-        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + prefix + GOLAZOR_SCREENSHOT_BIN +
-                                    " --scene Classic --seconds 12 --bot classic --seed 2 --prefs " + prefs +
-                                    " --out " + match_out_ +
-                                    " --probe Round/Friend_hit/Body/Model/Head --probe Porteria/Frame/Bar" +
-                                    " --probe Round/Enem_row/Enem1/Body/Model/Head 2>&1";
+        const std::string command =
+            "ASAN_OPTIONS=detect_leaks=0 " + prefix + GOLAZOR_SCREENSHOT_BIN +
+            " --scene Classic --seconds 12 --bot classic --seed 2 --prefs " + prefs + " --out " + match_out_ +
+            " --probe Round/Friend_hit/Body/Model/Head --probe Porteria/Frame/Bar" +
+            " --probe Round/Enem_row/Enem1/Body/Model/Head --probe Pitch/Line_box 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         char buffer[65536];
@@ -273,7 +273,7 @@ TEST_F(MatchScreenshot, MidMatchShowsThePitchTheRowTheGoalAndTheMatchScreen) {
     Shot shot = load(r);
     ASSERT_EQ(shot.width, 1280);
     const json& probes = r["probes"];
-    ASSERT_EQ(probes.size(), 3u);
+    ASSERT_EQ(probes.size(), 4u);
     const auto rgb = [&](int i) { return probes[static_cast<size_t>(i)]["rgb"].get<std::vector<int>>(); };
     const auto teammate = rgb(0), bar = rgb(1), defender = rgb(2);
     // The teammate's neck is hidden by a defender's head: the hair shows through a faint tint
@@ -283,6 +283,13 @@ TEST_F(MatchScreenshot, MidMatchShowsThePitchTheRowTheGoalAndTheMatchScreen) {
     EXPECT_GT(bar[0], 130) << "the goal's white frame";
     EXPECT_LT(std::abs(bar[0] - bar[1]), 40) << "the goal's white frame";
     EXPECT_GT(defender[0], defender[1]) << "a defender, not the grass";
+    // The far line of the box, less than a pixel wide there, runs on unbroken as a faint line
+    // lighter than the grass just above and below it (drawn as it fell, it broke into dots).
+    const int line_x = probes[3]["x"], line_y = probes[3]["y"];
+    int line = 0;
+    for (int x = line_x - 40; x <= line_x + 40; ++x)
+        line += shot.at(x, line_y)[2] >= std::max(shot.at(x, line_y - 2)[2], shot.at(x, line_y + 2)[2]) + 8;
+    EXPECT_GT(line, 50) << "the far line of the box";
     // Screen furniture, where the match's screen puts it at 1280 x 720.
     const auto count = [&](int x0, int y0, int x1, int y1, auto test) {
         int n = 0;
