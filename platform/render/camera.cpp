@@ -60,6 +60,7 @@ GOLAZOR_REGISTER(Camera) {
     type.field("fov", &Camera::fov)
         .field("near_clip", &Camera::near_clip)
         .field("far_clip", &Camera::far_clip)
+        .field("fade_distance", &Camera::fade_distance)
         .field("clear_mode", &Camera::clear_mode)
         .field("background", &Camera::background)
         .field("sky_top", &Camera::sky_top)

@@ -29,6 +29,9 @@ class Camera : public Component {
     /// Near and far clip distances in world units.
     float near_clip = 0.3f;
     float far_clip = 400.0f;
+    /// Small things nearer than this beyond the near clip fade out towards it, so that one the
+    /// camera passes through is never cut open by it (0: they are cut).
+    float fade_distance = 1.0f;
     /// "Sky" (a gradient from `sky_horizon` to `sky_top`) or "SolidColor" (`background`).
     std::string clear_mode = "Sky";
     glm::vec4 background{0.1f, 0.1f, 0.12f, 1.0f};

@@ -32,6 +32,8 @@ constexpr uint32_t kStandard = 2;  // highlights, rim light and soft shadow edge
 constexpr uint32_t kTexture = 4;   // multiplied by the material's texture
 constexpr uint32_t kClip = 8;      // cut away: the ring's arc and see-through texels
 constexpr uint32_t kShadow = 16;   // reads the shadow map
+constexpr uint32_t kFade = 32;     // fades out towards the near clip
+constexpr uint32_t kThin = 64;     // a strip kept at least a pixel and a half wide, fainter for it
 }  // namespace MeshFeature
 
 /// Switches of the composite program, one per camera effect. The vignette, which comes and goes

@@ -116,6 +116,7 @@ struct GlRenderer::Impl {
     void shadowPass();
     void scenePass(GlId target);
     void drawSky(const Camera& camera);
+    void fadeDepth();
     void useMesh(uint32_t features);
     void drawMeshBatch(const DrawBatch& batch, uint32_t base, GlId texture);
     void outlineMask();
@@ -319,6 +320,10 @@ void GlRenderer::Impl::useMesh(uint32_t features) {
     glUniform1i(shaders.uniform("u_texture"), 0);
     glUniform1i(shaders.uniform("u_shadow"), 1);
     glUniform1f(shaders.uniform("u_shadow_texel"), 1.0f / static_cast<float>(kShadowSize));
+    if (features & MeshFeature::kFade) glUniform2fv(shaders.uniform("u_fade"), 1, glm::value_ptr(frame.fade));
+    if (features & MeshFeature::kThin)
+        glUniform2f(shaders.uniform("u_half_pixels"), 0.5f * static_cast<float>(scene_width),
+                    0.5f * static_cast<float>(scene_height));
 }
 
 // One batch through the mesh program that does just what its material needs; `texture`, when
@@ -336,6 +341,8 @@ void GlRenderer::Impl::drawMeshBatch(const DrawBatch& batch, uint32_t base, GlId
     // that can lose pixels do it.
     if (arc < 360.0f || m.color.a < 0.02f || (texture && textures.seeThrough(texture)))
         features |= MeshFeature::kClip;
+    if (batch.fade) features |= MeshFeature::kFade;
+    if (batch.thin) features |= MeshFeature::kThin;
     useMesh(features);
     glUniform4fv(shaders.uniform("u_color"), 1, glm::value_ptr(m.color));
     glUniform3fv(shaders.uniform("u_emission"), 1, glm::value_ptr(m.emission));
@@ -372,11 +379,17 @@ void GlRenderer::Impl::scenePass(GlId target) {
     // See-through surfaces blend their colour and keep the picture's alpha.
     mesh_program = kNoProgram;
     mesh_alpha = {1.0f, 0.0f};
+    fadeDepth();
     glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
     glDepthMask(GL_FALSE);
-    for (const DrawBatch& b : frame.transparent)
-        if (!b.material->on_top) drawMeshBatch(b, 0, 0);
+    // Fading solids show only their outer side, as they do whole.
+    for (const DrawBatch& b : frame.transparent) {
+        if (b.material->on_top) continue;
+        if (b.fade) cullFor(b);
+        drawMeshBatch(b, 0, 0);
+        glDisable(GL_CULL_FACE);
+    }
     // Marks that must stay in sight come over everything drawn so far.
     glDisable(GL_DEPTH_TEST);
     for (const DrawBatch& b : frame.transparent)
@@ -395,6 +408,25 @@ void GlRenderer::Impl::scenePass(GlId target) {
     }
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
+}
+
+// Fading things first leave their depth alone, so that only the side of them nearest the camera
+// blends in: a fading figure shows as one see-through shape, not its parts through each other.
+void GlRenderer::Impl::fadeDepth() {
+    const auto fading = [](const DrawBatch& b) { return b.fade; };
+    if (std::none_of(frame.transparent.begin(), frame.transparent.end(), fading)) return;
+    if (!shaders.use(Program::Mask)) return;
+    mesh_program = kNoProgram;
+    glUniformMatrix4fv(shaders.uniform("u_view_projection"), 1, GL_FALSE,
+                       glm::value_ptr(frame.view_projection));
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    for (const DrawBatch& b : frame.transparent)
+        if (b.fade) {
+            cullFor(b);
+            drawBatch(b, 0);
+        }
+    glDisable(GL_CULL_FACE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
 }
 
 // The sky fills what the opaque meshes left, on the far plane behind them.

@@ -45,8 +45,39 @@ out float v_diffuse;
 #ifdef SHADOW
 out vec3 v_shadow;
 #endif
+#ifdef FADE
+out float v_depth;
+#endif
+#ifdef THIN
+// Half the picture's size in pixels.
+uniform vec2 u_half_pixels;
+// Across the strip, its edges at -0.5 and 0.5 times v_widen; v_widen is how many times wider
+// than itself it shows, to be kThinPixels wide.
+out float v_across;
+out float v_widen;
+const float kThinPixels = 1.5;
+#endif
 void main() {
     vec4 world = a_model * vec4(a_position, 1.0);
+#ifdef THIN
+    // A strip narrower on screen than kThinPixels shows that wide and fainter by as much, so a
+    // far line neither breaks up into dots nor crawls as the camera moves; its edges blend over a
+    // pixel instead of stepping. It is drawn half a pixel wider each side for that blend.
+    bool along_z = length(a_model[0].xyz) < length(a_model[2].xyz);
+    vec3 across = along_z ? a_model[0].xyz : a_model[2].xyz;
+    float side = along_z ? a_position.x : a_position.z;
+    vec4 here = u_view_projection * world;
+    vec4 there = u_view_projection * vec4(world.xyz - across * (2.0 * side), 1.0);
+    v_widen = 1.0;
+    v_across = side;
+    if (here.w > 0.0 && there.w > 0.0) {
+        float width = max(length((here.xy / here.w - there.xy / there.w) * u_half_pixels), 0.01);
+        v_widen = max(1.0, kThinPixels / width);
+        float grow = v_widen + 1.0 / width;
+        world.xyz += across * (side * (grow - 1.0));
+        v_across = side * grow;
+    }
+#endif
     v_uv = a_uv * u_uv_transform.xy + u_uv_transform.zw;
 #ifdef CLIP
     v_around = a_uv.x;
@@ -73,6 +104,9 @@ void main() {
 #endif
 #endif
     gl_Position = u_view_projection * world;
+#ifdef FADE
+    v_depth = gl_Position.w;
+#endif
 }
 )";
 
@@ -89,6 +123,15 @@ in float v_diffuse;
 #endif
 #ifdef SHADOW
 in vec3 v_shadow;
+#endif
+#ifdef THIN
+in float v_across;
+in float v_widen;
+#endif
+#ifdef FADE
+in float v_depth;
+// The depths where fading things are gone and where they are whole.
+uniform vec2 u_fade;
 #endif
 uniform vec4 u_color;
 uniform vec3 u_emission;
@@ -135,6 +178,13 @@ void main() {
 #endif
 #ifdef CLIP
     if (base.a < 0.02) discard;
+#endif
+#ifdef FADE
+    base.a *= smoothstep(u_fade.x, u_fade.y, v_depth);
+#endif
+#ifdef THIN
+    float edge = (0.5 * v_widen - abs(v_across)) / max(fwidth(v_across), 1e-4) + 0.5;
+    base.a *= clamp(edge, 0.0, 1.0) / v_widen;
 #endif
     vec3 color = base.rgb;
 #ifdef STANDARD
@@ -301,10 +351,17 @@ int codeAt(vec2 uv) {
     return int(texelFetch(u_mask, p, 0).a * 255.0 + 0.5);
 }
 
-// The outline colour and how much of it shows at a point of the picture.
+// The outline colour and how much of it shows at a point of the picture. A hidden part shown
+// as a silhouette is a faint tint over what hides it, edged with a line of its colour where the
+// figure ends, so that it reads as something behind rather than a second figure in front.
 vec4 outlineAt(vec2 uv) {
     int here = codeAt(uv);
-    if ((here & 3) == 2) return vec4(u_outline_colors[here >> 2], 0.7);
+    if ((here & 3) == 2) {
+        for (int i = 0; i < 8; ++i)
+            if ((codeAt(uv + kAround[i] * u_outline_reach * 0.5) & 3) == 0)
+                return vec4(u_outline_colors[here >> 2], 0.9);
+        return vec4(u_outline_colors[here >> 2], 0.22);
+    }
     if ((here & 3) != 0) return vec4(0.0);
     // The first direction that reaches an outlined texel gives the colour.
     vec4 found = vec4(0.0);
@@ -398,7 +455,7 @@ struct Source {
 };
 
 const Source kSources[static_cast<size_t>(Program::Count)] = {
-    {kMeshVertex, kMeshFragment, {"LIT", "STANDARD", "TEXTURE", "CLIP", "SHADOW"}, "mesh"},
+    {kMeshVertex, kMeshFragment, {"LIT", "STANDARD", "TEXTURE", "CLIP", "SHADOW", "FADE", "THIN"}, "mesh"},
     {kDepthVertex, kMaskFragment, {}, "mask"},
     {kSkyVertex, kSkyFragment, {}, "sky"},
     {kFullScreenVertex,

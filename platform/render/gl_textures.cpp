@@ -48,10 +48,16 @@ struct Pattern {
     const char* name;
     Painter paint;
     bool alpha_from_value;
+    // Fine detail blends between neighbouring mipmap levels, so that where one level gives way
+    // to the next (a line across a far wall) does not crawl over it as the camera moves. The
+    // pitch's wide stripes show no such line and cover half the screen, where blending two
+    // levels would cost the software renderer over a millisecond a frame.
+    bool fine;
 };
 
-const Pattern kPatterns[] = {{"stripes", stripes, false}, {"checker", checker, false}, {"net", net, true},
-                             {"tiles", tiles, false},     {"grid", grid, false},       {"dots", dots, false}};
+const Pattern kPatterns[] = {{"stripes", stripes, false, false}, {"checker", checker, false, true},
+                             {"net", net, true, true},           {"tiles", tiles, false, true},
+                             {"grid", grid, false, true},        {"dots", dots, false, true}};
 
 void logOnce(const std::string& line) {
     static std::vector<std::string> said;
@@ -124,7 +130,9 @@ GlId TextureCache::get(const std::string& name) {
                 px[0] = px[1] = px[2] = p.alpha_from_value ? 255 : v;
                 px[3] = p.alpha_from_value ? v : 255;
             }
-        return textures_[name] = upload(pixels.data(), kPatternSize, kPatternSize, true);
+        const GlId texture = upload(pixels.data(), kPatternSize, kPatternSize, true);
+        if (p.fine) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+        return textures_[name] = texture;
     }
     return textures_[name] = sprite(name);
 }

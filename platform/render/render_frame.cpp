@@ -21,6 +21,22 @@ void frustumPlanes(const glm::mat4& m, glm::vec4 planes[6]) {
     for (int i = 0; i < 6; ++i) planes[i] /= glm::length(glm::vec3(planes[i]));
 }
 
+// Things wider than this (the pitch, walls, stands) are never faded: the camera sees them from
+// close by all the time.
+constexpr float kFadeLargest = 2.5f;
+constexpr uint64_t kTransparentKey = 1ull << 63;
+constexpr uint64_t kShadowOnlyKey = 1ull << 62;
+constexpr uint64_t kFadeKey = 1ull << 60;
+constexpr uint64_t kThinKey = 1ull << 61;
+// A plane this many times longer than wide is a strip.
+constexpr float kStripRatio = 20.0f;
+
+bool isStrip(Primitive mesh, const glm::mat4& world) {
+    if (mesh != Primitive::Plane) return false;
+    const float x = glm::length(glm::vec3(world[0])), z = glm::length(glm::vec3(world[2]));
+    return std::min(x, z) * kStripRatio < std::max(x, z);
+}
+
 bool sphereVisible(const glm::vec4 planes[6], const glm::vec3& centre, float radius) {
     for (int i = 0; i < 6; ++i)
         if (glm::dot(glm::vec3(planes[i]), centre) + planes[i].w < -radius) return false;
@@ -46,6 +62,8 @@ void RenderFrame::clear() {
 
 int RenderFrame::sceneDrawCalls() const {
     int calls = static_cast<int>(transparent.size() + sprites.size());
+    // Fading batches are drawn once more beforehand, for their depth alone.
+    for (const DrawBatch& b : transparent) calls += b.fade ? 1 : 0;
     for (const DrawBatch& b : opaque) calls += (b.material ? 1 : 0) + (shadows && b.cast_shadows ? 1 : 0);
     // The mask takes each outlined batch twice: once where it shows, once through everything.
     for (const OutlineGroup& g : outlines) calls += 2 * static_cast<int>(g.batches.size());
@@ -63,6 +81,7 @@ bool FrameBuilder::build(Scene& scene, int width, int height, RenderFrame& out) 
     out.projection = camera->projectionMatrix(static_cast<float>(width) / static_cast<float>(height));
     out.view_projection = out.projection * out.view;
     out.camera_position = camera->object().position();
+    out.fade = {camera->near_clip, camera->near_clip + std::max(0.0f, camera->fade_distance)};
     frustumPlanes(out.view_projection, planes_);
 
     items_.clear();
@@ -70,18 +89,23 @@ bool FrameBuilder::build(Scene& scene, int width, int height, RenderFrame& out) 
     light_ = nullptr;
     for (auto& list : outline_items_) list.clear();
     for (SceneObject* root : scene.roots())
-        if (root->activeInHierarchy()) visit(*root, glm::mat4(1.0f), -1, out);
+        if (root->activeInHierarchy()) visit(*root, glm::mat4(1.0f), -1, false, out);
 
     makeBatches(items_, out.opaque, &out.transparent, out.models, scratch_models_);
+    // Lines lie on the ground, under whatever else is see-through.
+    std::stable_partition(out.transparent.begin(), out.transparent.end(),
+                          [](const DrawBatch& b) { return b.thin; });
     for (size_t g = 0; g < out.outlines.size(); ++g)
         makeBatches(outline_items_[g], out.outlines[g].batches, nullptr, out.outline_models, scratch_models_);
     setUpLight(scene, out);
     return true;
 }
 
-void FrameBuilder::visit(SceneObject& object, const glm::mat4& parent_world, int outline, RenderFrame& out) {
+void FrameBuilder::visit(SceneObject& object, const glm::mat4& parent_world, int outline, bool marked,
+                         RenderFrame& out) {
     const glm::mat4 world = parent_world * object.local().matrix();
     for (const auto& component : object.components()) {
+        if (dynamic_cast<Outline*>(component.get())) marked = true;
         if (!component->enabled) continue;
         Component* c = component.get();
         if (auto* l = dynamic_cast<Light*>(c); l && !light_) light_ = l;
@@ -94,7 +118,7 @@ void FrameBuilder::visit(SceneObject& object, const glm::mat4& parent_world, int
     for (const auto& component : object.components()) {
         if (!component->enabled) continue;
         if (auto* mesh = dynamic_cast<MeshRenderer*>(component.get())) {
-            addMesh(*mesh, world, outline, out);
+            addMesh(*mesh, world, outline, marked, out);
         } else if (auto* sprite = dynamic_cast<SpriteRenderer*>(component.get())) {
             glm::mat4 model = world;
             if (sprite->billboard) {
@@ -111,10 +135,11 @@ void FrameBuilder::visit(SceneObject& object, const glm::mat4& parent_world, int
         }
     }
     for (SceneObject* child : object.children())
-        if (child->activeSelf() && !child->destroyPending()) visit(*child, world, outline, out);
+        if (child->activeSelf() && !child->destroyPending()) visit(*child, world, outline, marked, out);
 }
 
-void FrameBuilder::addMesh(MeshRenderer& renderer, const glm::mat4& world, int outline, RenderFrame& out) {
+void FrameBuilder::addMesh(MeshRenderer& renderer, const glm::mat4& world, int outline, bool marked,
+                           RenderFrame& out) {
     ++out.meshes_seen;
     const glm::vec3 centre{world[3]};
     const float radius = 0.87f * std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
@@ -129,18 +154,42 @@ void FrameBuilder::addMesh(MeshRenderer& renderer, const glm::mat4& world, int o
     const Material* material = &renderer.drawMaterial();
     const auto model = static_cast<uint32_t>(scratch_models_.size());
     scratch_models_.push_back(world);
-    const bool transparent = material->transparent || material->on_top || material->color.a < 0.999f;
-    const uint64_t key = (static_cast<uint64_t>(transparent) << 63) |
+    const float distance = glm::length(centre - out.camera_position);
+    // What comes between the camera and the near clip fades out on the way instead of being cut
+    // open by it, as the camera glides through the defenders after a pass.
+    const bool fade = visible && !marked && !material->on_top && radius < kFadeLargest && distance - radius < out.fade.y &&
+                      out.fade.y > out.fade.x;
+    const bool thin = visible && !fade && isStrip(renderer.primitive(), world);
+    const bool see_through = material->transparent || material->on_top || material->color.a < 0.999f;
+    const bool transparent = see_through || fade || thin;
+    const uint64_t key = (transparent ? kTransparentKey : 0) | (fade ? kFadeKey : 0) | (thin ? kThinKey : 0) |
                          ((reinterpret_cast<uintptr_t>(material) & 0x00FFFFFFFFFFFFFFull) << 4) |
                          static_cast<uint64_t>(renderer.primitive());
-    const float reach = glm::length(centre - out.camera_position) + radius;
-    Item item{key, material, renderer.primitive(), renderer.cast_shadows, transparent, model, outline, reach};
-    // Objects out of view only feed the shadow pass: they go in as shadow-only items.
+    Item item{key,
+              material,
+              renderer.primitive(),
+              renderer.cast_shadows,
+              transparent,
+              model,
+              outline,
+              distance + radius,
+              fade,
+              thin};
+    // Objects out of view only feed the shadow pass: they go in as shadow-only items, and so do
+    // the shadows of what is drawn see-through only here.
     if (!visible) {
         if (transparent) return;
-        item.key |= 1ull << 62;
+        item.key |= kShadowOnlyKey;
     }
     items_.push_back(item);
+    if ((fade || thin) && !see_through && renderer.cast_shadows) {
+        Item shadow = item;
+        shadow.key = (key & ~(kTransparentKey | kFadeKey | kThinKey)) | kShadowOnlyKey;
+        shadow.transparent = false;
+        shadow.fade = false;
+        shadow.thin = false;
+        items_.push_back(shadow);
+    }
     if (outline >= 0 && visible) outline_items_[static_cast<size_t>(outline)].push_back(item);
 }
 
@@ -154,13 +203,15 @@ void FrameBuilder::makeBatches(std::vector<Item>& items, std::vector<DrawBatch>&
         size_t j = i;
         DrawBatch batch{items[i].mesh, items[i].material, static_cast<uint32_t>(models.size()), 0,
                         items[i].shadows};
+        batch.fade = items[i].fade;
+        batch.thin = items[i].thin;
         while (j < items.size() && items[j].key == items[i].key && items[j].shadows == items[i].shadows) {
             models.push_back(source[items[j].model]);
             batch.reach = std::max(batch.reach, items[j].reach);
             ++j;
         }
         batch.count = static_cast<uint32_t>(j - i);
-        const bool shadow_only = (items[i].key >> 62) & 1ull && !items[i].transparent;
+        const bool shadow_only = (items[i].key & kShadowOnlyKey) && !items[i].transparent;
         if (shadow_only) batch.material = nullptr;
         if (items[i].transparent && transparent)
             transparent->push_back(batch);

@@ -24,6 +24,11 @@ struct DrawBatch {
     bool cast_shadows = true;
     /// How far from the camera its farthest instance reaches (centre distance plus radius).
     float reach = 0.0f;
+    /// Near the camera: drawn see-through, fading out towards the near clip (RenderFrame::fade).
+    bool fade = false;
+    /// A strip (a pitch line): drawn see-through, at least a pixel and a half wide on screen and
+    /// fainter where it is narrower.
+    bool thin = false;
 };
 
 struct SpriteDraw {
@@ -51,6 +56,9 @@ struct RenderFrame {
     glm::mat4 projection{1.0f};
     glm::mat4 view_projection{1.0f};
     glm::vec3 camera_position{0.0f};
+    /// The depths over which fading batches go from gone to whole: the near clip, and that plus
+    /// the camera's fade distance.
+    glm::vec2 fade{0.0f};
 
     bool has_light = false;
     glm::vec3 light_direction{0.3f, -1.0f, 0.4f};
@@ -93,9 +101,14 @@ class FrameBuilder {
         uint32_t model;
         int outline;
         float reach;
+        bool fade = false;
+        bool thin = false;
     };
-    void visit(SceneObject& object, const glm::mat4& parent_world, int outline, RenderFrame& out);
-    void addMesh(MeshRenderer& renderer, const glm::mat4& world, int outline, RenderFrame& out);
+    /// `outline` is the highlight group the object is in, -1 for none; `marked` is true below
+    /// any highlight, switched on or not: what the player must keep in sight never fades.
+    void visit(SceneObject& object, const glm::mat4& parent_world, int outline, bool marked,
+               RenderFrame& out);
+    void addMesh(MeshRenderer& renderer, const glm::mat4& world, int outline, bool marked, RenderFrame& out);
     static void makeBatches(std::vector<Item>& items, std::vector<DrawBatch>& opaque,
                             std::vector<DrawBatch>* transparent, std::vector<glm::mat4>& models,
                             const std::vector<glm::mat4>& source);

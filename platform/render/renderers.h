@@ -68,7 +68,8 @@ class Light : public Component {
 class Outline : public Component {
   public:
     /// "OutlineAll" (also where other things hide the object), "OutlineVisible" (only where it
-    /// shows), or "SilhouetteOnly" (a flat silhouette where it is hidden, no outline where it shows).
+    /// shows), or "SilhouetteOnly" (where it is hidden, a line where it ends over a faint tint;
+    /// nothing where it shows).
     std::string mode = "OutlineVisible";
     glm::vec4 color{1.0f, 0.9f, 0.1f, 1.0f};
     /// Width of the line in pixels at 720 lines of screen.

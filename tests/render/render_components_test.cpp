@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
 #include <glm/gtc/constants.hpp>
 
 #include "platform/core/registry.h"
@@ -186,7 +187,8 @@ TEST_F(RenderFixture, OpaqueBatchesRunFromNearToFarWithThePitchLast) {
     json pitch = meshObject("Pitch", "Grass", {0, -1, 30}, "Plane");
     pitch["scale"] = {40, 1, 70};
     start({cameraObject(), pitch, meshObject("Far", "Kit_away", {0, 0, 40}),
-           meshObject("Near", "Kit_home", {0, 0, 4}), meshObject("Glass", {{"color", {1, 1, 1, 0.5}}}, {0, 0, 2})});
+           meshObject("Near", "Kit_home", {0, 0, 4}),
+           meshObject("Glass", {{"color", {1, 1, 1, 0.5}}}, {0, 0, 2})});
     FrameBuilder builder;
     RenderFrame frame;
     ASSERT_TRUE(builder.build(t.scene(), 1280, 720, frame));
@@ -196,6 +198,116 @@ TEST_F(RenderFixture, OpaqueBatchesRunFromNearToFarWithThePitchLast) {
     EXPECT_EQ(frame.opaque[2].material, &renderer("Pitch").drawMaterial());
     EXPECT_LT(frame.opaque[0].reach, frame.opaque[1].reach);
     EXPECT_EQ(frame.transparent.size(), 1u);
+}
+
+// What the camera glides through fades out towards the near clip instead of being cut open by
+// it; the ground, a highlighted object (the ball, the teammate) and whatever stands further off
+// are drawn whole. A fading solid still throws its shadow.
+TEST_F(RenderFixture, SmallThingsNearTheCameraFadeAndKeepTheirShadow) {
+    json pitch = meshObject("Pitch", "Grass", {0, -0.5f, 0}, "Plane");
+    pitch["scale"] = {40, 1, 70};
+    json ball = meshObject("Ball", "Kit_home", {0.5f, 0, 0.9f});
+    ball["components"].push_back({{"type", "Outline"}});
+    ball["components"][1]["enabled"] = false;
+    start({cameraObject({{"near_clip", 0.3}, {"fade_distance", 1.0}}), pitch, ball,
+           meshObject("Near", "Kit_away", {-0.5f, 0, 1.0f}), meshObject("Far", "Kit_away", {0, 0, 4})});
+    FrameBuilder builder;
+    RenderFrame frame;
+    ASSERT_TRUE(builder.build(t.scene(), 1280, 720, frame));
+    EXPECT_FLOAT_EQ(frame.fade.x, 0.3f);
+    EXPECT_FLOAT_EQ(frame.fade.y, 1.3f);
+    const Material* away = &renderer("Near").drawMaterial();
+    ASSERT_EQ(frame.transparent.size(), 1u);
+    EXPECT_TRUE(frame.transparent[0].fade);
+    EXPECT_EQ(frame.transparent[0].material, away);
+    EXPECT_EQ(frame.transparent[0].count, 1u);
+    int shadow_only = 0, drawn_away = 0;
+    for (const DrawBatch& b : frame.opaque) {
+        EXPECT_FALSE(b.fade);
+        shadow_only += b.material == nullptr && b.cast_shadows;
+        if (b.material == away) drawn_away += static_cast<int>(b.count);
+    }
+    EXPECT_EQ(shadow_only, 1) << "the fading box's shadow";
+    EXPECT_EQ(drawn_away, 1) << "the far box is drawn whole";
+    EXPECT_EQ(frame.opaque.size(), 4u) << "the pitch, the ball, the far box and the shadow";
+
+    // With no fade distance the near box is drawn whole and cut by the near clip.
+    mainCamera(t.scene())->fade_distance = 0.0f;
+    ASSERT_TRUE(builder.build(t.scene(), 1280, 720, frame));
+    EXPECT_TRUE(frame.transparent.empty());
+}
+
+// Lines painted on the pitch (planes far longer than wide) are drawn see-through, kept a pixel
+// and a half wide and blended at their edges, before anything else see-through; the pitch
+// itself stays solid, and a line still throws the shadow it would.
+TEST_F(RenderFixture, PitchLinesAreDrawnAsBlendedStripsUnderOtherSeeThroughThings) {
+    json pitch = meshObject("Pitch", "Grass", {0, -1, 30}, "Plane");
+    pitch["scale"] = {40, 1, 70};
+    json line = meshObject("Line", "Line", {0, -0.99f, 30}, "Plane");
+    line["scale"] = {0.05, 1, 40};
+    json across = meshObject("Across", "Line", {0, -0.99f, 20}, "Plane");
+    across["scale"] = {14, 1, 0.06};
+    start({cameraObject(), meshObject("Glass", {{"color", {1, 1, 1, 0.5}}}, {0, 0, 6}), pitch, line, across});
+    FrameBuilder builder;
+    RenderFrame frame;
+    ASSERT_TRUE(builder.build(t.scene(), 1280, 720, frame));
+    ASSERT_EQ(frame.transparent.size(), 2u);
+    EXPECT_TRUE(frame.transparent[0].thin);
+    EXPECT_EQ(frame.transparent[0].count, 2u) << "both lines in one batch";
+    EXPECT_FALSE(frame.transparent[1].thin) << "the glass comes after the lines";
+    bool pitch_solid = false;
+    int shadow_only = 0;
+    for (const DrawBatch& b : frame.opaque) {
+        EXPECT_FALSE(b.thin);
+        pitch_solid |= b.material == &renderer("Pitch").drawMaterial();
+        shadow_only += b.material == nullptr ? static_cast<int>(b.count) : 0;
+    }
+    EXPECT_TRUE(pitch_solid);
+    EXPECT_EQ(shadow_only, 2) << "the lines' shadows";
+}
+
+// The child of `object` named `name`, or null.
+const json* childNamed(const json& object, const std::string& name) {
+    const auto children = object.find("children");
+    if (children == object.end()) return nullptr;
+    for (const json& c : *children)
+        if (c.value("name", "") == name) return &c;
+    return nullptr;
+}
+
+float heightOf(const json& object) {
+    return object.contains("position") ? object["position"][1].get<float>() : 0.0f;
+}
+
+// Every figure built as a player has a neck that closes the gap between the top of its shirt
+// and the bottom of its face, so no head floats over its body when seen close up.
+TEST(CharacterTemplates, EveryPlayerFigureHasANeck) {
+    int figures = 0;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(GOLAZOR_SCENE_DIR) + "/templates")) {
+        if (entry.path().filename().string().rfind("Character_", 0) != 0) continue;
+        std::ifstream in(entry.path());
+        const json root = json::parse(in);
+        const json* model = childNamed(root, "Model");
+        const json* torso = model ? childNamed(*model, "Torso") : nullptr;
+        const json* head = model ? childNamed(*model, "Head") : nullptr;
+        const json* shirt = torso ? childNamed(*torso, "Shirt") : nullptr;
+        const json* face = head ? childNamed(*head, "Face") : nullptr;
+        if (!shirt || !face) continue;
+        ++figures;
+        const std::string name = entry.path().stem().string();
+        const json* neck = childNamed(*head, "Neck");
+        ASSERT_NE(neck, nullptr) << name;
+        const float shirt_top =
+            heightOf(*torso) + heightOf(*shirt) + (*shirt)["scale"][1].get<float>() * 0.5f;
+        const float face_bottom = heightOf(*head) + heightOf(*face) - (*face)["scale"][1].get<float>() * 0.5f;
+        const float neck_y = heightOf(*head) + heightOf(*neck);
+        const float neck_half = (*neck)["scale"][1].get<float>() * 0.5f;
+        EXPECT_LE(neck_y - neck_half, shirt_top) << name << ": the neck reaches into the shirt";
+        EXPECT_GE(neck_y + neck_half, face_bottom) << name << ": the neck reaches into the face";
+        EXPECT_LT((*neck)["scale"][0].get<float>(), (*face)["scale"][0].get<float>()) << name;
+    }
+    EXPECT_GT(figures, 0) << "no player figure found";
 }
 
 TEST_F(RenderFixture, OutlineCoversTheMeshesBelowItAndNoFrameWithoutCamera) {

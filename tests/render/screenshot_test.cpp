@@ -172,7 +172,8 @@ TEST_F(Screenshots, DemoShapesShowWhereTheCameraPutsThem) {
 }
 
 // The highlights drawn by the camera's composite: the ball's yellow outline all around it, and
-// the teammate behind the wall as a flat green silhouette with no line of its own.
+// the teammate behind the wall as a green line where the figure ends with the wall showing
+// through a faint tint inside (a solid fill read as a second figure in front of the wall).
 void expectDemoHighlights(Shot& shot) {
     ASSERT_FALSE(shot.rgb.empty());
     const json& probes = shot.report["probes"];
@@ -189,8 +190,12 @@ void expectDemoHighlights(Shot& shot) {
     const auto yellow = [](const unsigned char* p) { return p[0] > 200 && p[1] > 160 && p[2] < 110; };
     const auto green = [](const unsigned char* p) { return p[1] > p[0] + 70 && p[1] > p[2] + 70; };
     EXPECT_GT(count(probes[3], 50, yellow), 40) << "the ball's outline";
-    EXPECT_GT(count(probes[4], 25, green), 100) << "the teammate's silhouette on the wall";
+    EXPECT_GT(count(probes[4], 25, green), 40) << "the line of the teammate's silhouette on the wall";
     EXPECT_LT(count(probes[4], 25, yellow), 5) << "a silhouette has no outline";
+    // The wall's middle, inside the teammate's silhouette: the brown fence, a little greener.
+    const auto wall = probes[4]["rgb"].get<std::vector<int>>();
+    EXPECT_GT(wall[0], wall[1]) << "the wall shows through the silhouette";
+    EXPECT_GT(wall[1], wall[2] + 30) << "the silhouette's faint tint";
 }
 
 TEST_F(Screenshots, DemoHighlightsShowTheOutlineAndTheSilhouette) {
@@ -227,11 +232,11 @@ class MatchScreenshot : public Screenshots {
         ASSERT_NE(f, nullptr);
         std::fputs(R"({"ints": {"Time_length": 4, "Tutorial_Classic": 1}})", f);
         std::fclose(f);
-        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + prefix + GOLAZOR_SCREENSHOT_BIN +
-                                    " --scene Classic --seconds 12.5 --bot classic --seed 2 --prefs " +
-                                    prefs + " --out " + match_out_ +
-                                    " --probe Round/Friend_hit/Body/Model/Head --probe Porteria/Frame/Bar" +
-                                    " --probe Round/Enem_row/Enem1/Body/Model/Head 2>&1";
+        const std::string command =
+            "ASAN_OPTIONS=detect_leaks=0 " + prefix + GOLAZOR_SCREENSHOT_BIN +
+            " --scene Classic --seconds 10.5 --bot classic --seed 2 --prefs " + prefs + " --out " + match_out_ +
+            " --probe Round/Friend_hit/Body/Model/Head --probe Porteria/Frame/Bar" +
+            " --probe Round/Enem_row/Enem1/Body/Model/Head --probe Pitch/Line_box 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);
         char buffer[65536];
@@ -262,13 +267,23 @@ TEST_F(MatchScreenshot, MidMatchShowsThePitchTheRowTheGoalAndTheMatchScreen) {
     Shot shot = load(r);
     ASSERT_EQ(shot.width, 1280);
     const json& probes = r["probes"];
-    ASSERT_EQ(probes.size(), 3u);
+    ASSERT_EQ(probes.size(), 4u);
     const auto rgb = [&](int i) { return probes[static_cast<size_t>(i)]["rgb"].get<std::vector<int>>(); };
     const auto teammate = rgb(0), bar = rgb(1), defender = rgb(2);
-    EXPECT_GT(teammate[1], teammate[0] + 70) << "the teammate's green silhouette";
+    // The teammate's neck is hidden by a defender's head: the hair shows through a faint tint
+    // of the silhouette, not a solid green.
+    EXPECT_GT(teammate[1], teammate[0] + 15) << "the teammate's silhouette tints what hides it";
+    EXPECT_LT(teammate[1], 140) << "the teammate's silhouette is no solid fill";
     EXPECT_GT(bar[0], 130) << "the goal's white frame";
     EXPECT_LT(std::abs(bar[0] - bar[1]), 40) << "the goal's white frame";
     EXPECT_GT(defender[0], defender[1]) << "a defender, not the grass";
+    // The far line of the box, less than a pixel wide there, runs on unbroken as a faint line
+    // lighter than the grass just above and below it (drawn as it fell, it broke into dots).
+    const int line_x = probes[3]["x"], line_y = probes[3]["y"];
+    int line = 0;
+    for (int x = line_x - 40; x <= line_x + 40; ++x)
+        line += shot.at(x, line_y)[2] >= std::max(shot.at(x, line_y - 2)[2], shot.at(x, line_y + 2)[2]) + 8;
+    EXPECT_GT(line, 50) << "the far line of the box";
     // Screen furniture, where the match's screen puts it at 1280 x 720.
     const auto count = [&](int x0, int y0, int x1, int y1, auto test) {
         int n = 0;
