@@ -13,6 +13,7 @@
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_system.h"
 #include "player/player_controller.h"
+#include "shell/menu_controller.h"
 #include "tests/support/log_check.h"
 #include "tests/support/test_engine.h"
 
@@ -138,6 +139,19 @@ TEST_F(ClassicGameOver, LeftAndRightReachEveryButtonAndReturnPressesIt) {
     t.input.setKey(Key::Return, false);
     frame();
     EXPECT_EQ(t.scene().name(), "Stats");
+}
+
+// Leaving for another scene shows the loading panel over everything, and no focus frame over it.
+TEST_F(ClassicGameOver, TheLoadingPanelShowsNoFocusFrame) {
+    auto frames = [&] {
+        int n = 0;
+        for (const UiDrawItem& item : buildUiDrawList(t.scene(), kWidth, kHeight).items)
+            n += item.kind == UiDrawItem::Kind::Outline;
+        return n;
+    };
+    EXPECT_EQ(frames(), 1) << "the focused button shows its frame";
+    t.scene().find("MenuController").get<MenuController>().ShowLoading();
+    EXPECT_EQ(frames(), 0);
 }
 
 // The banner of the last round ("Fallo / Missed") stays up while time stands still; it is drawn
