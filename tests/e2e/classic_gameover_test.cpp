@@ -141,6 +141,21 @@ TEST_F(ClassicGameOver, LeftAndRightReachEveryButtonAndReturnPressesIt) {
     EXPECT_EQ(t.scene().name(), "Stats");
 }
 
+// The extra-minute offer is a panel of its own, drawn over the game-over panel: it takes the
+// click, and the keys reach it above the row of buttons.
+TEST_F(ClassicGameOver, TheExtraMinuteOfferAnswersOverThePanel) {
+    t.scene().find("OneLife").child(0).setActive(true);
+    setFocusedControl(t.scene().find("ButtonRestart"));
+    t.input.setKey(Key::Up, true);
+    frame();
+    t.input.setKey(Key::Up, false);
+    EXPECT_EQ(focusName(), "ButtonOneLife");
+    click(centerOf("Shell/OneLife/Info/ButtonOneLife"));
+    EXPECT_FALSE(t.shown(kPanel));
+    EXPECT_EQ(timeScale(), 1.0f);
+    EXPECT_EQ(t.prefs.getInt("Time_length"), 5);
+}
+
 // Leaving for another scene shows the loading panel over everything, and no focus frame over it.
 TEST_F(ClassicGameOver, TheLoadingPanelShowsNoFocusFrame) {
     auto frames = [&] {
