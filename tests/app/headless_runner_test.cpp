@@ -120,8 +120,7 @@ TEST(HeadlessRunnerTest, ScriptPausesAndDumpsShowTheState) {
     HeadlessOptions o;
     o.scene = "Endless";
     o.seconds = 1.0;
-    o.prefs = json::parse(
-        R"({"ints": {"FixedJoystick": 1, "Tutorial_Endless": 1}, "strings": {"Mode": "Endless"}})");
+    o.prefs = json::parse(R"({"ints": {"FixedJoystick": 1, "Tutorial_Endless": 1}, "strings": {"Mode": "Endless"}})");
     o.script = json::parse(R"({"events": [
         {"frame": 10, "key": "Escape", "down": true},
         {"frame": 11, "key": "Escape", "down": false},
