@@ -150,7 +150,7 @@ bool CameraController::followedAlive() {
 }
 
 void CameraController::ChangeCamera() {
-    if (!player().is_active) return;
+    if (!player().is_active || !player().canAct()) return;
     cam_index = cam_index + 1 >= 3 ? 1 : cam_index + 1;
     prefs().setInt("cam", cam_index);
     if (player().show_pointer) player().TogglePointer();

@@ -26,8 +26,14 @@ constexpr float kDoubleJumpImpulse = 2.5f;
 constexpr float kLandingHeight = -0.6960974f;
 }  // namespace
 
+// The on-screen buttons may still be pressed behind a panel that failed to cover them; the
+// keys are read only while the game runs.
+bool PlayerController::canAct() const {
+    return !is_dead && time().timeScale() != 0.0f;
+}
+
 void PlayerController::Jump() {
-    if (!can_jump || !is_active) return;
+    if (!can_jump || !is_active || !canAct()) return;
     if (show_pointer) TogglePointer();
     ballMove().Return();
     sound("Sound_jump").play();
@@ -49,7 +55,7 @@ void PlayerController::Jump() {
 }
 
 void PlayerController::Roll() {
-    if (!can_roll || !is_active) return;
+    if (!can_roll || !is_active || !canAct()) return;
     if (show_pointer) TogglePointer();
     ballMove().Return();
     animator().SetTrigger("Roll");
@@ -89,7 +95,7 @@ void PlayerController::dash() {
 }
 
 void PlayerController::ButtonAction() {
-    if (!has_ball || !stamina_full) return;
+    if (!has_ball || !stamina_full || !canAct()) return;
     if (show_pointer)
         aimPointer().Shoot();
     else
@@ -100,7 +106,7 @@ void PlayerController::TogglePointer() {
     if (!is_active) return;
     if (show_pointer)
         closePointer();
-    else if (can_shoot)
+    else if (can_shoot && canAct())
         openPointer();
 }
 

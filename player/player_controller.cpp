@@ -134,10 +134,17 @@ void PlayerController::onStarted() {
     CircleStamina = &find("CircleStamina").get<MeshRenderer>();
     setArc(360.0f);
     pos_start = object().position();
+    // On a first run the tutorial, which starts in the same frame in no fixed order, may have
+    // hidden the on-screen buttons already: they are taken hidden or shown.
     if (mode == "Endless") {
-        ButtonActionImage = &find("ButtonAction").get<Image>();
-        ButtonJumpImage = &find("ButtonJump").get<Image>();
-        ButtonRollImage = &find("ButtonRoll").get<Image>();
+        auto image = [&](std::string_view name) -> Image* {
+            SceneObject* button = scene().tryFindAny(name);
+            if (!button) throw LookupError("'" + std::string(name) + "' not found in scene '" + mode + "'");
+            return &button->get<Image>();
+        };
+        ButtonActionImage = image("ButtonAction");
+        ButtonJumpImage = image("ButtonJump");
+        ButtonRollImage = image("ButtonRoll");
     }
 }
 

@@ -210,6 +210,9 @@ class PlayerController : public Controller {
 
     // Actions.
 
+    /// False while the game stands still (time scale 0: the match has ended, a panel or the pause
+    /// is open) and once the player is dead: no jump, roll, aim, shot or camera change starts then.
+    bool canAct() const;
     /// Jumps, or double-jumps with the "jump" power-up; locks actions for 0.4 s.
     void Jump();
     /// Rolls; the speed dash with the "speed" power-up, a hurt roll while damaged.

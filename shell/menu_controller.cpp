@@ -16,6 +16,7 @@
 #include "shell/modes.h"
 #include "shell/panels.h"
 #include "shell/share_links.h"
+#include "shell/tutorial_controller.h"
 
 namespace golazor {
 
@@ -107,7 +108,13 @@ void MenuController::onFrame() {
     }
     if (isMenuScene(mode)) return;
     // The device's back button arrives as Escape too.
-    if (input().keyPressed(Key::Escape) || input().padPressed(PadButton::Start)) TogglePause();
+    if (!input().keyPressed(Key::Escape) && !input().padPressed(PadButton::Start)) return;
+    // The help pages opened from the pause panel close with the same key, back to that panel.
+    if (paused && tryFind("TutorialController/Info")) {
+        find("TutorialController").get<TutorialController>().Close(true);
+        return;
+    }
+    TogglePause();
 }
 
 void MenuController::ShowLoading() {
@@ -168,6 +175,8 @@ void MenuController::pause() {
         find("Sound_train_motor").get<SoundSource>().setVolume(0.0f);
     player().ShowSensitivity();
     HideControls();
+    // Enter resumes at once; the arrows go on from there to the panel's other controls.
+    setFocusedControl(find("ButtonResume"));
 }
 
 // The player takes input again a moment after the game resumes.

@@ -32,17 +32,17 @@ bool SdlUiInput::handle(const SDL_Event& event) {
             if (event.button.which == SDL_TOUCH_MOUSEID || event.button.button != SDL_BUTTON_LEFT)
                 return false;
             const glm::vec2 point = mousePoint(event.button.windowID, event.button.x, event.button.y);
-            mouse_down_ = event.type == SDL_MOUSEBUTTONDOWN;
-            if (mouse_down_)
+            if (event.type == SDL_MOUSEBUTTONDOWN)
                 ui_.pointerDown(UiSystem::kMousePointer, point);
             else
                 ui_.pointerUp(UiSystem::kMousePointer, point);
             return true;
         }
         case SDL_MOUSEMOTION:
-            if (event.motion.which == SDL_TOUCH_MOUSEID || !mouse_down_) return false;
-            ui_.pointerMove(UiSystem::kMousePointer, glm::vec2(static_cast<float>(event.motion.x),
-                                                               static_cast<float>(event.motion.y)));
+            // With no button down the mouse hovers, which the UI tells from a drag by what it holds.
+            if (event.motion.which == SDL_TOUCH_MOUSEID) return false;
+            ui_.pointerMove(UiSystem::kMousePointer,
+                            mousePoint(event.motion.windowID, event.motion.x, event.motion.y));
             return true;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:

@@ -24,7 +24,6 @@ class SdlUiInput {
     glm::vec2 mousePoint(uint32_t window_id, int x, int y) const;
 
     UiSystem& ui_;
-    bool mouse_down_ = false;
 };
 
 }  // namespace golazor

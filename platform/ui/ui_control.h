@@ -44,6 +44,11 @@ class Selectable : public UiControl {
     bool focused_ = false;
 };
 
+/// A panel ("Gameover/Info", "Paused/Info", a tutorial, the loading panel): while it is shown,
+/// no touch, key or pad press reaches a control drawn below it, wherever that control lies on the
+/// screen. Controls inside it, and those drawn above it, answer as usual.
+class Panel : public Component {};
+
 /// The focused control of the scene, or nullptr: where key and gamepad navigation start.
 Selectable* focusedControl(const Scene& scene);
 /// Focuses the control on `object` (a button, slider or input field) and unfocuses every other one.

@@ -12,6 +12,7 @@
 #include "platform/ui/notice.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_layout.h"
+#include "platform/ui/ui_system.h"
 
 namespace golazor {
 namespace {
@@ -156,6 +157,8 @@ UiDrawList buildUiDrawList(Scene& scene, int width, int height) {
         builder.node(n);
         if (focus && &focus->object() == n.object && focus->enabled) focus_node = &n;
     }
+    // A control under an open panel (the loading panel) shows no frame: the keys cannot reach it.
+    if (focus_node && !reachable(layout, *focus)) focus_node = nullptr;
     // The frame goes on top of everything, so no panel hides where the keys are.
     if (focus_node) builder.focusFrame(*focus_node);
     const std::string notice = Notice::current();

@@ -37,16 +37,18 @@ CanvasRect place(const UiRect& r, const CanvasRect& parent, glm::vec2 position) 
 }
 
 // Walks the active tree depth first, parents before children. An object with a Canvas starts a
-// new canvas: it covers the whole window in its own units, whatever its parents are.
+// new canvas: it covers the whole window in its own units, whatever its parents are, and its
+// subtree is drawn in the layer of its sort order.
 class Builder {
   public:
     explicit Builder(UiLayout& layout) : layout_(layout) {}
 
-    void add(SceneObject& object, const CanvasRect& parent_rect, int parent, float scale) {
+    void add(SceneObject& object, const CanvasRect& parent_rect, int parent, float scale, int layer) {
         if (!object.activeSelf()) return;
         CanvasRect rect;
         if (const Canvas* canvas = object.tryGet<Canvas>()) {
             scale = canvas->scaleFor(layout_.width, layout_.height);
+            layer = canvas->sort_order;
             rect.size =
                 glm::vec2(static_cast<float>(layout_.width), static_cast<float>(layout_.height)) / scale;
         } else {
@@ -56,7 +58,28 @@ class Builder {
         }
         const int index = static_cast<int>(layout_.nodes.size());
         layout_.nodes.push_back(toNode(object, rect, parent, scale));
-        for (SceneObject* child : object.children()) add(*child, rect, index, scale);
+        layers_.push_back(layer);
+        for (SceneObject* child : object.children()) add(*child, rect, index, scale, layer);
+    }
+
+    // Puts the nodes in drawing order: by layer, and in tree order within a layer. A canvas
+    // nested with another order (the match's controls under the panels of the same template)
+    // moves with its subtree; parent indices follow the moves.
+    void sortByLayer() {
+        std::vector<size_t> order(layout_.nodes.size());
+        for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [&](size_t a, size_t b) { return layers_[a] < layers_[b]; });
+        std::vector<int> moved_to(order.size());
+        for (size_t i = 0; i < order.size(); ++i) moved_to[order[i]] = static_cast<int>(i);
+        std::vector<UiNode> sorted;
+        sorted.reserve(order.size());
+        for (size_t i : order) {
+            UiNode n = layout_.nodes[i];
+            if (n.parent >= 0) n.parent = moved_to[static_cast<size_t>(n.parent)];
+            sorted.push_back(n);
+        }
+        layout_.nodes = std::move(sorted);
     }
 
   private:
@@ -75,6 +98,7 @@ class Builder {
     }
 
     UiLayout& layout_;
+    std::vector<int> layers_;
 };
 
 }  // namespace
@@ -97,20 +121,15 @@ UiLayout layoutScene(const Scene& scene, int width, int height) {
     layout.height = height;
     static const Canvas kDefaultCanvas;
 
-    // Top-level canvases are drawn by their order; a stable sort keeps the scene order among equals,
-    // and top-level objects without a canvas sit on the default one at order 0.
-    std::vector<SceneObject*> roots = scene.roots();
-    auto order = [](const SceneObject* o) {
-        const Canvas* c = o->tryGet<Canvas>();
-        return c ? c->sort_order : 0;
-    };
-    std::stable_sort(roots.begin(), roots.end(),
-                     [&](const SceneObject* a, const SceneObject* b) { return order(a) < order(b); });
+    // Canvases are drawn by their order, at any depth; a stable sort keeps the scene order among
+    // equals, and objects outside any canvas sit on the default one at order 0.
     Builder builder(layout);
     const float default_scale = kDefaultCanvas.scaleFor(width, height);
     CanvasRect window;
     window.size = glm::vec2(static_cast<float>(width), static_cast<float>(height)) / default_scale;
-    for (SceneObject* root : roots) builder.add(*root, window, -1, default_scale);
+    for (SceneObject* root : scene.roots())
+        builder.add(*root, window, -1, default_scale, kDefaultCanvas.sort_order);
+    builder.sortByLayer();
     return layout;
 }
 

@@ -21,9 +21,9 @@ struct UiNode {
     bool on_screen = true;
 };
 
-/// Every active object of the scene, in drawing order (canvases by their order, then tree order,
-/// parents before children). Objects outside any canvas are placed on a default canvas of
-/// 1920 x 1080 units that fits inside the window.
+/// Every active object of the scene, in drawing order (canvases by their order, nested ones too,
+/// then tree order, parents before children within a canvas). Objects outside any canvas are placed
+/// on a default canvas of 1920 x 1080 units that fits inside the window.
 struct UiLayout {
     int width = 0;
     int height = 0;

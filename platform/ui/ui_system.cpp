@@ -1,8 +1,10 @@
 #include "platform/ui/ui_system.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/ui/button.h"
@@ -13,6 +15,9 @@
 #include "platform/ui/ui_layout.h"
 
 namespace golazor {
+
+GOLAZOR_REGISTER(Panel) {}
+
 namespace {
 
 glm::vec2 centerOf(const glm::vec4& rect) {
@@ -48,7 +53,10 @@ float sliderFraction(const UiNode& n, glm::vec2 point) {
 UiControl* controlAt(const UiLayout& layout, glm::vec2 point) {
     for (auto it = layout.nodes.rbegin(); it != layout.nodes.rend(); ++it) {
         const UiNode& n = *it;
-        if (!n.on_screen || !rectContains(n.rect, point)) continue;
+        if (!n.on_screen) continue;
+        // Everything drawn above an open panel has been tried: nothing below it answers.
+        if (n.object->tryGet<Panel>()) return nullptr;
+        if (!rectContains(n.rect, point)) continue;
         if (UiControl* c = controlOn(*n.object); c && c->enabled) return c;
         const Image* image = n.object->tryGet<Image>();
         if (!image || !image->blocks_touches) continue;
@@ -61,33 +69,75 @@ UiControl* controlAt(const UiLayout& layout, glm::vec2 point) {
     return nullptr;
 }
 
-// Among the controls lying ahead in that direction, the best scores high for being straight ahead
-// and near: the cosine of the angle over the distance.
-Selectable* neighbour(const UiLayout& layout, const Selectable* from, glm::vec2 dir) {
-    const UiNode* start = from ? layout.find(from->object()) : nullptr;
-    Selectable* best = nullptr;
-    float best_score = -std::numeric_limits<float>::infinity();
+bool reachable(const UiLayout& layout, const Selectable& control) {
+    const UiNode* n = layout.find(control.object());
+    return n && n->on_screen && controlAt(layout, centerOf(n->rect)) == &control;
+}
+
+namespace {
+
+struct Reachable {
+    Selectable* control;
+    glm::vec4 rect;
+};
+
+// The controls keys and pads can reach, in reading order: rows from the top, each row from the
+// left. A control whose middle lies within the height of a row's first control is in that row.
+std::vector<Reachable> readingOrder(const UiLayout& layout) {
+    std::vector<Reachable> all;
     for (const UiNode& n : layout.nodes) {
         auto* s = n.object->tryGet<Selectable>();
-        if (!s || s == from || !n.on_screen || !s->navigable || !usable(*s)) continue;
-        const glm::vec2 c = centerOf(n.rect);
-        // Keys and pads reach what a finger reaches: a control under an open panel is left out.
-        if (controlAt(layout, c) != s) continue;
-        float score = 0.0f;
-        if (start) {
-            const glm::vec2 to = c - centerOf(start->rect);
-            const float ahead = glm::dot(to, dir);
-            if (ahead <= 0.0f) continue;
-            score = ahead / glm::dot(to, to);
-        } else {
-            score = -(c.y * 4.0f + c.x);
-        }
+        if (s && s->navigable && usable(*s) && reachable(layout, *s)) all.push_back({s, n.rect});
+    }
+    std::stable_sort(all.begin(), all.end(), [](const Reachable& a, const Reachable& b) {
+        return centerOf(a.rect).y < centerOf(b.rect).y;
+    });
+    std::vector<Reachable> ordered;
+    for (size_t row = 0; row < all.size();) {
+        const float bottom = all[row].rect.y + all[row].rect.w;
+        size_t end = row + 1;
+        while (end < all.size() && centerOf(all[end].rect).y < bottom) ++end;
+        std::stable_sort(all.begin() + static_cast<std::ptrdiff_t>(row),
+                         all.begin() + static_cast<std::ptrdiff_t>(end),
+                         [](const Reachable& a, const Reachable& b) { return a.rect.x < b.rect.x; });
+        ordered.insert(ordered.end(), all.begin() + static_cast<std::ptrdiff_t>(row),
+                       all.begin() + static_cast<std::ptrdiff_t>(end));
+        row = end;
+    }
+    return ordered;
+}
+
+// Among the controls lying ahead in that direction, the best scores high for being straight ahead
+// and near: the cosine of the angle over the distance.
+Selectable* nearestAhead(const std::vector<Reachable>& controls, const Reachable& from, glm::vec2 dir) {
+    Selectable* best = nullptr;
+    float best_score = 0.0f;
+    for (const Reachable& r : controls) {
+        const glm::vec2 to = centerOf(r.rect) - centerOf(from.rect);
+        const float ahead = glm::dot(to, dir);
+        if (r.control == from.control || ahead <= 0.0f) continue;
+        const float score = ahead / glm::dot(to, to);
         if (score > best_score) {
             best_score = score;
-            best = s;
+            best = r.control;
         }
     }
     return best;
+}
+
+}  // namespace
+
+// Left and Right step through the reading order, so they reach every control of a panel, from
+// row to row; Up and Down go to the nearest control above or below.
+Selectable* neighbour(const UiLayout& layout, const Selectable* from, glm::vec2 dir) {
+    const std::vector<Reachable> controls = readingOrder(layout);
+    if (controls.empty()) return nullptr;
+    auto at =
+        std::find_if(controls.begin(), controls.end(), [&](const Reachable& r) { return r.control == from; });
+    if (at == controls.end()) return controls.front().control;
+    if (dir.y != 0.0f) return nearestAhead(controls, *at, dir);
+    if (dir.x > 0.0f) return at + 1 == controls.end() ? nullptr : (at + 1)->control;
+    return at == controls.begin() ? nullptr : (at - 1)->control;
 }
 
 void UiSystem::setWindowSize(int width, int height) {
@@ -129,14 +179,18 @@ void UiSystem::deliver(Scene& scene, const UiLayout& layout, const Event& e) {
         case Event::Kind::Down:
             down(scene, layout, e.id, e.point);
             break;
-        case Event::Kind::Move:
+        case Event::Kind::Move: {
+            bool holds = false;
             forHeld(scene, e.id, [&](UiControl& c) {
+                holds = true;
                 if (auto* stick = dynamic_cast<Joystick*>(&c)) stick->drag(e.point);
                 if (auto* slider = dynamic_cast<Slider*>(&c))
                     if (const UiNode* n = layout.find(slider->object()))
                         slider->setFraction(sliderFraction(*n, e.point));
             });
+            if (!holds && e.id == kMousePointer) hover(layout, e.point);
             break;
+        }
         case Event::Kind::Up:
             forHeld(scene, e.id, [&](UiControl& c) {
                 c.letGo();
@@ -169,9 +223,18 @@ void UiSystem::down(Scene&, const UiLayout& layout, int id, glm::vec2 point) {
     }
 }
 
+// The mouse over a control that keys can reach gives it the focus, so the button under the mouse
+// shows its frame and Enter presses what the player points at.
+void UiSystem::hover(const UiLayout& layout, glm::vec2 point) {
+    auto* s = dynamic_cast<Selectable*>(controlAt(layout, point));
+    if (s && s->navigable && usable(*s) && !s->focused()) setFocusedControl(s->object());
+}
+
 void UiSystem::navigate(Scene& scene, const UiLayout& layout, const Input& input) {
     Selectable* focus = focusedControl(scene);
-    if (focus && (!usable(*focus) || !layout.find(focus->object()))) focus = nullptr;
+    // A focused control under an open panel (the loading panel over a pressed button) is out of
+    // reach: Enter does not press it again, and the arrows start from the panel's first control.
+    if (focus && (!usable(*focus) || !reachable(layout, *focus))) focus = nullptr;
     auto pressed = [&](Key key, PadButton pad) { return input.keyPressed(key) || input.padPressed(pad); };
     if (focus && (input.keyPressed(Key::Return) || input.padPressed(PadButton::A))) {
         if (auto* button = dynamic_cast<Button*>(focus)) button->press();

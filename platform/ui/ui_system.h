@@ -26,7 +26,8 @@ class UiSystem {
     int width() const { return width_; }
     int height() const { return height_; }
 
-    /// A finger (or the mouse) touches, moves or lifts at a point in window pixels, y down.
+    /// A finger (or the mouse) touches, moves or lifts at a point in window pixels, y down. The
+    /// mouse moving with no button held hovers: the control under it takes the focus.
     void pointerDown(int id, glm::vec2 point);
     void pointerMove(int id, glm::vec2 point);
     void pointerUp(int id, glm::vec2 point);
@@ -48,6 +49,7 @@ class UiSystem {
     };
     void deliver(Scene& scene, const UiLayout& layout, const Event& e);
     void down(Scene& scene, const UiLayout& layout, int id, glm::vec2 point);
+    void hover(const UiLayout& layout, glm::vec2 point);
     void navigate(Scene& scene, const UiLayout& layout, const Input& input);
 
     int width_ = 1280;
@@ -56,11 +58,17 @@ class UiSystem {
 };
 
 /// The control that a touch at `point` reaches: the topmost one under it, unless a picture that
-/// blocks touches lies above it. nullptr when there is none.
+/// blocks touches or an open Panel lies above it. nullptr when there is none.
 UiControl* controlAt(const UiLayout& layout, glm::vec2 point);
 
+/// True when a touch at the middle of `control` reaches it: keys and pads reach only such
+/// controls, and only such a control shows the focus frame.
+bool reachable(const UiLayout& layout, const Selectable& control);
+
 /// The control that focus moves to from `from` in direction `dir` ((1, 0) right, (0, -1) up in window
-/// pixels), or nullptr. With no `from`, the first control: topmost, then leftmost.
+/// pixels), or nullptr. Left and Right follow the reading order (rows from the top, each from the
+/// left); Up and Down go to the nearest control that way. With no reachable `from`, the first
+/// control in reading order.
 Selectable* neighbour(const UiLayout& layout, const Selectable* from, glm::vec2 dir);
 
 }  // namespace golazor

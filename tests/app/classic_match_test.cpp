@@ -7,6 +7,7 @@
 
 #include "app/headless_runner.h"
 #include "tests/support/dumps.h"
+#include "tests/support/log_check.h"
 
 namespace golazor {
 namespace {
@@ -38,7 +39,7 @@ TEST(ClassicMatch, TheBotPlaysAWholeMatchToTimesUp) {
     const HeadlessResult r = playMatch(2);
     ASSERT_TRUE(r.ok);
     const json& end = finalDump(r);
-    for (const std::string& line : r.log) EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+    testing::expectNoLookupFailures(r.log);
 
     EXPECT_EQ(end["time_scale"].get<float>(), 0.0f) << "the match stops the game";
     EXPECT_EQ(labelIn(end, "Hud/TextTime"), "00:00");
@@ -61,7 +62,8 @@ TEST(ClassicMatch, TheBotPlaysAWholeMatchToTimesUp) {
     const int rounds = std::stoi(tweet.substr(slash + 1, head_end - slash - 1));
     const std::string grid = tweet.substr(head_end + 1);
     EXPECT_EQ(grid.find_first_not_of("+*-vx\n"), std::string::npos) << tweet;
-    for (const char symbol : std::string("+*-v")) EXPECT_NE(grid.find(symbol), std::string::npos) << symbol << "\n" << tweet;
+    for (const char symbol : std::string("+*-v"))
+        EXPECT_NE(grid.find(symbol), std::string::npos) << symbol << "\n" << tweet;
     // Every closed round ends at the goal, with a goal or a miss.
     int closed = 0;
     for (size_t at = grid.find('\n'); at != std::string::npos; at = grid.find('\n', at + 1)) {
@@ -73,8 +75,10 @@ TEST(ClassicMatch, TheBotPlaysAWholeMatchToTimesUp) {
 }
 
 TEST(ClassicMatch, AnotherSeedPlaysAnotherMatch) {
+    const HeadlessResult second = playMatch(5);
+    testing::expectNoLookupFailures(second.log);
     const std::string a = finalDump(playMatch(2))["prefs"]["strings"].value("tweet", "");
-    const std::string b = finalDump(playMatch(5))["prefs"]["strings"].value("tweet", "");
+    const std::string b = finalDump(second)["prefs"]["strings"].value("tweet", "");
     EXPECT_FALSE(b.empty());
     EXPECT_NE(a, b);
 }

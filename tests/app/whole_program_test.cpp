@@ -8,6 +8,7 @@
 
 #include "app/headless_runner.h"
 #include "tests/support/dumps.h"
+#include "tests/support/log_check.h"
 
 namespace golazor {
 namespace {
@@ -51,7 +52,11 @@ class WholeProgram : public ::testing::Test {
             key(22.1, "Escape", false),
             dump(22.5, "resumed"),
             dump(kOver, "over"),
-            press(kOver + 0.5, "Shell/Gameover/Info/ButtonStats"),
+            // The panel focuses "Again"; the button left of it is "Stats".
+            key(kOver + 0.5, "Left", true),
+            key(kOver + 0.6, "Left", false),
+            key(kOver + 0.7, "Return", true),
+            key(kOver + 0.8, "Return", false),
             dump(kOver + 1.5, "stats"),
             press(kOver + 2.0, "ButtonTryAgain"),
             dump(kOver + 4.0, "again"),
@@ -84,6 +89,11 @@ class WholeProgram : public ::testing::Test {
 };
 
 HeadlessResult* WholeProgram::result_ = nullptr;
+
+TEST_F(WholeProgram, NoLookUpFailsOnTheWay) {
+    ASSERT_TRUE(result_->ok);
+    testing::expectNoLookupFailures(result_->log);
+}
 
 TEST_F(WholeProgram, StartsAtTheMenuAndShowsTheTutorialOnTheFirstMatch) {
     ASSERT_TRUE(result_->ok);
@@ -122,8 +132,8 @@ TEST_F(WholeProgram, TheMatchEndsAndTheStatsShowIt) {
     EXPECT_GE(ints.value("Goals", 0), 1);
     EXPECT_EQ(labelIn(stats, "TextLabels"), "Time\nGoals\nShoots\nPerfects");
     EXPECT_EQ(labelIn(stats, "TextValues"), "04:00\n" + std::to_string(ints.value("Goals", -1)) + "\n" +
-                                              std::to_string(ints.value("Shoots", -1)) + "\n" +
-                                              std::to_string(ints.value("Shoots_perfect", -1)));
+                                                std::to_string(ints.value("Shoots", -1)) + "\n" +
+                                                std::to_string(ints.value("Shoots_perfect", -1)));
 }
 
 TEST_F(WholeProgram, TryingAgainSkipsTheTutorial) {

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "app/headless_runner.h"
+#include "tests/support/log_check.h"
 
 namespace golazor {
 namespace {
@@ -106,7 +107,7 @@ HeadlessResult* SandboxRun::result_ = nullptr;
 
 TEST_F(SandboxRun, LoadsCleanWithTheRigInPlace) {
     ASSERT_TRUE(result_->ok);
-    for (const std::string& line : result_->log) EXPECT_EQ(line.find("not found"), std::string::npos) << line;
+    testing::expectNoLookupFailures(result_->log);
     const json& d = at("start");
     const json cam = object(d, "Main Camera");
     EXPECT_NEAR(cam["position"][0].get<float>(), 0.69f, 1e-3f);

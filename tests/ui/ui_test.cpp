@@ -187,12 +187,19 @@ TEST_F(UiTest, ArrowsAndDpadMoveTheFocusEnterAndAPress) {
         bool use_pad;
         const char* focus;
     };
+    // Left and Right read the controls row by row; Up and Down go straight up or down.
     const Step steps[] = {
         {Key::Right, PadButton::DpadRight, false, "TopRight"},
-        {Key::Right, PadButton::DpadRight, false, "TopRight"},  // nothing further right
-        {Key::Down, PadButton::DpadDown, true, "BottomRight"},
-        {Key::Left, PadButton::DpadLeft, false, "BottomLeft"},
-        {Key::Up, PadButton::DpadUp, true, "TopLeft"},
+        {Key::Right, PadButton::DpadRight, true, "BottomLeft"},  // on to the next row
+        {Key::Right, PadButton::DpadRight, false, "BottomRight"},
+        {Key::Right, PadButton::DpadRight, false, "BottomRight"},  // nothing after the last
+        {Key::Up, PadButton::DpadUp, true, "TopRight"},
+        {Key::Left, PadButton::DpadLeft, false, "TopLeft"},
+        {Key::Left, PadButton::DpadLeft, true, "TopLeft"},  // nothing before the first
+        {Key::Down, PadButton::DpadDown, true, "BottomLeft"},
+        {Key::Left, PadButton::DpadLeft, false, "TopRight"},  // back to the row above
+        {Key::Up, PadButton::DpadUp, false, "TopRight"},      // nothing above
+        {Key::Left, PadButton::DpadLeft, false, "TopLeft"},
     };
     for (const Step& s : steps) {
         if (s.use_pad) {
@@ -305,6 +312,93 @@ TEST_F(UiTest, ClicksNeedPressAndReleaseOnTheButtonAndPanelsBlockThem) {
     object("ButtonOk").get<Button>().interactable = false;
     frame();
     EXPECT_EQ(calls().size(), 1u);
+}
+
+// The shape of a playing scene: the game-over panel comes first in the tree, the match's own
+// controls after it, on a canvas drawn below the panels; the floating joystick's zone covers the
+// left half of the screen and so the panel's left button.
+class UiPanelTest : public UiTest {
+  protected:
+    void SetUp() override {
+        json panel =
+            placed("Info", 0, 0, 1000, 700,
+                   json::array({{{"type", "Panel"}}, {{"type", "Image"}, {"color", {0, 0, 0, 0.9}}}}),
+                   json::array({button("ButtonStats", -330, -250), button("ButtonRestart", 0, -250),
+                                button("ButtonHome", 330, -250)}));
+        json gameover = {{"name", "Gameover"}, {"children", {panel}}};
+        json zone = placed("FloatingJoystick", -480, 0, 960, 1080,
+                           json::array({{{"type", "Joystick"}, {"floating", true}}}));
+        json controls = {
+            {"name", "Controls"},
+            {"components", {{{"type", "Canvas"}, {"sort_order", -1}}}},
+            {"children", {zone, button("ButtonAction", 800, -400, false), button("ButtonCamera", 800, 400)}}};
+        start({gameover, controls});
+    }
+    void click(glm::vec2 at) {
+        ui.pointerDown(UiSystem::kMousePointer, at);
+        ui.pointerUp(UiSystem::kMousePointer, at);
+        frame();
+    }
+};
+
+TEST_F(UiPanelTest, AnOpenPanelTakesEveryTouchFromTheControlsBelowIt) {
+    for (const char* name : {"ButtonStats", "ButtonRestart", "ButtonHome"}) {
+        click(centerOf(name));
+        EXPECT_EQ(calls().back(), name);
+    }
+    // The panel's buttons are drawn over the match's controls, whatever the tree order.
+    const UiLayout layout = layoutScene(t.scene(), kWidth, kHeight);
+    EXPECT_LT(layout.find(object("FloatingJoystick")) - layout.nodes.data(),
+              layout.find(object("ButtonStats")) - layout.nodes.data());
+    EXPECT_EQ(layout.find(object("ButtonStats"))->parent, layout.find(object("Info")) - layout.nodes.data());
+
+    // Outside the panel too: the action button, the camera button, the joystick's zone.
+    calls().clear();
+    for (const char* name : {"ButtonAction", "ButtonCamera"}) click(centerOf(name));
+    ui.pointerDown(1, glm::vec2(40.0f, 40.0f));
+    frame();
+    EXPECT_TRUE(calls().empty());
+    EXPECT_FALSE(object("FloatingJoystick").get<Joystick>().held());
+    ui.pointerUp(1, glm::vec2(40.0f, 40.0f));
+
+    object("Gameover/Info").setActive(false);
+    click(centerOf("ButtonAction"));
+    EXPECT_EQ(calls(), (std::vector<std::string>{"ButtonAction"}));
+}
+
+TEST_F(UiPanelTest, KeysReachEveryControlOfTheOpenPanelInReadingOrder) {
+    setFocusedControl(object("ButtonRestart"));
+    const std::pair<Key, const char*> steps[] = {{Key::Left, "ButtonStats"},    {Key::Left, "ButtonStats"},
+                                                 {Key::Right, "ButtonRestart"}, {Key::Right, "ButtonHome"},
+                                                 {Key::Right, "ButtonHome"},    {Key::Up, "ButtonHome"}};
+    for (const auto& [key, focus] : steps) {
+        tapKey(key);
+        EXPECT_EQ(focusName(), focus);
+    }
+    tapKey(Key::Return);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"ButtonHome"}));
+
+    // A control under the panel keeps no reach: no Enter, no frame, and the arrows start on the panel.
+    setFocusedControl(object("ButtonCamera"));
+    tapKey(Key::Return);
+    EXPECT_EQ(calls().size(), 1u);
+    for (const UiDrawItem& item : buildUiDrawList(t.scene(), kWidth, kHeight).items)
+        EXPECT_NE(item.kind, UiDrawItem::Kind::Outline);
+    tapKey(Key::Down);
+    EXPECT_EQ(focusName(), "ButtonStats");
+}
+
+TEST_F(UiPanelTest, TheMouseHoverFocusesTheButtonUnderIt) {
+    ui.pointerMove(UiSystem::kMousePointer, centerOf("ButtonHome"));
+    frame();
+    EXPECT_EQ(focusName(), "ButtonHome");
+    // A finger does not hover, and nothing under the panel takes the focus.
+    ui.pointerMove(2, centerOf("ButtonStats"));
+    ui.pointerMove(UiSystem::kMousePointer, centerOf("ButtonCamera"));
+    frame();
+    EXPECT_EQ(focusName(), "ButtonHome");
+    tapKey(Key::Return);
+    EXPECT_EQ(calls(), (std::vector<std::string>{"ButtonHome"}));
 }
 
 TEST_F(UiTest, SliderFollowsTheFingerAndTheFocusedArrows) {

@@ -1,0 +1,26 @@
+#pragma once
+
+// The rule of every whole-mode and whole-program test: a look-up that fails in a start-up entry
+// point breaks a mode silently, with a "not found" line in the log as its only trace.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace golazor::testing {
+
+/// Fails the test once for every "not found" line of `log` that contains none of `expected`
+/// (the names of the look-ups the test means to fail).
+inline void expectNoLookupFailures(const std::vector<std::string>& log,
+                                   const std::vector<std::string_view>& expected = {}) {
+    for (const std::string& line : log) {
+        if (line.find("not found") == std::string::npos) continue;
+        bool named = false;
+        for (std::string_view name : expected) named = named || line.find(name) != std::string::npos;
+        EXPECT_TRUE(named) << "unexpected failed look-up: " << line;
+    }
+}
+
+}  // namespace golazor::testing

@@ -1,0 +1,19 @@
+// The look-up rule of the whole-mode tests catches what it should and lets named lines pass.
+
+#include "tests/support/log_check.h"
+
+#include <gtest/gtest-spi.h>
+
+namespace golazor {
+namespace {
+
+TEST(LogCheckTest, AFailedLookUpFailsTheTestUnlessItIsNamed) {
+    const std::vector<std::string> log = {
+        "player mode Classic", "'Heart' not found in scene 'Inferno' (in CameraController.onStarted)"};
+    EXPECT_NONFATAL_FAILURE(testing::expectNoLookupFailures(log), "'Heart' not found");
+    EXPECT_NONFATAL_FAILURE(testing::expectNoLookupFailures(log, {"'Music'"}), "unexpected failed look-up");
+    testing::expectNoLookupFailures(log, {"'Heart'"});
+}
+
+}  // namespace
+}  // namespace golazor
