@@ -196,7 +196,13 @@ TEST_F(HeadlessStoreTest, KilledAtAnyFrameTheStoreIsSoundAndHoldsEveryCompletedF
     std::mt19937 random(20261230);
     std::uniform_int_distribution<int> delay_us(0, 40000);
 
+#ifdef __SANITIZE_ADDRESS__
+    // Under the sanitizers each run takes a second or more to start: a score of kills still
+    // checks the same path, and the release build makes the hundred.
+    constexpr int kKills = 20;
+#else
     constexpr int kKills = 100;
+#endif
     int earliest = kScriptFrames;
     int latest = 0;
     for (int kill_number = 1; kill_number <= kKills; ++kill_number) {
@@ -204,7 +210,8 @@ TEST_F(HeadlessStoreTest, KilledAtAnyFrameTheStoreIsSoundAndHoldsEveryCompletedF
         fs::remove_all(out);
         const pid_t pid = startRunner(script, db, out);
         // The second dump's file appears once the first one is written whole.
-        ASSERT_TRUE(waitForFile(out / "f2.json", std::chrono::seconds(10)));
+        // Generous: a busy machine can take long to start a sanitized runner.
+        ASSERT_TRUE(waitForFile(out / "f2.json", std::chrono::seconds(60)));
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
         kill(pid, SIGKILL);
         int status = 0;
