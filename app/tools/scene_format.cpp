@@ -87,12 +87,14 @@ std::string oneLine(const ordered_json& value) {
     return out + (value.is_array() ? "]" : "}");
 }
 
-// `value` written at `indent`, its first line starting at column `column` (after its key).
+// `value` written at `indent`, its first line starting at column `column` (after its key); a
+// file's outermost value always takes a line per item.
 void write(const ordered_json& value, int indent, size_t column, std::string& out) {
     const std::string line = oneLine(value);
     // One more column for the comma that may follow.
     const bool fits = column + line.size() + 1 <= static_cast<size_t>(kSceneLineWidth);
-    if (!value.is_structured() || value.empty() || (depth(value) <= 2 && fits)) {
+    const bool outermost = indent == 0;
+    if (!value.is_structured() || value.empty() || (!outermost && depth(value) <= 2 && fits)) {
         out += line;
         return;
     }

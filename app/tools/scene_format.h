@@ -6,8 +6,9 @@
 
 namespace golazor {
 
-/// The one way scene files are written: two spaces of indent; a vector, a short list or a small
-/// object on one line when it fits in `kSceneLineWidth` columns; an object's keys in a fixed order
+/// The one way scene files are written: two spaces of indent; the file's outermost object a line
+/// per key; a vector, a short list or a small object on one line when it fits in
+/// `kSceneLineWidth` columns; an object's keys in a fixed order
 /// ("template", "name", "tag", "active", "position", "rotation", "scale", "set", "components",
 /// "children"), a component's "type" and "enabled" first and its fields as written.
 inline constexpr int kSceneLineWidth = 100;

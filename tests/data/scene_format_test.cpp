@@ -76,6 +76,9 @@ TEST(SceneFormatTest, WhatDoesNotFitBreaksAndTheFormIsStable) {
         << "a long scalar stays whole";
     EXPECT_EQ(text.back(), '\n');
     EXPECT_EQ(formatSceneText(text), text) << "a formatted file is in form";
+    EXPECT_EQ(formatSceneText(std::string(R"({"template": "Character_Humanoid", "name": "Player"})")),
+              "{\n  \"template\": \"Character_Humanoid\",\n  \"name\": \"Player\"\n}\n")
+        << "a file's outermost object takes a line per key";
     EXPECT_EQ(ordered_json::parse(text), doc) << "formatting changes no value";
 }
 
