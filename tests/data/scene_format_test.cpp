@@ -104,6 +104,16 @@ TEST(SceneFormatTest, AFilesFormNeverChangesTheTreeItBuilds) {
     EXPECT_TRUE(original.trees == dumpSceneTrees(one_line.path().string()).trees);
 }
 
+// Run build/golazor_format_scenes to put the files in form.
+TEST(SceneFormatTest, EveryFileInTheSceneFolderIsInTheWritersForm) {
+    const auto files = sceneFilesBelow(defaultSceneDir());
+    ASSERT_FALSE(files.empty());
+    for (const std::string& file : files) {
+        const std::string text = readAll(file);
+        EXPECT_TRUE(formatSceneText(text) == text) << file << " is not in scene form";
+    }
+}
+
 TEST(SceneFormatTest, TheWriterRewritesOrListsFilesNotInForm) {
     TempFolder folder("format_scenes_tool");
     fs::create_directories(folder.path() / "templates");
