@@ -24,6 +24,7 @@
 
 #include "platform/loop/log.h"
 #include "platform/prefs/preference_store.h"
+#include "tests/support/files.h"
 
 extern char** environ;
 
@@ -32,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using test::integrityOf;
 
 class HeadlessStoreTest : public ::testing::Test {
   protected:
@@ -172,20 +174,6 @@ int lastCompletedFrame(const fs::path& out, json& dump) {
         if (!dump.is_discarded()) break;
     }
     return frame;
-}
-
-std::string integrityOf(const fs::path& db) {
-    sqlite3* connection = nullptr;
-    sqlite3_open_v2(db.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr);
-    std::string answer = sqlite3_errmsg(connection);
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(connection, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
-        answer = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close_v2(connection);
-    return answer;
 }
 
 TEST_F(HeadlessStoreTest, KilledAtAnyFrameTheStoreIsSoundAndHoldsEveryCompletedFrame) {

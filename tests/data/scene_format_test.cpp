@@ -14,19 +14,13 @@
 
 #include "app/tools/scene_trees.h"
 #include "platform/loop/engine.h"
+#include "tests/support/files.h"
 
 namespace golazor {
 namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::ordered_json;
-
-std::string readAll(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 // A folder of its own below the temporary folder, removed afterwards.
 class TempFolder {
@@ -90,7 +84,7 @@ TEST(SceneFormatTest, AFilesFormNeverChangesTheTreeItBuilds) {
     TempFolder one_line("one_line_scenes");
     for (const std::string& file : sceneFilesBelow(scenes.string())) {
         const fs::path relative = fs::relative(file, scenes);
-        const std::string text = readAll(file);
+        const std::string text = test::readFile(file);
         for (const fs::path& root : {formatted.path(), one_line.path()})
             fs::create_directories((root / relative).parent_path());
         std::ofstream(formatted.path() / relative) << formatSceneText(text);
@@ -109,7 +103,7 @@ TEST(SceneFormatTest, EveryFileInTheSceneFolderIsInTheWritersForm) {
     const auto files = sceneFilesBelow(defaultSceneDir());
     ASSERT_FALSE(files.empty());
     for (const std::string& file : files) {
-        const std::string text = readAll(file);
+        const std::string text = test::readFile(file);
         EXPECT_TRUE(formatSceneText(text) == text) << file << " is not in scene form";
     }
 }
@@ -135,14 +129,15 @@ TEST(SceneFormatTest, TheWriterRewritesOrListsFilesNotInForm) {
     EXPECT_NE(out.find("Pitch.json: not in scene form"), std::string::npos) << out;
     EXPECT_EQ(out.find("Ball.json"), std::string::npos) << out;
     EXPECT_EQ(run(dir, out), 0) << out;
-    EXPECT_EQ(readAll(folder.path() / "Pitch.json"),
+    EXPECT_EQ(test::readFile(folder.path() / "Pitch.json"),
               "{\n  \"objects\": [\n    {\"name\": \"Goal\", \"position\": [0, 0, 1]}\n  ]\n}\n");
     EXPECT_EQ(run("--check " + dir, out), 0) << out;
 
     std::ofstream(folder.path() / "Broken.json") << "{\"objects\": [";
     EXPECT_EQ(run(dir, out), 1);
     EXPECT_NE(out.find("Broken.json: not valid JSON"), std::string::npos) << out;
-    EXPECT_EQ(readAll(folder.path() / "Broken.json"), "{\"objects\": [") << "a broken file is left as it is";
+    EXPECT_EQ(test::readFile(folder.path() / "Broken.json"), "{\"objects\": [")
+        << "a broken file is left as it is";
 }
 
 }  // namespace
