@@ -15,14 +15,14 @@
 #include "course/fence_controller.h"
 #include "course/obstacle_controller.h"
 #include "platform/render/animator.h"
-#include "tests/course/course_fixture.h"
+#include "tests/course/obstacle_fixture.h"
 
 namespace golazor {
 namespace {
 
-using test::CourseRig;
-using test::course_scene::kBallY;
-using test::course_scene::kLaneZ;
+using test::obstacles::CourseRig;
+using test::obstacles::course_scene::kBallY;
+using test::obstacles::course_scene::kLaneZ;
 
 constexpr float kStep = CourseRig::kStep;
 

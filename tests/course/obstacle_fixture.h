@@ -18,7 +18,7 @@
 #include "player/player_controller.h"
 #include "tests/player/player_fixture.h"
 
-namespace golazor::test {
+namespace golazor::test::obstacles {
 
 namespace course_scene {
 
@@ -191,4 +191,4 @@ struct CourseRig : PlayerPhysicsFirst, EngineHarness {
     }
 };
 
-}  // namespace golazor::test
+}  // namespace golazor::test::obstacles
