@@ -19,7 +19,7 @@ using test::sceneOf;
 class InheritanceProbe : public Controller {
   public:
     float speed = 0.0f;
-    SceneObject* target = nullptr;
+    Ref<SceneObject> target;
 };
 
 GOLAZOR_REGISTER(InheritanceProbe) {
@@ -75,11 +75,11 @@ TEST_F(TemplateInheritanceTest, ATemplateStartsFromAnotherAndChangesOnlyWhatDiff
         return scene.find(path).get<InheritanceProbe>();
     };
     EXPECT_EQ(probe("Kicker/Model").speed, 5.0f);
-    EXPECT_EQ(probe("Kicker/Model").target, &kicker);
+    EXPECT_EQ(probe("Kicker/Model").target.get(), &kicker);
     EXPECT_EQ(probe("Fast/Model").speed, 9.0f);
-    EXPECT_EQ(probe("Fast/Model").target, &scene.find("Fast"));
+    EXPECT_EQ(probe("Fast/Model").target.get(), &scene.find("Fast"));
     EXPECT_EQ(probe("Captain/Model").speed, 8.0f);
-    EXPECT_EQ(probe("Captain/Model").target, &scene.find("Captain/Ring"));
+    EXPECT_EQ(probe("Captain/Model").target.get(), &scene.find("Captain/Ring"));
     EXPECT_EQ(scene.find("Captain").tag(), "Obstacle");
 
     SceneObject& made = scene.instantiate("Captain", nullptr);
