@@ -65,11 +65,10 @@ bool stillInScene(const Scene& scene, const SceneObject* object) {
 }  // namespace
 
 void BallMoveController::onCreated() {
-    Camera* main = mainCamera(scene());
-    if (!main) throw LookupError("BallMoveController: no main camera");
-    cam = &main->object().get<CameraController>();
-    lensDistortion = main->lensDistortionSetting();
-    chromaticAberration = main->chromaticAberrationSetting();
+    Camera& main = findMainCamera(scene());
+    cam = &main.object().get<CameraController>();
+    lensDistortion = main.lensDistortionSetting();
+    chromaticAberration = main.chromaticAberrationSetting();
 }
 
 void BallMoveController::onStarted() {

@@ -8,6 +8,7 @@
 #include <fstream>
 #include <glm/gtc/constants.hpp>
 
+#include "platform/core/lookup_error.h"
 #include "platform/core/registry.h"
 #include "platform/data/scene_library.h"
 #include "platform/render/animator.h"
@@ -132,6 +133,16 @@ TEST_F(RenderFixture, MainCameraPrefersTheTagAndSkipsInactiveOnes) {
     EXPECT_EQ(mainCamera(t.scene())->object().name(), "Main Camera");
     t.scene().tryFindAny("Main Camera")->setActive(false);
     EXPECT_EQ(mainCamera(t.scene())->object().name(), "Other");
+    // With no camera left the look-up that ends a step fails with a "not found" line.
+    t.scene().tryFindAny("Other")->setActive(false);
+    EXPECT_EQ(mainCamera(t.scene()), nullptr);
+    try {
+        findMainCamera(t.scene());
+        ADD_FAILURE() << "no LookupError";
+    } catch (const LookupError& e) {
+        EXPECT_NE(std::string(e.what()).find("Main camera not found in scene"), std::string::npos)
+            << e.what();
+    }
 }
 
 // The camera looks along its forward axis: x to the right, y up, on a picture with its origin top-left.
