@@ -18,7 +18,7 @@
 #include "platform/loop/sequence.h"
 #include "tests/support/dumps.h"
 
-namespace golazor {
+namespace golazor::test {
 
 // Walks about at random in physics steps, turns in frames and blinks its child from a sequence.
 class DriftWalkerController : public Controller {
@@ -62,9 +62,6 @@ GOLAZOR_REGISTER(DriftTimeController) {
 namespace {
 
 using nlohmann::json;
-
-using testing::dumpNamed;
-using testing::objectAt;
 
 // FNV-1a over the dump's objects, with numbers cut to 4 decimals so the hash does not depend
 // on the last bits of a float's text.
@@ -410,4 +407,4 @@ TEST(HeadlessRunnerTest, PreferencesSurviveARestartOfTheProgram) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -27,7 +27,7 @@
 
 extern char** environ;
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -232,4 +232,4 @@ TEST_F(HeadlessStoreTest, KilledAtAnyFrameTheStoreIsSoundAndHoldsEveryCompletedF
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -11,7 +11,7 @@
 #include "platform/device/device_id.h"
 #include "platform/loop/log.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -128,4 +128,4 @@ TEST_F(DeviceIdFileTest, AMalformedFileIsReplacedInPlaceAndAMissingOneMade) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -18,7 +18,7 @@
 #include "platform/loop/log.h"
 #include "platform/prefs/preference_store.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -196,4 +196,4 @@ TEST_F(SmallDiskTest, LaterFlushesSaveWhatWaitedOnceTheDiskHasRoom) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

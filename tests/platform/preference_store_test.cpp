@@ -26,7 +26,7 @@
 
 extern char** environ;
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -435,4 +435,4 @@ TEST(PreferenceStoreJson, RejectsBadDocumentsNamingTheKeyAndWritesNothing) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

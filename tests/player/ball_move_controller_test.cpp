@@ -12,12 +12,8 @@
 #include "platform/ui/joystick.h"
 #include "tests/player/ball_pointer_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
-
-using test::BallRig;
-using test::BallSceneOptions;
-using test::kFrame;
 
 constexpr float kBackZ = -0.112999916f;
 constexpr float kFrontZ = 0.69329596f;
@@ -453,4 +449,4 @@ TEST(BallRestartTest, BackToTheStartAttachedEvenWithoutALensDistortion) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

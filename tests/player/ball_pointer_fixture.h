@@ -82,7 +82,7 @@ inline json ballScene(const BallSceneOptions& o = {}) {
             {{"name", "Ball_Effect"}, {"children", {{{"name", "Explosion"}, {"active", false}}}}});
     json ball = {{"name", "Ball"},
                  {"position", vec3Json(0.0f, 0.7760974f, -0.112999916f)},
-                 {"components", test::ballComponents()},
+                 {"components", ballComponents()},
                  {"children", ball_children}};
 
     json player = {{"name", "Player"},

@@ -21,11 +21,10 @@
 #define STBI_ONLY_PNG
 #include <stb/stb_image.h>
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TestEngine;
 
 struct Size {
     int width, height;
@@ -74,7 +73,7 @@ Picture load(const std::string& png) {
 class LayoutPictures : public ::testing::Test {
   protected:
     void SetUp() override {
-        prefix_ = test::displayPrefix();
+        prefix_ = displayPrefix();
         if (prefix_ == "-")
             GTEST_SKIP() << "no DISPLAY and no xvfb-run: install the xvfb package to draw real pictures";
         out_ = (fs::temp_directory_path() / ("golazor_layout_" + std::to_string(::getpid()))).string();
@@ -140,4 +139,4 @@ TEST_F(LayoutPictures, EveryButtonIsDrawnWholeWhereTheLayoutPutsItAtEveryShape) 
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

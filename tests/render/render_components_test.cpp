@@ -20,7 +20,7 @@
 #include "tests/support/test_engine.h"
 #include "platform/build_config.h"
 
-namespace golazor {
+namespace golazor::test {
 
 // Draws the camera's picture through its material, as the full-screen effect of the game does.
 class TestImagePass : public Controller {
@@ -51,7 +51,7 @@ json cameraObject(json camera = json::object()) {
 }
 
 struct RenderFixture : ::testing::Test {
-    testing::TestEngine t;
+    TestEngine t;
     void start(json objects) {
         t.engine.library().addScene("R", {{"objects", std::move(objects)}});
         ASSERT_TRUE(t.engine.start("R")) << ::testing::PrintToString(t.log.lines());
@@ -105,7 +105,7 @@ TEST_F(RenderFixture, BadRenderDataFailsTheLoadNamingTheObject) {
             {"clips", {{{"name", "X"}, {"idle", true}, {"tracks", {{"A", {{"spin", {}}}}}}}}}}}}},
     };
     for (const json& c : cases) {
-        testing::TestEngine fresh;
+        TestEngine fresh;
         fresh.engine.library().addScene("Bad", {{"objects", {c}}});
         EXPECT_FALSE(fresh.engine.start("Bad")) << c.dump();
         EXPECT_TRUE(fresh.log.contains("Broken")) << c.dump();
@@ -441,7 +441,7 @@ TEST_F(RenderFixture, BoolClipHoldsItsLastPoseAndPauseFreezesIt) {
 
 // Every scene file and template the project ships loads with its render data.
 TEST(RenderScenes, DemoAndCharacterTemplatesLoadCleanly) {
-    testing::TestEngine t;
+    TestEngine t;
     ASSERT_TRUE(t.engine.start("Demo")) << ::testing::PrintToString(t.log.lines());
     t.frames(30);
     for (const auto& line : t.log.lines()) EXPECT_EQ(line.find("Render"), std::string::npos) << line;
@@ -459,4 +459,4 @@ TEST(RenderScenes, DemoAndCharacterTemplatesLoadCleanly) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -22,7 +22,7 @@
 #include "platform/build_config.h"
 #include "tests/support/display.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
@@ -59,7 +59,7 @@ struct Picture {
 class UiPictures : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        const std::string prefix = test::displayPrefix();
+        const std::string prefix = displayPrefix();
         if (prefix == "-") return;
         dir_ = fs::temp_directory_path() / ("golazor_ui_pictures_" + std::to_string(::getpid()));
         fs::create_directories(dir_ / "scenes");
@@ -164,4 +164,4 @@ TEST_F(UiPictures, AHugeLabelWrapsInsideItsBox) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

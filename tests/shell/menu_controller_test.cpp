@@ -13,10 +13,9 @@
 #include "tests/support/test_engine.h"
 #include "platform/build_config.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
-using testing::TestEngine;
 
 TEST(ModeTests, SubstringRulesOfTheSevenScenes) {
     struct Case {
@@ -316,4 +315,4 @@ TEST(RunTimerTest, CountsScaledTimeAndStandsStillWhilePaused) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-namespace golazor::testing {
+namespace golazor::test {
 
 /// Fails the test once for every "not found" line of `log` that contains none of `expected`
 /// (the names of the look-ups the test means to fail).
@@ -23,4 +23,4 @@ inline void expectNoLookupFailures(const std::vector<std::string>& log,
     }
 }
 
-}  // namespace golazor::testing
+}  // namespace golazor::test
