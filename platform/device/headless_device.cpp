@@ -1,4 +1,5 @@
 #include "platform/device/headless_device.h"
+
 #include "platform/build_config.h"
 
 namespace golazor {

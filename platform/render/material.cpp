@@ -6,11 +6,11 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/build_config.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/log.h"
-#include "platform/build_config.h"
 
 namespace golazor {
 namespace {

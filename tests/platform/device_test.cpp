@@ -2,8 +2,8 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/device/headless_device.h"
 #include "platform/build_config.h"
+#include "platform/device/headless_device.h"
 
 namespace golazor::test {
 namespace {

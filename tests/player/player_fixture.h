@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "tests/player/ball_components.h"
 #include "classic/camera_controller.h"
 #include "course/obstacle_controller.h"
 #include "platform/audio/sound_source.h"
@@ -32,6 +31,7 @@
 #include "shell/custom_post_processing.h"
 #include "shell/menu_controller.h"
 #include "tests/platform/engine_fixture.h"
+#include "tests/player/ball_components.h"
 
 namespace golazor::test {
 

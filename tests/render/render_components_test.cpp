@@ -8,6 +8,7 @@
 #include <fstream>
 #include <glm/gtc/constants.hpp>
 
+#include "platform/build_config.h"
 #include "platform/core/lookup_error.h"
 #include "platform/core/registry.h"
 #include "platform/data/scene_library.h"
@@ -18,7 +19,6 @@
 #include "platform/render/render_image.h"
 #include "platform/render/renderers.h"
 #include "tests/support/test_engine.h"
-#include "platform/build_config.h"
 
 namespace golazor::test {
 

@@ -234,8 +234,8 @@ class MatchScreenshot : public Screenshots {
         std::fclose(f);
         const std::string command =
             "ASAN_OPTIONS=detect_leaks=0 " + prefix + GOLAZOR_SCREENSHOT_BIN +
-            " --scene Classic --seconds 10.5 --bot classic --seed 2 --prefs " + prefs + " --out " + match_out_ +
-            " --probe Round/Friend_hit/Body/Model/Head --probe Porteria/Frame/Bar" +
+            " --scene Classic --seconds 10.5 --bot classic --seed 2 --prefs " + prefs + " --out " +
+            match_out_ + " --probe Round/Friend_hit/Body/Model/Head --probe Porteria/Frame/Bar" +
             " --probe Round/Enem_row/Enem1/Body/Model/Head --probe Pitch/Line_box 2>&1";
         FILE* pipe = popen(command.c_str(), "r");
         ASSERT_NE(pipe, nullptr);

@@ -6,16 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/sound_source.h"
+#include "platform/build_config.h"
 #include "platform/ui/button.h"
 #include "player/player_controller.h"
 #include "shell/game_controller.h"
 #include "shell/modes.h"
 #include "tests/support/test_engine.h"
-#include "platform/build_config.h"
 
 namespace golazor::test {
 namespace {
-
 
 TEST(ModeTests, SubstringRulesOfTheSevenScenes) {
     struct Case {
