@@ -219,6 +219,19 @@ INSTANTIATE_TEST_SUITE_P(BallEffect, BallTagRestoreTest, ::testing::Bool(),
                              return std::string(info.param ? "WithBallEffect" : "WithoutBallEffect");
                          });
 
+// An obstacle destroyed while knocked out is not touched again: its re-arming ends with one
+// line in the log, and the ball still comes home.
+TEST(BallTagRestoreTest, AnObstacleDestroyedMeanwhileIsLeftAlone) {
+    BallRig r;
+    makeFree(r);
+    r.ball().onTriggerEntered(r.collider("Rock"));
+    r.scene().destroy(r.object("Rock"));
+    r.seconds(1.2f);
+    EXPECT_EQ(r.scene().tryFindAny("Rock"), nullptr);
+    EXPECT_EQ(r.logLines("the object the ball touched was destroyed").size(), 1u);
+    EXPECT_FALSE(r.ball().free);
+}
+
 TEST(BallReturnTest, AKnockedOutObstacleSendsTheBallHomeFast) {
     BallRig r;
     makeFree(r);
