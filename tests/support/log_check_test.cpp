@@ -15,5 +15,13 @@ TEST(LogCheckTest, AFailedLookUpFailsTheTestUnlessItIsNamed) {
     expectNoLookupFailures(log, {"'Heart'"});
 }
 
+TEST(LogCheckTest, AnEmptyKeptReferenceFailsLikeALookUp) {
+    const std::vector<std::string> log = {
+        "PlayerController.anim is not set, or what it named was destroyed, on 'Player' (in "
+        "PlayerController.Jump on 'Player')"};
+    EXPECT_NONFATAL_FAILURE(expectNoLookupFailures(log), "PlayerController.anim is not set");
+    expectNoLookupFailures(log, {"PlayerController.anim"});
+}
+
 }  // namespace
 }  // namespace golazor::test
