@@ -58,8 +58,8 @@ bool contains(const std::string& text, const char* part) {
 }  // namespace
 
 void BallMoveController::onCreated() {
+    cam = &mainCameraRig(scene());
     Camera& main = findMainCamera(scene());
-    cam = &main.object().get<CameraController>();
     lensDistortion = main.lensDistortionSetting();
     chromaticAberration = main.chromaticAberrationSetting();
 }

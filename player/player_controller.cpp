@@ -92,10 +92,9 @@ constexpr float kHiddenPanelY = -10000.0f;
 }  // namespace
 
 void PlayerController::onCreated() {
-    Camera& main_camera = findMainCamera(scene());
-    cam = &main_camera.object().get<CameraController>();
+    cam = &mainCameraRig(scene());
     if (SceneObject* share = tryFind("ShareController")) share_controller = &share->get<ShareController>();
-    bloom = main_camera.bloomSetting();
+    bloom = findMainCamera(scene()).bloomSetting();
     // The joystick is looked up after its variant is switched on, so it is found; the other
     // variant's field stays empty.
     if (prefs().getInt("FixedJoystick") == 1) {
