@@ -135,7 +135,8 @@ void ClassicBot::aim(Scene& scene, Input& input) {
             lined_up_ = true;
         }
         // First step sideways so the way to the teammate runs through the chosen opening.
-        const float want = std::clamp((crossingTarget(scene) - r * friend_x) / (1.0f - r), kLaneLeft, kLaneRight);
+        const float want =
+            std::clamp((crossingTarget(scene) - r * friend_x) / (1.0f - r), kLaneLeft, kLaneRight);
         if (std::abs(want - from) > 0.05f && waited_ < kStepTime) {
             waited_ += kFrame;
             input.setAxisOverride("Horizontal", clamp1((want - from) * 4.0f));
@@ -157,8 +158,12 @@ void ClassicBot::aim(Scene& scene, Input& input) {
     const float cross = from + (at - from) * l.at_row;
     bool shoot = false;
     switch (plan_) {
-        case Plan::Careless: shoot = true; break;
-        case Plan::Gap: shoot = clearShot(scene, cross) || waited_ > kPatience; break;
+        case Plan::Careless:
+            shoot = true;
+            break;
+        case Plan::Gap:
+            shoot = clearShot(scene, cross) || waited_ > kPatience;
+            break;
         case Plan::Corridor:
             shoot = corridorShot(scene, cross) || (waited_ > 0.25f && clearShot(scene, cross)) ||
                     waited_ > kPatience;
@@ -182,7 +187,8 @@ bool ClassicBot::clearShot(Scene& scene, float cross_x) const {
     for (int i = 0; i < EnemyRowController::kPlaces; ++i) {
         const SceneObject& place = row.child(i);
         if (!place.activeSelf()) continue;
-        if (std::abs(place.position().x + ahead - cross_x) < kDefenderHalf + kBallRadius + kRoom) return false;
+        if (std::abs(place.position().x + ahead - cross_x) < kDefenderHalf + kBallRadius + kRoom)
+            return false;
     }
     return true;
 }
@@ -198,7 +204,8 @@ bool ClassicBot::corridorShot(Scene& scene, float cross_x) const {
         // Tight, but the defenders either side must still miss the ball.
         for (int i = 0; i < EnemyRowController::kPlaces; ++i) {
             const SceneObject& place = row.child(i);
-            if (place.activeSelf() && std::abs(place.position().x + ahead - cross_x) < kDefenderHalf + kBallRadius)
+            if (place.activeSelf() &&
+                std::abs(place.position().x + ahead - cross_x) < kDefenderHalf + kBallRadius)
                 return false;
         }
         return true;

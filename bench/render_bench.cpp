@@ -11,7 +11,7 @@ namespace golazor {
 namespace {
 
 void BM_RenderFrameBuild(benchmark::State& state) {
-    testing::TestEngine t;
+    test::TestEngine t;
     if (!bench::startMatchSizeScene(t.engine)) {
         state.SkipWithError("the benchmark scene did not load");
         return;
@@ -31,7 +31,7 @@ BENCHMARK(BM_RenderFrameBuild);
 
 // A whole frame of the game loop without drawing: game code, animators and the frame list.
 void BM_RenderFrameWithAnimators(benchmark::State& state) {
-    testing::TestEngine t;
+    test::TestEngine t;
     if (!bench::startMatchSizeScene(t.engine)) {
         state.SkipWithError("the benchmark scene did not load");
         return;

@@ -58,7 +58,7 @@ void BM_GlFrame(benchmark::State& state) {
     renderer.setViewport(1280, 720);
     renderer.setOffscreen(true);
     renderer.setRenderScale(static_cast<float>(state.range(2)) / 100.0f);
-    testing::TestEngine t;
+    test::TestEngine t;
     if (!renderer.init() || !bench::startMatchSizeScene(t.engine)) {
         state.SkipWithError("the renderer or the scene did not start");
         return;

@@ -101,6 +101,10 @@ glm::vec3 insideUnitSphere(Random& random) {
 
 }  // namespace
 
+CameraController& mainCameraRig(Scene& scene) {
+    return findMainCamera(scene).object().get<CameraController>();
+}
+
 void CameraController::onStarted() {
     ball = &find("Ball");
     pos_start = object().position();

@@ -111,4 +111,8 @@ class CameraController : public Controller {
     CameraFollowWatch* follow_watch_ = nullptr;
 };
 
+/// The rig on the scene's main camera; throws LookupError when there is no main camera or it
+/// carries no rig.
+CameraController& mainCameraRig(Scene& scene);
+
 }  // namespace golazor

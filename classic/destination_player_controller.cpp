@@ -44,12 +44,6 @@ float squaredDistance(const glm::vec3& a, const glm::vec3& b) {
     return glm::dot(d, d);
 }
 
-CameraController& mainRig(Scene& scene) {
-    Camera* main = mainCamera(scene);
-    if (!main) throw LookupError("DestinationPlayerController: no main camera");
-    return main->object().get<CameraController>();
-}
-
 }  // namespace
 
 void DestinationPlayerController::onStarted() {
@@ -62,7 +56,7 @@ void DestinationPlayerController::onStarted() {
     player_controller = &player->get<PlayerController>();
     ButtonAction = &find("ButtonAction");
     pos_action = ButtonAction->position();
-    cam = &mainRig(scene());
+    cam = &mainCameraRig(scene());
     HideActionButton();
     enemy_row_controller = &find("Enem_row").get<EnemyRowController>();
     new_player_pos = player->position();
@@ -222,9 +216,7 @@ Sequence DestinationPlayerController::CountdownHit() {
     row.setLocalPosition({row_local.x, kSunkRowY, row_local.z});
     body.setActive(false);
     co_await seconds(0.3f);
-    Camera* main = mainCamera(scene());
-    if (!main) throw LookupError("DestinationPlayerController: no main camera");
-    main->object().setRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    findMainCamera(scene()).object().setRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
     use(player_controller, "player_controller").BigHit();
     co_await seconds(2.0f);
     find("Plane_start").get<ScrollTex>().ScrollY = kBigHitScrollY;

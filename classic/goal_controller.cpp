@@ -6,12 +6,10 @@
 #include "classic/scroll_tex.h"
 #include "classic/share_controller.h"
 #include "platform/audio/sound_source.h"
-#include "platform/core/lookup_error.h"
 #include "platform/core/registry.h"
 #include "platform/core/transform.h"
 #include "platform/loop/time.h"
 #include "platform/physics/collider.h"
-#include "platform/render/camera.h"
 #include "player/ball_move_controller.h"
 #include "player/player_controller.h"
 
@@ -38,9 +36,7 @@ constexpr int kHighView = 2;
 }  // namespace
 
 void GoalController::onStarted() {
-    Camera* main = mainCamera(scene());
-    if (!main) throw LookupError("GoalController: the scene has no main camera");
-    camera_controller = &main->object().get<CameraController>();
+    camera_controller = &mainCameraRig(scene());
     scroll_tex = &find("Plane_start").get<ScrollTex>();
     porteria = &find("Porteria");
     porteria_pos_start = porteria->position();

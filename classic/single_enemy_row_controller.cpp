@@ -8,7 +8,6 @@
 #include "platform/core/scene_object.h"
 #include "platform/device/device.h"
 #include "platform/physics/collider.h"
-#include "platform/render/camera.h"
 #include "platform/render/renderers.h"
 #include "player/ball_move_controller.h"
 #include "player/player_controller.h"
@@ -61,9 +60,7 @@ void SingleEnemyRowController::PlayerFail(bool sound_error) {
             p.rounds = p.rounds - 1;
             find("Sound_failed").get<SoundSource>().play();
             find("SoccerBall").get<Outline>().enabled = false;
-            Camera* main = mainCamera(scene());
-            if (!main) throw LookupError("SingleEnemyRowController: no main camera");
-            main->object().get<CameraController>().ClassicFall();
+            mainCameraRig(scene()).ClassicFall();
         } else if (sound_error) {
             errorFlash();
         }

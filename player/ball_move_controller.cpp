@@ -55,21 +55,13 @@ bool contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
 
-// An object held across a wait may have been destroyed by then; only its address is compared.
-bool stillInScene(const Scene& scene, const SceneObject* object) {
-    for (const auto& o : scene.objects())
-        if (o.get() == object) return true;
-    return false;
-}
-
 }  // namespace
 
 void BallMoveController::onCreated() {
-    Camera* main = mainCamera(scene());
-    if (!main) throw LookupError("BallMoveController: no main camera");
-    cam = &main->object().get<CameraController>();
-    lensDistortion = main->lensDistortionSetting();
-    chromaticAberration = main->chromaticAberrationSetting();
+    cam = &mainCameraRig(scene());
+    Camera& main = findMainCamera(scene());
+    lensDistortion = main.lensDistortionSetting();
+    chromaticAberration = main.chromaticAberrationSetting();
 }
 
 void BallMoveController::onStarted() {
@@ -299,16 +291,17 @@ Sequence BallMoveController::FollowTimeout() {
 Sequence BallMoveController::CountdownReturn(Ref<SceneObject> touched) {
     co_await seconds(0.1f);
     Return();
-    if (SceneObject* effect = tryFind("Ball_Effect")) {
+    // Both objects are held across a wait, and either may have been destroyed by then.
+    if (Ref<SceneObject> effect = tryFind("Ball_Effect")) {
         co_await seconds(0.5f);
-        if (!stillInScene(scene(), effect)) throw LookupError("Ball_Effect was destroyed");
+        if (!effect) throw LookupError("Ball_Effect was destroyed");
         effect->setParent(&object());
         effect->setLocalPosition(glm::vec3(0.0f));
         effect->child(0).setActive(false);
     }
     co_await seconds(0.5f);
     // Whatever was touched gets the tag back, the pointer included.
-    if (!stillInScene(scene(), touched)) throw LookupError("the object the ball touched was destroyed");
+    if (!touched) throw LookupError("the object the ball touched was destroyed");
     touched->setTag("Obstacle");
 }
 

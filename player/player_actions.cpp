@@ -35,7 +35,7 @@ bool PlayerController::canAct() const {
 void PlayerController::Jump() {
     if (!can_jump || !is_active || !canAct()) return;
     if (show_pointer) TogglePointer();
-    ballMove().Return();
+    use(ball, "ball").Return();
     sound("Sound_jump").play();
     // The ball cannot touch anything during the jump.
     find("Ball").get<Collider>().setEnabled(false);
@@ -43,12 +43,12 @@ void PlayerController::Jump() {
     ActiveTimeout(0.4f);
     bool two = false;
     if (powerup == "jump") {
-        animator().SetTrigger("Jump2");
+        use(anim, "anim").SetTrigger("Jump2");
         ColliderJump2Timeout();
         UpdatePowerup();
         two = true;
     } else {
-        animator().SetTrigger("Jump");
+        use(anim, "anim").SetTrigger("Jump");
         SetPlayerCollider("jump");
     }
     TimeoutJump(two);
@@ -57,8 +57,8 @@ void PlayerController::Jump() {
 void PlayerController::Roll() {
     if (!can_roll || !is_active || !canAct()) return;
     if (show_pointer) TogglePointer();
-    ballMove().Return();
-    animator().SetTrigger("Roll");
+    use(ball, "ball").Return();
+    use(anim, "anim").SetTrigger("Roll");
     SetPlayerCollider("roll");
     is_active = false;
     // Rolling puts the fire out.
@@ -87,7 +87,7 @@ void PlayerController::dash() {
     sound("Sound_stamina").stop();
     stamina_full = true;
     setArc(360.0f);
-    if (camera().cam_index == 1) ballMove().ChangeChromatic(1);
+    if (use(cam, "cam").cam_index == 1) use(ball, "ball").ChangeChromatic(1);
     sound("Sound_dash").play();
     find("Player/Effect").child(0).setActive(true);
     find("Obstacles").get<ObstacleController>().multiplier = 2.5f;
@@ -97,7 +97,7 @@ void PlayerController::dash() {
 void PlayerController::ButtonAction() {
     if (!has_ball || !stamina_full || !canAct()) return;
     if (show_pointer)
-        aimPointer().Shoot();
+        use(pointer, "pointer").Shoot();
     else
         TogglePointer();
 }
@@ -114,25 +114,25 @@ void PlayerController::closePointer() {
     can_move = true;
     show_pointer = false;
     time().setTimeScale(1.0f);
-    PointerController& aim = aimPointer();
+    PointerController& aim = use(pointer, "pointer");
     // Without a vignette in the profile there is nothing to switch off; the rest goes on.
     if (aim.vignette) aim.vignette->intensity = 0.0f;
     aim.active = false;
     // The high view keeps the image effect off.
-    if (camera().cam_index == 1) imageEffect().enabled = true;
-    marker().setActive(false);
+    if (use(cam, "cam").cam_index == 1) imageEffect().enabled = true;
+    use(point, "point").setActive(false);
 }
 
 void PlayerController::openPointer() {
     imageEffect().enabled = false;
     sound("Sound_target").play();
-    marker().setActive(true);
+    use(point, "point").setActive(true);
     SceneObject& pointer_object = find("Pointer");
     // With slow motion the pointer starts from its first place; without, it keeps its last x.
     if (can_slowmo) pointer_object.setPosition(pointer_default);
     pointer_object.setPosition(pointerPlacement(pointer_object.position()));
     show_pointer = true;
-    PointerController& aim = aimPointer();
+    PointerController& aim = use(pointer, "pointer");
     aim.index_current += 1;
     can_move = false;
     aim.Activate();
@@ -143,7 +143,7 @@ void PlayerController::openPointer() {
 
 // Where the pointer shows when aim mode opens, by camera view and mode; x always stays.
 glm::vec3 PlayerController::pointerPlacement(glm::vec3 at) const {
-    const int view = camera().cam_index;
+    const int view = use(cam, "cam").cam_index;
     if (view == 2 && mode == "Classic") {
         at.y = 0.78f;
         at.z = -3.9f;
@@ -157,8 +157,8 @@ glm::vec3 PlayerController::pointerPlacement(glm::vec3 at) const {
 }
 
 void PlayerController::BigHit() {
-    ballMove().Hit();
-    animator().SetTrigger("Kick");
+    use(ball, "ball").Hit();
+    use(anim, "anim").SetTrigger("Kick");
     PlaySoundKick();
 }
 
@@ -212,10 +212,10 @@ Sequence PlayerController::ColliderJump2Timeout() {
 Sequence PlayerController::TimeoutJump(bool two) {
     if (two) {
         co_await seconds(0.2f);
-        body().setFree();
-        body().addImpulse({0.0f, kDoubleJumpImpulse, 0.0f});
+        use(rb, "rb").setFree();
+        use(rb, "rb").addImpulse({0.0f, kDoubleJumpImpulse, 0.0f});
         co_await seconds(0.5f);
-        body().constraints = kPlayerConstraints;
+        use(rb, "rb").constraints = kPlayerConstraints;
         const glm::vec3 local = object().localPosition();
         object().setPosition({local.x, kLandingHeight, local.z});
     } else {
@@ -233,7 +233,7 @@ Sequence PlayerController::FireTimeout() {
 Sequence PlayerController::TimeoutSpeed() {
     co_await seconds(0.8f);
     find("Player/Effect").child(0).setActive(false);
-    ballMove().ChangeChromatic(0);
+    use(ball, "ball").ChangeChromatic(0);
     ObstacleController& obstacles = find("Obstacles").get<ObstacleController>();
     obstacles.multiplier = obstacles.multiplier_aux;
     invencible = false;

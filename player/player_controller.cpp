@@ -92,10 +92,9 @@ constexpr float kHiddenPanelY = -10000.0f;
 }  // namespace
 
 void PlayerController::onCreated() {
-    Camera& main_camera = mainCameraComponent();
-    cam = &main_camera.object().get<CameraController>();
+    cam = &mainCameraRig(scene());
     if (SceneObject* share = tryFind("ShareController")) share_controller = &share->get<ShareController>();
-    bloom = main_camera.bloomSetting();
+    bloom = findMainCamera(scene()).bloomSetting();
     // The joystick is looked up after its variant is switched on, so it is found; the other
     // variant's field stays empty.
     if (prefs().getInt("FixedJoystick") == 1) {
@@ -185,11 +184,11 @@ void PlayerController::steer() {
     h = input().axis("Horizontal");
     float j = GetJoystick("Horizontal");
     if (j == 0.0f) j = h;
-    h = j * multiplier_h * slider().value;
+    h = j * multiplier_h * use(SliderSensitivity, "SliderSensitivity").value;
     // The limit is tested before the step, so one frame's step may end slightly beyond it.
     const glm::vec3 position = object().position();
     if ((h < 0.0f && position.x > limit_h1) || (h > 0.0f && position.x < limit_h2))
-        body().movePosition(position + object().right() * h * speed * time().deltaTime());
+        use(rb, "rb").movePosition(position + object().right() * h * speed * time().deltaTime());
 }
 
 void PlayerController::readActionInputs() {
@@ -204,13 +203,14 @@ void PlayerController::readActionInputs() {
 
 float PlayerController::GetJoystick(std::string_view type) {
     // The stored choice is read anew each time; it only changes in the settings scene.
-    Joystick* joystick = prefs().getInt("FixedJoystick") == 1 ? joystickFixed : joystickFloating;
-    if (!joystick) throw LookupError("PlayerController: the on-screen joystick was not found at creation");
-    return type == "Horizontal" ? joystick->horizontal : joystick->vertical;
+    const Joystick& joystick = prefs().getInt("FixedJoystick") == 1
+                                   ? use(joystickFixed, "joystickFixed")
+                                   : use(joystickFloating, "joystickFloating");
+    return type == "Horizontal" ? joystick.horizontal : joystick.vertical;
 }
 
 void PlayerController::SetLimits() {
-    if (camera().cam_index == 1) {
+    if (use(cam, "cam").cam_index == 1) {
         multiplier_h = 1.0f;
         limit_h1 = kLimitLowLeft;
         limit_h2 = kLimitLowRight;
@@ -222,11 +222,12 @@ void PlayerController::SetLimits() {
 }
 
 void PlayerController::HideSensitivity() {
-    sensitivityPanel().setPosition({sensitivity_pos_start.x, kHiddenPanelY, sensitivity_pos_start.z});
+    use(SliderSensitivity_obj, "SliderSensitivity_obj")
+        .setPosition({sensitivity_pos_start.x, kHiddenPanelY, sensitivity_pos_start.z});
 }
 
 void PlayerController::ShowSensitivity() {
-    sensitivityPanel().setPosition(sensitivity_pos_start);
+    use(SliderSensitivity_obj, "SliderSensitivity_obj").setPosition(sensitivity_pos_start);
     UpdateSliderSensitivityInfo();
 }
 
@@ -242,7 +243,7 @@ void PlayerController::UpdateSliderSensitivityInfo() {
 void PlayerController::SliderSensitivityChange() {
     const float tenths = find("SliderSensitivity").get<Slider>().value * 10.0f;
     const float v = static_cast<float>(roundHalfEven(tenths)) * 0.1f;
-    slider().setValue(v);
+    use(SliderSensitivity, "SliderSensitivity").setValue(v);
     prefs().setFloat("SliderSensitivity", v);
     UpdateSliderSensitivityInfo();
 }
@@ -252,70 +253,16 @@ void PlayerController::SliderSensitivityRestart() {
     SliderSensitivityChange();
 }
 
-// ---- Look-ups that end the step like a missing object ----
-
-Camera& PlayerController::mainCameraComponent() const {
-    Camera* main_camera = mainCamera(scene());
-    if (!main_camera) throw LookupError("PlayerController: the scene has no main camera");
-    return *main_camera;
-}
-
 SoundSource& PlayerController::sound(std::string_view name) const {
     return find(name).get<SoundSource>();
 }
 
-CameraController& PlayerController::camera() const {
-    if (!cam) throw LookupError("PlayerController: no CameraController on the main camera");
-    return *cam;
-}
-
-RigidBody& PlayerController::body() const {
-    if (!rb) throw LookupError("PlayerController: no RigidBody on '" + object().name() + "'");
-    return *rb;
-}
-
-Slider& PlayerController::slider() const {
-    if (!SliderSensitivity) throw LookupError("PlayerController: SliderSensitivity not found");
-    return *SliderSensitivity;
-}
-
-SceneObject& PlayerController::sensitivityPanel() const {
-    if (!SliderSensitivity_obj) throw LookupError("PlayerController: Sensitivity not found");
-    return *SliderSensitivity_obj;
-}
-
-Animator& PlayerController::animator() const {
-    if (!anim) throw LookupError("PlayerController: anim not set");
-    return *anim;
-}
-
-BallMoveController& PlayerController::ballMove() const {
-    if (!ball) throw LookupError("PlayerController: ball not set");
-    return *ball;
-}
-
-PointerController& PlayerController::aimPointer() const {
-    if (!pointer) throw LookupError("PlayerController: pointer not set");
-    return *pointer;
-}
-
-SceneObject& PlayerController::marker() const {
-    if (!point) throw LookupError("PlayerController: the marker of Pointer not found");
-    return *point;
-}
-
-EffectSetting& PlayerController::bloomSetting() const {
-    if (!bloom) throw LookupError("PlayerController: the main camera's profile has no bloom");
-    return *bloom;
-}
-
 CustomPostProcessing& PlayerController::imageEffect() const {
-    return mainCameraComponent().object().get<CustomPostProcessing>();
+    return findMainCamera(scene()).object().get<CustomPostProcessing>();
 }
 
 void PlayerController::setArc(float degrees) {
-    if (!CircleStamina) throw LookupError("PlayerController: CircleStamina not found");
-    CircleStamina->sharedMaterial().setFloat("_Arc2", degrees);
+    use(CircleStamina, "CircleStamina").sharedMaterial().setFloat("_Arc2", degrees);
 }
 
 }  // namespace golazor

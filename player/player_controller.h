@@ -11,7 +11,6 @@ namespace golazor {
 
 class Animator;
 class BallMoveController;
-class Camera;
 class CameraController;
 class CustomPostProcessing;
 class Image;
@@ -258,19 +257,9 @@ class PlayerController : public Controller {
     void readActionInputs();
 
     // Look-ups; a missing one ends the step like a missing object.
-    Camera& mainCameraComponent() const;
     SoundSource& sound(std::string_view name) const;
-    CameraController& camera() const;
-    RigidBody& body() const;
-    Slider& slider() const;
-    SceneObject& sensitivityPanel() const;
-    Animator& animator() const;
-    BallMoveController& ballMove() const;
-    PointerController& aimPointer() const;
-    SceneObject& marker() const;
-    EffectSetting& bloomSetting() const;
+    /// The full-screen image effect of the main camera.
     CustomPostProcessing& imageEffect() const;
-    Image& buttonImage(Image* image) const;
 
     // Shared steps of the actions and of the life operations.
     void setArc(float degrees);

@@ -57,7 +57,7 @@ void PlayerController::Hit() {
         die();
         return;
     }
-    camera().Shake();
+    use(cam, "cam").Shake();
     // is_damaged is set, so this is the hurt roll.
     Roll();
 }
@@ -68,8 +68,8 @@ void PlayerController::die() {
     is_active = false;
     sound("Sound_die").play();
     sound("Sound_burn").pause();
-    animator().SetBool("Die", true);
-    bloomSetting().intensity = 20.0f;
+    use(anim, "anim").SetBool("Die", true);
+    use(bloom, "bloom").intensity = 20.0f;
     time().setTimeScale(0.2f);
     in_flames = false;
     is_dead = true;
@@ -89,11 +89,11 @@ void PlayerController::SetPowerup(const std::string& power) {
     find("PowerupText").get<Label>().text = std::to_string(powerup_total);
     whiteButtons();
     if (power == "bomb")
-        buttonImage(ButtonActionImage).color = kPowerupTint;
+        use(ButtonActionImage, "ButtonActionImage").color = kPowerupTint;
     else if (power == "jump")
-        buttonImage(ButtonJumpImage).color = kPowerupTint;
+        use(ButtonJumpImage, "ButtonJumpImage").color = kPowerupTint;
     else if (power == "speed")
-        buttonImage(ButtonRollImage).color = kPowerupTint;
+        use(ButtonRollImage, "ButtonRollImage").color = kPowerupTint;
 }
 
 void PlayerController::UpdatePowerup() {
@@ -144,7 +144,7 @@ void PlayerController::restartRun() {
         distance.get<Slider>().setValue(0.0f);
     }
     find("GameController").get<GameController>().timer = 0.0f;
-    aimPointer().shoots = 0;
+    use(pointer, "pointer").shoots = 0;
     score = 0.0f;
     showPanel(*this, "OneLife");
 }
@@ -173,7 +173,7 @@ void PlayerController::SaveStats() {
     } else {
         store.setInt("Score", 0);
     }
-    store.setInt("Shoots", aimPointer().shoots);
+    store.setInt("Shoots", use(pointer, "pointer").shoots);
 }
 
 float PlayerController::runTimer() const {
@@ -203,9 +203,9 @@ Sequence PlayerController::GameoverTimeout() {
 // One heart: back at 0.2 s, alive at 1.2 s, actions at 1.4 s. Three: hearts at 0.2, 0.4 and
 // 0.6 s, alive at 1.6 s, actions at 1.8 s.
 Sequence PlayerController::ReviveTimeout(int hearts) {
-    bloomSetting().intensity = 0.0f;
+    use(bloom, "bloom").intensity = 0.0f;
     find("FlameRopa").child(0).setActive(false);
-    animator().SetBool("Die", false);
+    use(anim, "anim").SetBool("Die", false);
     time().setTimeScale(1.0f);
     co_await seconds(0.2f);
     sound("Sound_heart").play();
@@ -237,15 +237,10 @@ void PlayerController::setHeart(int index, const char* sprite) const {
     find("Life").child(index).get<SpriteRenderer>().sprite = sprite;
 }
 
-Image& PlayerController::buttonImage(Image* image) const {
-    if (!image) throw LookupError("PlayerController: the power-up buttons are only taken in Endless");
-    return *image;
-}
-
 void PlayerController::whiteButtons() const {
-    buttonImage(ButtonActionImage).color = glm::vec4(1.0f);
-    buttonImage(ButtonJumpImage).color = glm::vec4(1.0f);
-    buttonImage(ButtonRollImage).color = glm::vec4(1.0f);
+    use(ButtonActionImage, "ButtonActionImage").color = glm::vec4(1.0f);
+    use(ButtonJumpImage, "ButtonJumpImage").color = glm::vec4(1.0f);
+    use(ButtonRollImage, "ButtonRollImage").color = glm::vec4(1.0f);
 }
 
 }  // namespace golazor

@@ -57,6 +57,17 @@ namespace {
 constexpr glm::vec4 kYellow{1.0f, 0.92156863f, 0.015686275f, 1.0f};
 constexpr glm::vec4 kWhite{1.0f};
 
+// The loop of a mode's own that falls silent during the pause, and its volume while the run goes on.
+struct ModeLoop {
+    std::string_view mode;
+    const char* sound;
+    float volume;
+};
+constexpr ModeLoop kModeLoops[] = {
+    {"Inferno", "Sound_burn", 1.0f},
+    {"Endless", "Sound_train_motor", 0.8f},
+};
+
 void setLabel(const Controller& by, std::string_view path, const std::string& text) {
     by.find(path).get<Label>().text = text;
 }
@@ -152,10 +163,7 @@ void MenuController::resume() {
     // The pause panel's buttons are gone; keys and gamepads start again from nothing.
     clearFocusedControl(scene());
     CountdownActive();
-    if (mode == "Inferno")
-        find("Sound_burn").get<SoundSource>().setVolume(1.0f);
-    else if (mode == "Endless")
-        find("Sound_train_motor").get<SoundSource>().setVolume(0.8f);
+    setModeLoopVolume(true);
     player().HideSensitivity();
     ShowControls();
 }
@@ -169,14 +177,16 @@ void MenuController::pause() {
     find("Music").get<SoundSource>().pause();
     showPanel(*this, "Paused");
     find("Sound_stamina").get<SoundSource>().setVolume(0.0f);
-    if (mode == "Inferno")
-        find("Sound_burn").get<SoundSource>().setVolume(0.0f);
-    else if (mode == "Endless")
-        find("Sound_train_motor").get<SoundSource>().setVolume(0.0f);
+    setModeLoopVolume(false);
     player().ShowSensitivity();
     HideControls();
     // Enter resumes at once; the arrows go on from there to the panel's other controls.
     setFocusedControl(find("ButtonResume"));
+}
+
+void MenuController::setModeLoopVolume(bool running) const {
+    for (const ModeLoop& loop : kModeLoops)
+        if (loop.mode == mode) find(loop.sound).get<SoundSource>().setVolume(running ? loop.volume : 0.0f);
 }
 
 // The player takes input again a moment after the game resumes.

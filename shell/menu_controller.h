@@ -82,6 +82,8 @@ class MenuController : public Controller {
     PlayerController& player() const;
     void pause();
     void resume();
+    /// The mode's own sound loop at its volume while the run goes on (`running`), or silent.
+    void setModeLoopVolume(bool running) const;
     Sequence CountdownActive();
 
     /// The scene this controller asked for behind the loading panel, while its load is under way.

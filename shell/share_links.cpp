@@ -1,7 +1,7 @@
 #include "shell/share_links.h"
 
-#include "platform/core/text.h"
 #include "platform/build_config.h"
+#include "platform/core/text.h"
 
 namespace golazor {
 

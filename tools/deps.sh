@@ -8,7 +8,7 @@ packages=(
   libsdl2-dev libsdl2-ttf-dev libsdl2-mixer-dev fonts-dejavu-core
   libepoxy-dev libglm-dev libbullet-dev nlohmann-json3-dev libsqlite3-dev
   libcpp-httplib-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth libgl1-mesa-dri
+  xvfb xauth libgl1-mesa-dri clang-format
 )
 
 missing=()

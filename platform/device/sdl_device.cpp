@@ -5,12 +5,12 @@
 #include <cstdlib>
 #include <utility>
 
+#include "platform/build_config.h"
 #include "platform/device/device_id.h"
 #include "platform/input/sdl_input.h"
 #include "platform/loop/log.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/notice.h"
-#include "platform/build_config.h"
 
 namespace golazor {
 namespace {

@@ -2,6 +2,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/core/lookup_error.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 
@@ -44,6 +45,12 @@ Camera* mainCamera(Scene& scene) {
         for (const SceneObject* root : scene.roots())
             if (Camera* found = firstCamera(*root, tagged)) return found;
     return nullptr;
+}
+
+Camera& findMainCamera(Scene& scene) {
+    Camera* camera = mainCamera(scene);
+    if (!camera) throw LookupError("Main camera not found in scene '" + scene.name() + "'");
+    return *camera;
 }
 
 void FieldCodec<EffectSetting>::read(const nlohmann::json& v, EffectSetting& out, LinkContext&) {

@@ -70,6 +70,8 @@ class Camera : public Component {
 /// The camera the game shows: the first active, enabled camera tagged "MainCamera", else the
 /// first active, enabled camera in tree order; nullptr when there is none.
 Camera* mainCamera(Scene& scene);
+/// The same for the look-ups that end the step: throws LookupError when the scene has no camera.
+Camera& findMainCamera(Scene& scene);
 
 template <class T>
 struct FieldCodec;

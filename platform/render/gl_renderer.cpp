@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/build_config.h"
 #include "platform/core/scene.h"
 #include "platform/loop/log.h"
 #include "platform/render/camera.h"
@@ -15,7 +16,6 @@
 #include "platform/render/render_frame.h"
 #include "platform/render/render_image.h"
 #include "platform/ui/ui_draw_list.h"
-#include "platform/build_config.h"
 
 namespace golazor {
 namespace {

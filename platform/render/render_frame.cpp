@@ -157,8 +157,8 @@ void FrameBuilder::addMesh(MeshRenderer& renderer, const glm::mat4& world, int o
     const float distance = glm::length(centre - out.camera_position);
     // What comes between the camera and the near clip fades out on the way instead of being cut
     // open by it, as the camera glides through the defenders after a pass.
-    const bool fade = visible && !marked && !material->on_top && radius < kFadeLargest && distance - radius < out.fade.y &&
-                      out.fade.y > out.fade.x;
+    const bool fade = visible && !marked && !material->on_top && radius < kFadeLargest &&
+                      distance - radius < out.fade.y && out.fade.y > out.fade.x;
     const bool thin = visible && !fade && isStrip(renderer.primitive(), world);
     const bool see_through = material->transparent || material->on_top || material->color.a < 0.999f;
     const bool transparent = see_through || fade || thin;

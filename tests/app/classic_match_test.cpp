@@ -9,7 +9,7 @@
 #include "tests/support/dumps.h"
 #include "tests/support/log_check.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
@@ -28,9 +28,6 @@ HeadlessResult playMatch(uint32_t seed) {
     return runHeadless(o);
 }
 
-using testing::dumpNamed;
-using testing::labelIn;
-
 const json& finalDump(const HeadlessResult& r) {
     return dumpNamed(r, "final");
 }
@@ -39,7 +36,7 @@ TEST(ClassicMatch, TheBotPlaysAWholeMatchToTimesUp) {
     const HeadlessResult r = playMatch(2);
     ASSERT_TRUE(r.ok);
     const json& end = finalDump(r);
-    testing::expectNoLookupFailures(r.log);
+    expectNoLookupFailures(r.log);
 
     EXPECT_EQ(end["time_scale"].get<float>(), 0.0f) << "the match stops the game";
     EXPECT_EQ(labelIn(end, "Hud/TextTime"), "00:00");
@@ -76,7 +73,7 @@ TEST(ClassicMatch, TheBotPlaysAWholeMatchToTimesUp) {
 
 TEST(ClassicMatch, AnotherSeedPlaysAnotherMatch) {
     const HeadlessResult second = playMatch(5);
-    testing::expectNoLookupFailures(second.log);
+    expectNoLookupFailures(second.log);
     const std::string a = finalDump(playMatch(2))["prefs"]["strings"].value("tweet", "");
     const std::string b = finalDump(second)["prefs"]["strings"].value("tweet", "");
     EXPECT_FALSE(b.empty());
@@ -84,4 +81,4 @@ TEST(ClassicMatch, AnotherSeedPlaysAnotherMatch) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

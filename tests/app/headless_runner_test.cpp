@@ -24,7 +24,7 @@
 #include "shell/custom_post_processing.h"
 #include "tests/support/dumps.h"
 
-namespace golazor {
+namespace golazor::test {
 
 // Walks about at random in physics steps, turns in frames and blinks its child from a sequence.
 class DriftWalkerController : public Controller {
@@ -128,9 +128,6 @@ GOLAZOR_REGISTER(DriftTimeController) {
 namespace {
 
 using nlohmann::json;
-
-using testing::dumpNamed;
-using testing::objectAt;
 
 // FNV-1a over the dump's objects, with numbers cut to 4 decimals so the hash does not depend
 // on the last bits of a float's text.
@@ -577,10 +574,10 @@ TEST(HeadlessDumpTest, AScriptSwitchesTheLanguageMidRun) {
         {"frame": 6, "language": "en"},
         {"frame": 6, "dump": "english_again"})"));
     ASSERT_TRUE(r.ok);
-    EXPECT_EQ(testing::labelIn(dumpNamed(r, "english"), "Panel/Hint/Cap"), "Space");
-    EXPECT_EQ(testing::labelIn(dumpNamed(r, "spanish"), "Panel/Hint/Cap"), "Espacio");
+    EXPECT_EQ(test::labelIn(dumpNamed(r, "english"), "Panel/Hint/Cap"), "Space");
+    EXPECT_EQ(test::labelIn(dumpNamed(r, "spanish"), "Panel/Hint/Cap"), "Espacio");
     EXPECT_EQ(dumpNamed(r, "spanish")["language"], "es");
-    EXPECT_EQ(testing::labelIn(dumpNamed(r, "english_again"), "Panel/Hint/Cap"), "Space");
+    EXPECT_EQ(test::labelIn(dumpNamed(r, "english_again"), "Panel/Hint/Cap"), "Space");
 }
 
 // A field a dump cannot show would hide part of a controller from every bug report.
@@ -596,4 +593,4 @@ TEST(HeadlessDumpTest, EveryControllerFieldIsWrittenInDumps) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

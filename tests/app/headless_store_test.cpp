@@ -28,7 +28,7 @@
 
 extern char** environ;
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -227,4 +227,4 @@ TEST_F(HeadlessStoreTest, KilledAtAnyFrameTheStoreIsSoundAndHoldsEveryCompletedF
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

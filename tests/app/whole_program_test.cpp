@@ -10,7 +10,7 @@
 #include "tests/support/dumps.h"
 #include "tests/support/log_check.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
@@ -26,9 +26,6 @@ json key(double at, const std::string& name, bool down) {
 json dump(double at, const std::string& name) {
     return {{"at", at}, {"dump", name}};
 }
-
-using testing::labelIn;
-using testing::shownIn;
 
 class WholeProgram : public ::testing::Test {
   protected:
@@ -83,7 +80,7 @@ class WholeProgram : public ::testing::Test {
         result_ = nullptr;
     }
 
-    static const json& at(const std::string& name) { return testing::dumpNamed(*result_, name); }
+    static const json& at(const std::string& name) { return dumpNamed(*result_, name); }
 
     static HeadlessResult* result_;
 };
@@ -92,7 +89,7 @@ HeadlessResult* WholeProgram::result_ = nullptr;
 
 TEST_F(WholeProgram, NoLookUpFailsOnTheWay) {
     ASSERT_TRUE(result_->ok);
-    testing::expectNoLookupFailures(result_->log);
+    expectNoLookupFailures(result_->log);
 }
 
 TEST_F(WholeProgram, StartsAtTheMenuAndShowsTheTutorialOnTheFirstMatch) {
@@ -157,4 +154,4 @@ TEST_F(WholeProgram, TheFixedJoystickSettingReachesTheNextMatch) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -15,7 +15,7 @@
 #include "platform/data/scene_library.h"
 #include "tests/support/test_engine.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
@@ -162,7 +162,7 @@ TEST(AudioTest, MixerInterpolatesBetweenSamplesAndAcrossTheLoop) {
 // Every sound object of the game's scenes has a recipe of its own, and each one sounds.
 TEST(AudioTest, EverySoundOfTheScenesHasARecipeThatSounds) {
     SoundBank bank(SoundBank::defaultPath(), 8000);
-    testing::TestEngine t;
+    TestEngine t;
     std::set<std::string> names = {"Music_Classic", "Music_Endless", "Music_Inferno"};
     for (const char* scene : {"Menu", "Config", "Classic", "Endless", "Inferno", "Stats", "Ranking"}) {
         std::unique_ptr<Scene> s = t.engine.library().loadOrThrow(scene);
@@ -184,7 +184,7 @@ TEST(AudioTest, EverySoundOfTheScenesHasARecipeThatSounds) {
 }
 
 TEST(AudioTest, HeadlessBackendRecordsPlaysAndEndsClipsByTheirLengthAndPitch) {
-    testing::TestEngine t;
+    TestEngine t;
     t.engine.library().addScene(
         "Sounds",
         json{{"objects",
@@ -213,4 +213,4 @@ TEST(AudioTest, HeadlessBackendRecordsPlaysAndEndsClipsByTheirLengthAndPitch) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -15,12 +15,10 @@
 #include "shell/custom_post_processing.h"
 #include "tests/platform/engine_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
-using test::EngineHarness;
-using test::sceneOf;
 
 constexpr float kStep = 0.02f;
 constexpr float kEps = 1e-4f;
@@ -384,4 +382,4 @@ TEST_F(CameraRig, RestartPutsTheCameraAtItsStart) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -15,11 +15,11 @@
 #include "classic/single_enemy_row_controller.h"
 #include "tests/player/player_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
-using namespace test::player_scene;
+using namespace player_scene;
 
 constexpr float kRoundZ = -1.75f;
 constexpr float kFriendZ = 9.0f;
@@ -87,7 +87,7 @@ json pitchScene() {
 }
 
 // Physics is installed, so a ball sent at the teammate really reaches its box collider.
-struct Pitch : test::PlayerPhysicsFirst, test::EngineHarness {
+struct Pitch : PlayerPhysicsFirst, EngineHarness {
     static constexpr float kStep = 0.02f;
 
     /// `settle`: run the match's opening transition to its end, so the first section is in place.
@@ -430,4 +430,4 @@ TEST(RowsFail, OnlyTheFreeBallCounts) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

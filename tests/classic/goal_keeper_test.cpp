@@ -15,12 +15,10 @@
 #include "platform/render/renderers.h"
 #include "tests/platform/engine_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
-using test::EngineHarness;
-using test::sceneOf;
 
 constexpr float kStep = 0.02f;
 
@@ -193,4 +191,4 @@ TEST(GoalScrollTex, CourseMultiplierScalesBothParts) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

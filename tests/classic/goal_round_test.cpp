@@ -17,16 +17,16 @@
 #include "platform/ui/label.h"
 #include "tests/player/player_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
-using test::player_scene::holder;
-using test::player_scene::image;
-using test::player_scene::label;
-using test::player_scene::named;
-using test::player_scene::sound;
-using test::player_scene::v3;
+using player_scene::holder;
+using player_scene::image;
+using player_scene::label;
+using player_scene::named;
+using player_scene::sound;
+using player_scene::v3;
 
 constexpr float kStep = 0.02f;
 // The goal end of the field, well ahead of the player.
@@ -98,17 +98,17 @@ json middleOfThePitch() {
     return objects;
 }
 
-struct GoalRig : test::PlayerPhysicsFirst, test::EngineHarness {
+struct GoalRig : PlayerPhysicsFirst, EngineHarness {
     // `missing` names a top-level object left out of the field.
     explicit GoalRig(int cam = 1, const std::string& missing = "") {
         engine.setPhysics(&physics);
         prefs.setInt("cam", cam);
         prefs.setInt("FixedJoystick", 0);
         prefs.setFloat("SliderSensitivity", 1.0f);
-        test::PlayerSceneOptions options;
+        PlayerSceneOptions options;
         options.mode = "Classic";
         options.cam = cam;
-        json file = test::player_scene::playerScene(options);
+        json file = player_scene::playerScene(options);
         // The teammate hides and shows the ball's model while the section slides.
         for (json& o : file["objects"])
             if (o["name"] == "Player")
@@ -344,4 +344,4 @@ TEST(GoalRound, ShotFlyingIntoTheNetScores) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

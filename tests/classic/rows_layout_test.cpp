@@ -16,7 +16,7 @@
 #include "platform/render/animator.h"
 #include "tests/platform/engine_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
@@ -35,9 +35,9 @@ json sound(const std::string& name) {
     return named(name, json::array({{{"type", "SoundSource"}, {"length", 1.0f}}}));
 }
 
-struct Bare : test::EngineHarness {
+struct Bare : EngineHarness {
     explicit Bare(json objects) {
-        start("Classic", test::sceneOf(std::move(objects)));
+        start("Classic", sceneOf(std::move(objects)));
         frames(1, kStep);
     }
     SceneObject& obj(const std::string& path) {
@@ -259,4 +259,4 @@ TEST(RowsEnemyHit, ReArmsAtStartAndFallsOnlyToTheFreeBall) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -17,7 +17,7 @@
 #include "platform/render/animator.h"
 #include "tests/course/obstacle_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using test::obstacles::CourseRig;
@@ -405,4 +405,4 @@ INSTANTIATE_TEST_SUITE_P(Members, HazardTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

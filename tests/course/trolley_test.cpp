@@ -11,7 +11,7 @@
 #include "platform/ui/image.h"
 #include "tests/course/obstacle_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using test::obstacles::CourseRig;
@@ -148,4 +148,4 @@ INSTANTIATE_TEST_SUITE_P(Ways, TrolleyCycleTest,
                          [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -16,7 +16,7 @@
 #include "platform/loop/engine.h"
 #include "tests/support/files.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -141,4 +141,4 @@ TEST(SceneFormatTest, TheWriterRewritesOrListsFilesNotInForm) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

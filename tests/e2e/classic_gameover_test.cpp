@@ -17,7 +17,7 @@
 #include "tests/support/log_check.h"
 #include "tests/support/test_engine.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 constexpr int kWidth = 1280;
@@ -38,7 +38,7 @@ class ClassicGameOver : public ::testing::Test {
         ASSERT_EQ(t.label(std::string(kPanel) + "/TextResult"), "Time's up\n0 goals");
         ASSERT_EQ(timeScale(), 0.0f);
     }
-    void TearDown() override { testing::expectNoLookupFailures(t.log.lines()); }
+    void TearDown() override { expectNoLookupFailures(t.log.lines()); }
 
     void frame() {
         ui.update(t.scene(), t.input);
@@ -61,7 +61,7 @@ class ClassicGameOver : public ::testing::Test {
         return s ? s->object().name() : "";
     }
 
-    testing::TestEngine t;
+    TestEngine t;
     UiSystem ui;
 };
 
@@ -185,4 +185,4 @@ TEST_F(ClassicGameOver, TheRoundsBannerSitsUnderThePanel) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -10,7 +10,7 @@
 
 #include "app/headless_runner.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
@@ -101,4 +101,4 @@ TEST(ClassicKeys, ANewcomerPassesToTheTeammateWithTheKeysAlone) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

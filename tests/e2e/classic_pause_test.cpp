@@ -11,7 +11,7 @@
 #include "tests/support/log_check.h"
 #include "tests/support/test_engine.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 constexpr int kWidth = 1280;
@@ -25,7 +25,7 @@ class ClassicPause : public ::testing::Test {
         ASSERT_TRUE(t.engine.start("Classic"));
         frames(30);
     }
-    void TearDown() override { testing::expectNoLookupFailures(t.log.lines()); }
+    void TearDown() override { expectNoLookupFailures(t.log.lines()); }
 
     void frames(int n = 1) {
         for (int i = 0; i < n; ++i) {
@@ -54,7 +54,7 @@ class ClassicPause : public ::testing::Test {
     }
     float timeScale() { return t.engine.time().timeScale(); }
 
-    testing::TestEngine t;
+    TestEngine t;
     UiSystem ui;
 };
 
@@ -97,4 +97,4 @@ TEST_F(ClassicPause, EscapeLeavesTheFirstTutorialOpen) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -10,7 +10,7 @@
 #include "app/headless_runner.h"
 #include "tests/support/log_check.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
@@ -107,7 +107,7 @@ HeadlessResult* SandboxRun::result_ = nullptr;
 
 TEST_F(SandboxRun, LoadsCleanWithTheRigInPlace) {
     ASSERT_TRUE(result_->ok);
-    testing::expectNoLookupFailures(result_->log);
+    expectNoLookupFailures(result_->log);
     const json& d = at("start");
     const json cam = object(d, "Main Camera");
     EXPECT_NEAR(cam["position"][0].get<float>(), 0.69f, 1e-3f);
@@ -172,4 +172,4 @@ TEST_F(SandboxRun, CameraSwitchTiltsTheViewAndWidensTheLane) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -12,7 +12,7 @@
 #include "app/headless_runner.h"
 #include "tests/support/log_check.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
@@ -51,7 +51,7 @@ TEST_P(SceneStart, NoLookUpFailsThatIsNotNamed) {
         SCOPED_TRACE(seen ? "tutorials seen" : "fresh install");
         const HeadlessResult r = startAndPause(GetParam().scene, seen);
         ASSERT_TRUE(r.ok);
-        testing::expectNoLookupFailures(r.log, GetParam().expected);
+        expectNoLookupFailures(r.log, GetParam().expected);
     }
 }
 
@@ -65,4 +65,4 @@ INSTANTIATE_TEST_SUITE_P(Scenes, SceneStart,
                          [](const auto& info) { return std::string(info.param.scene); });
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

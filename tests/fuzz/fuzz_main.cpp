@@ -30,7 +30,7 @@
 #include "app/headless_script.h"
 #include "platform/loop/log.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
@@ -438,11 +438,11 @@ int fuzzMain(int argc, char** argv) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test
 
 int main(int argc, char** argv) {
     try {
-        return golazor::fuzzMain(argc, argv);
+        return golazor::test::fuzzMain(argc, argv);
     } catch (const std::exception& e) {
         std::fprintf(stderr, "golazor_fuzz: %s\n", e.what());
         return 1;

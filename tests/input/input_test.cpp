@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 constexpr float kFrame = 1.0f / 60.0f;
@@ -74,4 +74,4 @@ TEST(InputTest, PressedLastsOneFrameWhileDownLastsUntilRelease) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -12,7 +12,7 @@
 #include "platform/loop/log.h"
 #include "tests/support/files.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -125,4 +125,4 @@ TEST_F(DeviceIdFileTest, AMalformedFileIsReplacedInPlaceAndAMissingOneMade) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -2,10 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/device/headless_device.h"
 #include "platform/build_config.h"
+#include "platform/device/headless_device.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 TEST(DeviceTest, LanguageComesFromTheLanguagePartOfTheLocale) {
@@ -64,4 +64,4 @@ TEST(DeviceTest, HeadlessDeviceRecordsWhatTheGameAsksOfIt) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -12,12 +12,10 @@
 #include "platform/core/registry.h"
 #include "tests/platform/engine_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
-using test::kFrame;
-using test::sceneOf;
 
 // Every entry point of every probe, in the order they ran: "A.onFrame".
 std::vector<std::string> journal;
@@ -117,7 +115,7 @@ class EngineTest : public ::testing::Test {
                                  object("C", true, {object("C1"), object("C2", false)})}));
     }
 
-    test::EngineHarness h;
+    EngineHarness h;
 };
 
 TEST_F(EngineTest, LoadCreatesActiveObjectsThenStartsThemBeforeTheirFirstStep) {
@@ -360,7 +358,7 @@ TEST_F(EngineTest, PhysicsStepsRunOnScaledTimeWithTheFixedStepAsFrameTime) {
 TEST_F(EngineTest, ALongFrameRunsAtMostTheCappedNumberOfSteps) {
     EngineConfig config;
     config.max_steps_per_frame = 4;
-    test::EngineHarness capped(config);
+    EngineHarness capped(config);
     capped.start("Tree", sceneOf({object("A")}));
     take();
     capped.frames(1, 0.2f);
@@ -440,4 +438,4 @@ TEST_F(EngineTest, ReloadingASceneStartsAgainFromTheDesignerValues) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

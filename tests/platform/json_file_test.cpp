@@ -19,7 +19,7 @@
 #include "platform/core/registry.h"
 #include "tests/support/fifo_unblocker.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -48,7 +48,7 @@ std::string nestedLists(int levels) {
 }
 
 TEST_F(JsonFileTest, WhatCannotBeReadIsRefusedNamingThePath) {
-    const test::FifoUnblocker unblocker(path("Fifo.json"));
+    const FifoUnblocker unblocker(path("Fifo.json"));
     struct Case {
         std::string file;
         std::vector<std::string> named;
@@ -92,7 +92,7 @@ TEST_F(JsonFileTest, TextNestedUpToTheLimitIsRead) {
 
 // The runner ends with its usage status, saying which file, rather than waiting or aborting.
 TEST_F(JsonFileTest, TheRunnerRefusesAFolderOrAFifoForItsFiles) {
-    const test::FifoUnblocker unblocker(path("Fifo.json"));
+    const FifoUnblocker unblocker(path("Fifo.json"));
     for (const std::string option : {"--prefs", "--script"}) {
         for (const std::string& file : {path("Folder.json"), path("Fifo.json")}) {
             const std::string command =
@@ -125,4 +125,4 @@ TEST(JsonBrief, ShortValuesWholeLongOrDeepOnesCut) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

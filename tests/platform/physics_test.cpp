@@ -20,7 +20,7 @@
 #include "platform/physics/rigid_body.h"
 #include "platform/prefs/preference_store.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 // One contact call as a probe heard it: "Gate entered Runner", and the frame it came in.
@@ -481,4 +481,4 @@ TEST_F(PhysicsTest, EachSceneHasAWorldOfItsOwn) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -19,7 +19,7 @@
 #include "platform/prefs/preference_store.h"
 #include "tests/support/files.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -179,4 +179,4 @@ TEST_F(SmallDiskTest, LaterFlushesSaveWhatWaitedOnceTheDiskHasRoom) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -27,7 +27,7 @@
 
 extern char** environ;
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -432,4 +432,4 @@ TEST(PreferenceStoreJson, RejectsBadDocumentsNamingTheKeyAndWritesNothing) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -8,7 +8,7 @@
 #include <set>
 #include <vector>
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 std::vector<float> mixedDraws(Random& random) {
@@ -104,4 +104,4 @@ TEST(RandomTest, FloatRangeStaysBetweenTheEndsInEitherOrder) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -9,11 +9,10 @@
 #include "platform/ui/button.h"
 #include "tests/platform/engine_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
-using test::sceneOf;
 
 // Keeps a designer value and a looked-up pointer across frames, uses both every frame, and can
 // run a sequence that uses its target after a wait.
@@ -68,7 +67,7 @@ struct KeptReferences : ::testing::Test {
         harness.frames(1);
     }
 
-    test::EngineHarness harness;
+    EngineHarness harness;
     KeeperController* keeper = nullptr;
 };
 
@@ -110,7 +109,7 @@ TEST_F(KeptReferences, ASequenceWhoseTargetIsDestroyedDuringItsWaitEndsAtTheUse)
 }
 
 TEST(KeptReferenceLife, TemplateInstancesMadeAndDestroyedManyTimesLeaveNothingBehind) {
-    test::EngineHarness harness;
+    EngineHarness harness;
     harness.engine.library().addTemplate(
         "Prop", json::parse(R"({"name": "Prop", "components": [{"type": "KeeperController", "target": "."}],
                                 "children": [{"name": "Part"}, {"name": "Other part"}]})"));
@@ -139,4 +138,4 @@ TEST(KeptReferenceLife, TemplateInstancesMadeAndDestroyedManyTimesLeaveNothingBe
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

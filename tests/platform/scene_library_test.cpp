@@ -17,11 +17,10 @@
 #include "tests/platform/engine_fixture.h"
 #include "tests/support/fifo_unblocker.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
-using test::sceneOf;
 
 // Designer values of every kind the scene files carry, and what the controller saw of them.
 class LibraryProbeController : public Controller {
@@ -134,7 +133,7 @@ class SceneLibraryTest : public ::testing::Test {
     SceneLibrary& library() { return h.engine.library(); }
 
     SceneFolder folder;
-    test::EngineHarness h;
+    EngineHarness h;
 };
 
 // A scene "Root" with one child "Child" carrying a probe with these extra designer values.
@@ -164,7 +163,7 @@ TEST_F(SceneLibraryTest, LoadErrorsNameFileObjectAndFieldAndKeepTheCurrentScene)
     std::filesystem::create_directory(folder.path() + "/templates/FolderTemplate.json");
     folder.write("UsesFolderTemplate.json", R"({"objects": [{"template": "FolderTemplate"}]})");
     ASSERT_EQ(::mkfifo((folder.path() + "/Fifo.json").c_str(), 0600), 0);
-    const test::FifoUnblocker unblocker(folder.path() + "/Fifo.json");
+    const FifoUnblocker unblocker(folder.path() + "/Fifo.json");
     library().addTemplate(
         "Heart",
         {{"name", "Heart"}, {"components", {{{"type", "LibraryProbeController"}, {"target", "Nowhere"}}}}});
@@ -575,4 +574,4 @@ TEST_F(SceneLibraryTest, NamesThatCouldReachOutsideTheSceneFolderAreRefused) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

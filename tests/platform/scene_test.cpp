@@ -9,11 +9,10 @@
 #include "platform/core/registry.h"
 #include "tests/platform/engine_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
-using test::sceneOf;
 
 // Counts the calls the engine makes, for the parts of the tree tests that need a running scene.
 class SceneProbeController : public Controller {
@@ -331,7 +330,7 @@ class SceneRunTest : public ::testing::Test {
   protected:
     void SetUp() override { SceneProbeController::destroyed_total = 0; }
 
-    test::EngineHarness h;
+    EngineHarness h;
 };
 
 TEST_F(SceneRunTest, DestroyTakesEffectAtTheEndOfTheFrame) {
@@ -457,4 +456,4 @@ TEST_F(SceneRunTest, InstantiatingAMissingTemplateFailsAsALookUpAndLeavesTheScen
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -11,12 +11,10 @@
 #include "platform/core/registry.h"
 #include "tests/platform/engine_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
-using test::kFrame;
-using test::sceneOf;
 
 // What ran, in order: "A.onFrame", "A.x2" (step 2 of sequence "x" of the probe labelled A).
 std::vector<std::string> journal;
@@ -116,7 +114,7 @@ class SequenceTest : public ::testing::Test {
         return out;
     }
 
-    test::EngineHarness h;
+    EngineHarness h;
 };
 
 TEST_F(SequenceTest, FirstStepRunsInsideTheCallThatStartsIt) {
@@ -234,21 +232,21 @@ TEST_F(SequenceTest, SequencesRunIndependently) {
 TEST_F(SequenceTest, EndsWithItsObjectOrItsScene) {
     struct Case {
         const char* how;
-        std::function<void(test::EngineHarness&)> end;
+        std::function<void(EngineHarness&)> end;
         bool object_comes_back;
     };
     const std::vector<Case> cases = {
-        {"object switched off", [](test::EngineHarness& e) { e.scene().find("P/A").setActive(false); }, true},
-        {"parent switched off", [](test::EngineHarness& e) { e.scene().find("P").setActive(false); }, true},
+        {"object switched off", [](EngineHarness& e) { e.scene().find("P/A").setActive(false); }, true},
+        {"parent switched off", [](EngineHarness& e) { e.scene().find("P").setActive(false); }, true},
         {"moved under an inactive object",
-         [](test::EngineHarness& e) {
+         [](EngineHarness& e) {
              SceneObject& hidden = e.scene().create("Hidden");
              hidden.setActive(false);
              e.scene().find("P/A").setParent(&hidden);
          },
          false},
-        {"object destroyed", [](test::EngineHarness& e) { e.scene().destroy(e.scene().find("P/A")); }, false},
-        {"parent destroyed", [](test::EngineHarness& e) { e.scene().destroy(e.scene().find("P")); }, false},
+        {"object destroyed", [](EngineHarness& e) { e.scene().destroy(e.scene().find("P/A")); }, false},
+        {"parent destroyed", [](EngineHarness& e) { e.scene().destroy(e.scene().find("P")); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.how);
@@ -321,4 +319,4 @@ TEST_F(SequenceTest, ASequenceThatEndsItsOwnObjectFinishesThatStepOnly) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

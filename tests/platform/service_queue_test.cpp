@@ -9,11 +9,10 @@
 #include "platform/core/lookup_error.h"
 #include "tests/platform/engine_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
-using test::sceneOf;
 
 struct ServicePhase : ::testing::Test {
     ServicePhase() {
@@ -23,7 +22,7 @@ struct ServicePhase : ::testing::Test {
     ServiceQueue& services() { return harness.engine.services(); }
     int64_t frameCount() { return harness.engine.time().frameCount(); }
 
-    test::EngineHarness harness;
+    EngineHarness harness;
     std::vector<std::string> calls;
 };
 
@@ -101,4 +100,4 @@ TEST_F(ServicePhase, AnAnswerPostedWhileAnswersRunWaitsForTheNextFrame) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

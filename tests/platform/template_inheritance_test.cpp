@@ -10,7 +10,7 @@
 #include "platform/data/scene_library.h"
 #include "tests/platform/engine_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
@@ -154,4 +154,4 @@ TEST_F(TemplateInheritanceTest, ATemplateThatIncludesItselfIsRefusedByName) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

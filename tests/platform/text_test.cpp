@@ -6,7 +6,7 @@
 #include <cmath>
 #include <limits>
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 constexpr float kInf = std::numeric_limits<float>::infinity();
@@ -150,4 +150,4 @@ TEST(TextTest, EscapeUrlWritesBytesOutsideTheSafeSetInLowerCaseHex) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -12,12 +12,8 @@
 #include "platform/ui/joystick.h"
 #include "tests/player/ball_pointer_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
-
-using test::BallRig;
-using test::BallSceneOptions;
-using test::kFrame;
 
 constexpr float kBackZ = -0.112999916f;
 constexpr float kFrontZ = 0.69329596f;
@@ -222,6 +218,19 @@ INSTANTIATE_TEST_SUITE_P(BallEffect, BallTagRestoreTest, ::testing::Bool(),
                          [](const ::testing::TestParamInfo<bool>& info) {
                              return std::string(info.param ? "WithBallEffect" : "WithoutBallEffect");
                          });
+
+// An obstacle destroyed while knocked out is not touched again: its re-arming ends with one
+// line in the log, and the ball still comes home.
+TEST(BallTagRestoreTest, AnObstacleDestroyedMeanwhileIsLeftAlone) {
+    BallRig r;
+    makeFree(r);
+    r.ball().onTriggerEntered(r.collider("Rock"));
+    r.scene().destroy(r.object("Rock"));
+    r.seconds(1.2f);
+    EXPECT_EQ(r.scene().tryFindAny("Rock"), nullptr);
+    EXPECT_EQ(r.logLines("the object the ball touched was destroyed").size(), 1u);
+    EXPECT_FALSE(r.ball().free);
+}
 
 TEST(BallReturnTest, AKnockedOutObstacleSendsTheBallHomeFast) {
     BallRig r;
@@ -453,4 +462,4 @@ TEST(BallRestartTest, BackToTheStartAttachedEvenWithoutALensDistortion) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

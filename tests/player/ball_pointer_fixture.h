@@ -11,7 +11,6 @@
 #include <stdexcept>
 #include <string>
 
-#include "tests/player/ball_components.h"
 #include "classic/camera_controller.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
@@ -22,6 +21,7 @@
 #include "player/player_controller.h"
 #include "player/pointer_controller.h"
 #include "tests/platform/engine_fixture.h"
+#include "tests/player/ball_components.h"
 
 namespace golazor::test {
 
@@ -82,7 +82,7 @@ inline json ballScene(const BallSceneOptions& o = {}) {
             {{"name", "Ball_Effect"}, {"children", {{{"name", "Explosion"}, {"active", false}}}}});
     json ball = {{"name", "Ball"},
                  {"position", vec3Json(0.0f, 0.7760974f, -0.112999916f)},
-                 {"components", test::ballComponents()},
+                 {"components", ballComponents()},
                  {"children", ball_children}};
 
     json player = {{"name", "Player"},

@@ -10,11 +10,8 @@
 #include "platform/input/input.h"
 #include "tests/player/player_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
-
-using test::PlayerRig;
-using test::PlayerSceneOptions;
 
 constexpr int kNormal = 0;
 constexpr int kRolling = 1;
@@ -57,7 +54,7 @@ TEST(PlayerJumpTest, NormalJumpTimeline) {
     EXPECT_EQ(r.activeShape(), kJumping);
     r.seconds(0.04f);
     EXPECT_EQ(r.activeShape(), kNormal) << "the jump shape lasts 1 s";
-    EXPECT_FLOAT_EQ(r.playerObject().position().y, test::kPitchY);
+    EXPECT_FLOAT_EQ(r.playerObject().position().y, kPitchY);
 }
 
 TEST(PlayerJumpTest, DoubleJumpTimeline) {
@@ -71,16 +68,16 @@ TEST(PlayerJumpTest, DoubleJumpTimeline) {
     RigidBody& body = r.playerObject().get<RigidBody>();
     r.seconds(0.18f);
     EXPECT_EQ(body.constraints, 116);
-    EXPECT_FLOAT_EQ(r.playerObject().position().y, test::kPitchY);
+    EXPECT_FLOAT_EQ(r.playerObject().position().y, kPitchY);
     r.seconds(0.1f);
     EXPECT_EQ(body.constraints, 0) << "released at 0.2 s";
-    EXPECT_GT(r.playerObject().position().y, test::kPitchY + 0.01f) << "the impulse lifts the player";
+    EXPECT_GT(r.playerObject().position().y, kPitchY + 0.01f) << "the impulse lifts the player";
     r.seconds(0.24f);
     EXPECT_EQ(r.activeShape(), kDoubleJumping) << "the double-jump shape from 0.5 s";
     EXPECT_FALSE(r.ballCollider().enabled);
     r.seconds(0.2f);
     EXPECT_EQ(body.constraints, 116);
-    EXPECT_EQ(r.playerObject().position().y, test::kPitchY) << "landed at 0.7 s, snapped";
+    EXPECT_EQ(r.playerObject().position().y, kPitchY) << "landed at 0.7 s, snapped";
     EXPECT_TRUE(r.ballCollider().enabled);
     r.seconds(0.76f);
     EXPECT_EQ(r.activeShape(), kDoubleJumping);
@@ -353,4 +350,4 @@ TEST(PlayerPauseTest, PausingClosesAimModeFirstAndShowsTheSensitivityPanel) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

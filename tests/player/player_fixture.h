@@ -11,7 +11,6 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "tests/player/ball_components.h"
 #include "classic/camera_controller.h"
 #include "course/obstacle_controller.h"
 #include "platform/audio/sound_source.h"
@@ -32,6 +31,7 @@
 #include "shell/custom_post_processing.h"
 #include "shell/menu_controller.h"
 #include "tests/platform/engine_fixture.h"
+#include "tests/player/ball_components.h"
 
 namespace golazor::test {
 
@@ -121,7 +121,7 @@ inline json player(const PlayerSceneOptions& o) {
     for (int i = 0; i < 3; ++i)
         hearts.push_back(
             named("Heart" + std::to_string(i), {{{"type", "SpriteRenderer"}, {"sprite", "heart_full"}}}));
-    json ball = named("Ball", test::ballComponents(),
+    json ball = named("Ball", ballComponents(),
                       {named("SoccerBall", {{{"type", "BallController"}, {"speed", 1000}}})});
     ball["position"] = v3(0.0f, 0.7760974f, -0.112999916f);
     json p =

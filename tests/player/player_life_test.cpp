@@ -14,11 +14,8 @@
 #include "shell/game_controller.h"
 #include "tests/player/player_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
-
-using test::PlayerRig;
-using test::PlayerSceneOptions;
 
 const glm::vec4 kYellow{1.0f, 0.92156863f, 0.015686275f, 1.0f};
 const glm::vec4 kWhite{1.0f};
@@ -314,11 +311,11 @@ TEST(PlayerRoundTest, RestartPutsThePlayerBackWithSteeringOn) {
     PlayerController& p = r.player();
     p.rounds = 4;
     p.can_move = false;
-    r.playerObject().setPosition({1.5f, test::kPitchY, 0.0f});
+    r.playerObject().setPosition({1.5f, kPitchY, 0.0f});
     p.Restart();
     EXPECT_EQ(p.rounds, 0);
     EXPECT_TRUE(p.can_move);
-    EXPECT_EQ(r.playerObject().position(), glm::vec3(0.69f, test::kPitchY, 0.0f));
+    EXPECT_EQ(r.playerObject().position(), glm::vec3(0.69f, kPitchY, 0.0f));
 }
 
 TEST(PlayerStatsTest, SaveStatsWritesTheKeysOfTheMode) {
@@ -368,4 +365,4 @@ TEST(PlayerStatsTest, SaveStatsWritesTheKeysOfTheMode) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

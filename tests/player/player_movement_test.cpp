@@ -7,11 +7,8 @@
 #include "platform/prefs/preference_store.h"
 #include "tests/player/player_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
-
-using test::PlayerRig;
-using test::PlayerSceneOptions;
 
 constexpr float kLowLeft = -0.48275781f;
 constexpr float kLowRight = 1.81603503f;
@@ -83,7 +80,7 @@ TEST(PlayerSteeringTest, FullInputMovesBySpeedSensitivityAndTheViewsMultiplier) 
         r.object("Canvas/FloatingJoystick").get<Joystick>().set(c.joystick, 0.0f);
         r.input.setAxisOverride("Horizontal", c.axis);
         r.steps(1);
-        r.playerObject().setPosition({0.69f, test::kPitchY, 0.0f});
+        r.playerObject().setPosition({0.69f, kPitchY, 0.0f});
         r.steps(2);
         const float x = r.playerObject().position().x;
         r.steps(1);
@@ -109,7 +106,7 @@ TEST(PlayerSteeringTest, LimitsAreTestedBeforeTheStep) {
         PlayerSceneOptions o;
         o.cam = c.cam;
         PlayerRig r(o);
-        r.playerObject().setPosition({c.x, test::kPitchY, 0.0f});
+        r.playerObject().setPosition({c.x, kPitchY, 0.0f});
         r.input.setAxisOverride("Horizontal", c.axis);
         r.steps(2);
         const float moved = r.playerObject().position().x - c.x;
@@ -119,7 +116,7 @@ TEST(PlayerSteeringTest, LimitsAreTestedBeforeTheStep) {
             EXPECT_EQ(moved, 0.0f) << "view " << c.cam << " x " << c.x << " axis " << c.axis;
     }
     PlayerRig r;
-    r.playerObject().setPosition({kLowRight - 0.01f, test::kPitchY, 0.0f});
+    r.playerObject().setPosition({kLowRight - 0.01f, kPitchY, 0.0f});
     r.input.setAxisOverride("Horizontal", 1.0f);
     r.steps(4);
     EXPECT_NEAR(r.playerObject().position().x, kLowRight + 0.05f, 1e-5f) << "one step past, then no more";
@@ -301,4 +298,4 @@ TEST(PlayerKeysTest, TheShoulderNeedsTheBallAndStaminaWhenSlowMotionCostsIt) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -9,12 +9,8 @@
 #include "platform/ui/joystick.h"
 #include "tests/player/ball_pointer_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
-
-using test::BallRig;
-using test::BallSceneOptions;
-using test::kFrame;
 
 // Opens the pointer for movement by hand, without the player's aim mode (time scale stays 1).
 void aim(BallRig& r) {
@@ -252,4 +248,4 @@ TEST(PointerRotationTest, TheTiltIsSixteenDegreesAboutX) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

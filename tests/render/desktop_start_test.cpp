@@ -15,7 +15,7 @@
 #include "tests/support/display.h"
 #include "tests/support/fifo_unblocker.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -28,7 +28,7 @@ struct Outcome {
 class DesktopStart : public ::testing::Test {
   protected:
     void SetUp() override {
-        prefix_ = test::displayPrefix();
+        prefix_ = displayPrefix();
         if (prefix_ == "-") GTEST_SKIP() << "no display";
         data_ = fs::temp_directory_path() / ("golazor_desktop_" + std::to_string(::getpid()));
         fs::create_directories(data_);
@@ -77,7 +77,7 @@ TEST_F(DesktopStart, UnusableVariablesStopTheGameSayingWhich) {
          (data_ / "fifo.json").string() + ": is a FIFO"},
     };
     ASSERT_EQ(::mkfifo((data_ / "fifo.json").c_str(), 0600), 0);
-    const test::FifoUnblocker unblocker((data_ / "fifo.json").string());
+    const FifoUnblocker unblocker((data_ / "fifo.json").string());
     for (const auto& c : cases) {
         const Outcome out = run(c.variables);
         EXPECT_EQ(out.status, 2) << c.variables << "\n" << out.output;
@@ -97,4 +97,4 @@ TEST_F(DesktopStart, AFirstSceneThatIsAFolderEndsTheGameSayingSo) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

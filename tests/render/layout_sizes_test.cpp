@@ -17,11 +17,10 @@
 #include "tests/support/pictures.h"
 #include "tests/support/test_engine.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::TestEngine;
 
 struct Size {
     int width, height;
@@ -47,7 +46,7 @@ using test::runCommand;
 class LayoutPictures : public ::testing::Test {
   protected:
     void SetUp() override {
-        prefix_ = test::displayPrefix();
+        prefix_ = displayPrefix();
         if (prefix_ == "-")
             GTEST_SKIP() << "no DISPLAY and no xvfb-run: install the xvfb package to draw real pictures";
         out_ = (fs::temp_directory_path() / ("golazor_layout_" + std::to_string(::getpid()))).string();
@@ -113,4 +112,4 @@ TEST_F(LayoutPictures, EveryButtonIsDrawnWholeWhereTheLayoutPutsItAtEveryShape) 
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

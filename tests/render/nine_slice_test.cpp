@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 TEST(SpritePieces, CornersAreSquaresOfTheShorterSideAndTheRestStretches) {
@@ -41,4 +41,4 @@ TEST(SpritePieces, OtherSpritesAndEmptyRectanglesAreOnePieceOrNone) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

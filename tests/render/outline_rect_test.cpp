@@ -8,7 +8,7 @@
 
 #include "platform/render/gl_parts.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 constexpr int kWidth = 1280, kHeight = 720;
@@ -83,4 +83,4 @@ TEST(OutlineRect, FollowsTheLensDistortion) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

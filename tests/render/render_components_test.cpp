@@ -8,6 +8,8 @@
 #include <fstream>
 #include <glm/gtc/constants.hpp>
 
+#include "platform/build_config.h"
+#include "platform/core/lookup_error.h"
 #include "platform/core/registry.h"
 #include "platform/data/scene_library.h"
 #include "platform/render/animator.h"
@@ -17,9 +19,8 @@
 #include "platform/render/render_image.h"
 #include "platform/render/renderers.h"
 #include "tests/support/test_engine.h"
-#include "platform/build_config.h"
 
-namespace golazor {
+namespace golazor::test {
 
 // Draws the camera's picture through its material, as the full-screen effect of the game does.
 class TestImagePass : public Controller {
@@ -50,7 +51,7 @@ json cameraObject(json camera = json::object()) {
 }
 
 struct RenderFixture : ::testing::Test {
-    testing::TestEngine t;
+    TestEngine t;
     void start(json objects) {
         t.engine.library().addScene("R", {{"objects", std::move(objects)}});
         ASSERT_TRUE(t.engine.start("R")) << ::testing::PrintToString(t.log.lines());
@@ -104,7 +105,7 @@ TEST_F(RenderFixture, BadRenderDataFailsTheLoadNamingTheObject) {
             {"clips", {{{"name", "X"}, {"idle", true}, {"tracks", {{"A", {{"spin", {}}}}}}}}}}}}},
     };
     for (const json& c : cases) {
-        testing::TestEngine fresh;
+        TestEngine fresh;
         fresh.engine.library().addScene("Bad", {{"objects", {c}}});
         EXPECT_FALSE(fresh.engine.start("Bad")) << c.dump();
         EXPECT_TRUE(fresh.log.contains("Broken")) << c.dump();
@@ -132,6 +133,16 @@ TEST_F(RenderFixture, MainCameraPrefersTheTagAndSkipsInactiveOnes) {
     EXPECT_EQ(mainCamera(t.scene())->object().name(), "Main Camera");
     t.scene().tryFindAny("Main Camera")->setActive(false);
     EXPECT_EQ(mainCamera(t.scene())->object().name(), "Other");
+    // With no camera left the look-up that ends a step fails with a "not found" line.
+    t.scene().tryFindAny("Other")->setActive(false);
+    EXPECT_EQ(mainCamera(t.scene()), nullptr);
+    try {
+        findMainCamera(t.scene());
+        ADD_FAILURE() << "no LookupError";
+    } catch (const LookupError& e) {
+        EXPECT_NE(std::string(e.what()).find("Main camera not found in scene"), std::string::npos)
+            << e.what();
+    }
 }
 
 // The camera looks along its forward axis: x to the right, y up, on a picture with its origin top-left.
@@ -430,7 +441,7 @@ TEST_F(RenderFixture, BoolClipHoldsItsLastPoseAndPauseFreezesIt) {
 
 // Every scene file and template the project ships loads with its render data.
 TEST(RenderScenes, DemoAndCharacterTemplatesLoadCleanly) {
-    testing::TestEngine t;
+    TestEngine t;
     ASSERT_TRUE(t.engine.start("Demo")) << ::testing::PrintToString(t.log.lines());
     t.frames(30);
     for (const auto& line : t.log.lines()) EXPECT_EQ(line.find("Render"), std::string::npos) << line;
@@ -448,4 +459,4 @@ TEST(RenderScenes, DemoAndCharacterTemplatesLoadCleanly) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

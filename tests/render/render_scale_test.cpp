@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 // A machine whose frames take `fixed` milliseconds plus `pixels` milliseconds at the window's
@@ -128,4 +128,4 @@ TEST(RenderScaler, FramesJustWithinTheBudgetKeepTheScale) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -15,7 +15,7 @@
 #include "tests/support/display.h"
 #include "tests/support/pictures.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
@@ -43,7 +43,7 @@ std::map<std::string, json> reportsIn(const std::string& output) {
 class Screenshots : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        const std::string prefix = test::displayPrefix();
+        const std::string prefix = displayPrefix();
         if (prefix == "-") return;
         out_ = (fs::temp_directory_path() / ("golazor_shots_" + std::to_string(::getpid()))).string();
         // The graphics driver is loaded at run time and keeps a few allocations until exit, which
@@ -203,7 +203,7 @@ TEST_F(Screenshots, DemoDrawnSmallerShowsTheSameThingsAtTheWindowSize) {
 class MatchScreenshot : public Screenshots {
   protected:
     static void SetUpTestSuite() {
-        const std::string prefix = test::displayPrefix();
+        const std::string prefix = displayPrefix();
         if (prefix == "-") return;
         match_out_ = (fs::temp_directory_path() / ("golazor_match_" + std::to_string(::getpid()))).string();
         fs::create_directories(match_out_);
@@ -276,4 +276,4 @@ TEST_F(MatchScreenshot, MidMatchShowsThePitchTheRowTheGoalAndTheMatchScreen) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -18,7 +18,7 @@
 #include "tests/support/display.h"
 #include "tests/support/pictures.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
@@ -55,7 +55,7 @@ int grey(const Picture& p, int x, int y) {
 class UiPictures : public ::testing::Test {
   protected:
     static void SetUpTestSuite() {
-        const std::string prefix = test::displayPrefix();
+        const std::string prefix = displayPrefix();
         if (prefix == "-") return;
         dir_ = fs::temp_directory_path() / ("golazor_ui_pictures_" + std::to_string(::getpid()));
         fs::create_directories(dir_ / "scenes");
@@ -149,4 +149,4 @@ TEST_F(UiPictures, AHugeLabelWrapsInsideItsBox) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

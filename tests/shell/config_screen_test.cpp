@@ -9,10 +9,8 @@
 #include "platform/ui/button.h"
 #include "tests/support/test_engine.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
-
-using testing::TestEngine;
 
 TEST(ConfigScreen, EscapeBackspaceAndPadBGoBackToTheMenu) {
     for (Key key : {Key::Escape, Key::Backspace}) {
@@ -112,4 +110,4 @@ TEST(ConfigScreen, TheAudioObeysTheSoundAndMusicSwitches) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

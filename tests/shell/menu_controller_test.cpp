@@ -6,17 +6,15 @@
 #include <gtest/gtest.h>
 
 #include "platform/audio/sound_source.h"
+#include "platform/build_config.h"
 #include "platform/ui/button.h"
 #include "player/player_controller.h"
 #include "shell/game_controller.h"
 #include "shell/modes.h"
 #include "tests/support/test_engine.h"
-#include "platform/build_config.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
-
-using testing::TestEngine;
 
 TEST(ModeTests, SubstringRulesOfTheSevenScenes) {
     struct Case {
@@ -236,6 +234,54 @@ TEST(PauseKeyTest, PauseAndResumeInAPlayingScene) {
     EXPECT_TRUE(player.is_active);
 }
 
+// Each mode mutes its own loop while paused and gives it back its own volume; the other mode's
+// loop, where the scene has it, is left alone.
+TEST(PauseKeyTest, EachModeMutesItsOwnLoopWhilePaused) {
+    struct Case {
+        const char* mode;
+        const char* loop;  // nullptr: the mode has none
+        float volume;
+    };
+    const Case cases[] = {
+        {"Classic", nullptr, 0.0f},
+        {"Endless", "Sound_train_motor", 0.8f},
+        {"Inferno", "Sound_burn", 1.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        TestEngine t;
+        t.prefs.setInt(std::string("Tutorial_") + c.mode, 1);
+        t.prefs.setInt("Time_length", 4);
+        ASSERT_TRUE(t.engine.start(c.mode));
+        t.frames();
+        // Every loop starts at a volume no step sets, so a loop the pause leaves alone shows.
+        auto loop_volume = [&](const char* name) -> float* {
+            SceneObject* object = t.scene().tryFind(name);
+            return object ? &object->get<SoundSource>().volume : nullptr;
+        };
+        for (const char* name : {"Sound_train_motor", "Sound_burn", "Sound_stamina"})
+            if (float* volume = loop_volume(name)) *volume = 0.5f;
+        auto expect_loops = [&](float own, float stamina) {
+            for (const char* name : {"Sound_train_motor", "Sound_burn"}) {
+                const float* volume = loop_volume(name);
+                if (!volume) continue;
+                const bool own_loop = c.loop && std::string(name) == c.loop;
+                EXPECT_FLOAT_EQ(*volume, own_loop ? own : 0.5f) << name;
+            }
+            EXPECT_FLOAT_EQ(*loop_volume("Sound_stamina"), stamina);
+        };
+        if (c.loop) {
+            ASSERT_NE(loop_volume(c.loop), nullptr) << c.loop;
+        }
+        t.tap(Key::Escape);
+        ASSERT_TRUE(t.scene().find("MenuController").get<MenuController>().paused);
+        expect_loops(0.0f, 0.0f);
+        t.tap(Key::Escape);
+        ASSERT_FALSE(t.scene().find("MenuController").get<MenuController>().paused);
+        expect_loops(c.volume, 1.0f);
+    }
+}
+
 TEST(PauseKeyTest, PauseIsRefusedWhileTheGameOverPanelOrTheTutorialShows) {
     for (const char* holder : {"Gameover", "TutorialController"}) {
         TestEngine t;
@@ -268,4 +314,4 @@ TEST(RunTimerTest, CountsScaledTimeAndStandsStillWhilePaused) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -12,11 +12,10 @@
 #include "shell/recommend_controller.h"
 #include "tests/support/test_engine.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
-using testing::TestEngine;
 
 // A scene with a MenuController and a loading panel, and nothing for its start-up to find
 // beyond that: in a playing scene the start-up ends at the missing player.
@@ -27,7 +26,7 @@ json standIn() {
                              {"active", false},
                              {"children", {{{"name", "Text"}, {"components", {{{"type", "Label"}}}}}}}}}}};
     const json menu = {{"name", "MenuController"}, {"components", {{{"type", "MenuController"}}}}};
-    return test::sceneOf(json::array({menu, loading}));
+    return sceneOf(json::array({menu, loading}));
 }
 
 struct Navigation : TestEngine {
@@ -146,4 +145,4 @@ TEST(MenuScreenTest, QuittingEndsTheHeadlessRun) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -11,12 +11,11 @@
 #include "platform/ui/ui_control.h"
 #include "tests/player/player_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
-using test::PlayerSceneOptions;
-namespace ps = test::player_scene;
+namespace ps = player_scene;
 
 const glm::vec4 kYellow{1.0f, 0.92156863f, 0.015686275f, 1.0f};
 const glm::vec4 kWhite{1.0f};
@@ -32,7 +31,7 @@ json shellObjects() {
     return json::array({ps::holder("Controls"), pause_button, ps::holder("TutorialController")});
 }
 
-struct PauseRig : test::PlayerPhysicsFirst, test::EngineHarness {
+struct PauseRig : PlayerPhysicsFirst, EngineHarness {
     static constexpr float kStep = 0.02f;
 
     explicit PauseRig(const PlayerSceneOptions& options = {}) {
@@ -166,4 +165,4 @@ TEST(MenuRestartTest, EndlessWithoutItsCourseStopsBeforeTheRevive) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -14,10 +14,8 @@
 #include "shell/menu_controller.h"
 #include "tests/support/test_engine.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
-
-using testing::TestEngine;
 
 struct Screen {
     int width;
@@ -104,4 +102,4 @@ TEST(MenuScreensTest, OpenSharePanelTakesTheTouchesOfTheMenuUnderIt) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -18,11 +18,10 @@
 #include "shell/rtx_controller.h"
 #include "tests/support/test_engine.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
-using testing::TestEngine;
 namespace fs = std::filesystem;
 
 json kitObject(const std::string& name, json material, bool upgraded) {
@@ -124,4 +123,4 @@ TEST(CustomPostProcessingTest, DrawsThroughItsMaterialOnlyWhileEnabled) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -14,10 +14,8 @@
 #include "shell/menu_controller.h"
 #include "tests/support/test_engine.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
-
-using testing::TestEngine;
 
 const ShareLinks kLinks{"https://g.example/p",          "https://g.example/r",   "https://social.example",
                         "https://social.example/maker", "https://store.example", "Maker7"};
@@ -119,4 +117,4 @@ TEST(ShareMenuTest, LinkTheSystemCannotOpenLogsOneLineAndShowsANotice) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

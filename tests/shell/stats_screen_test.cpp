@@ -10,10 +10,8 @@
 #include "shell/stats_controller.h"
 #include "tests/support/test_engine.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
-
-using testing::TestEngine;
 
 TEST(StatsTimeTest, SecondsRoundHalfToEvenAndSixtyCarriesIntoTheMinutes) {
     struct Case {
@@ -128,4 +126,4 @@ TEST(StatsScreenTest, EveryButtonIsReachedByTheArrowsAndPressedWithEnter) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -13,17 +13,17 @@
 #include "shell/tutorial_controller.h"
 #include "tests/player/player_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
-namespace ps = test::player_scene;
+namespace ps = player_scene;
 
 // The player's small playing scene with what the tutorial and the pause panel also need: the
 // controls panel, the pause button, the resume button of the pause panel, the click sound, and
 // the mode's tutorial, placed before or after the player so that it starts first or second.
 json tutorialScene(const std::string& mode, bool tutorial_first) {
-    test::PlayerSceneOptions options;
+    PlayerSceneOptions options;
     options.mode = mode;
     json scene = ps::playerScene(options);
     json& objects = scene["objects"];
@@ -41,7 +41,7 @@ json tutorialScene(const std::string& mode, bool tutorial_first) {
     return scene;
 }
 
-struct TutorialRig : test::PlayerPhysicsFirst, test::EngineHarness {
+struct TutorialRig : PlayerPhysicsFirst, EngineHarness {
     TutorialRig() {
         engine.setPhysics(&physics);
         prefs.setInt("cam", 1);
@@ -207,4 +207,4 @@ TEST(TutorialPauseTest, OpenedFromThePausePanelItClosesBackToItAndMarksNothing) 
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -9,7 +9,7 @@
 
 #include "app/headless_runner.h"
 
-namespace golazor::testing {
+namespace golazor::test {
 
 /// The object at `path` in a dump; a test failure and an empty value when it is not there.
 inline const nlohmann::json& objectAt(const nlohmann::json& dump, const std::string& path) {
@@ -41,4 +41,4 @@ inline const nlohmann::json& dumpNamed(const HeadlessResult& r, const std::strin
     return none;
 }
 
-}  // namespace golazor::testing
+}  // namespace golazor::test

@@ -4,16 +4,24 @@
 
 #include <gtest/gtest-spi.h>
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 TEST(LogCheckTest, AFailedLookUpFailsTheTestUnlessItIsNamed) {
     const std::vector<std::string> log = {
         "player mode Classic", "'Heart' not found in scene 'Inferno' (in CameraController.onStarted)"};
-    EXPECT_NONFATAL_FAILURE(testing::expectNoLookupFailures(log), "'Heart' not found");
-    EXPECT_NONFATAL_FAILURE(testing::expectNoLookupFailures(log, {"'Music'"}), "unexpected failed look-up");
-    testing::expectNoLookupFailures(log, {"'Heart'"});
+    EXPECT_NONFATAL_FAILURE(expectNoLookupFailures(log), "'Heart' not found");
+    EXPECT_NONFATAL_FAILURE(expectNoLookupFailures(log, {"'Music'"}), "unexpected failed look-up");
+    expectNoLookupFailures(log, {"'Heart'"});
+}
+
+TEST(LogCheckTest, AnEmptyKeptReferenceFailsLikeALookUp) {
+    const std::vector<std::string> log = {
+        "PlayerController.anim is not set, or what it named was destroyed, on 'Player' (in "
+        "PlayerController.Jump on 'Player')"};
+    EXPECT_NONFATAL_FAILURE(expectNoLookupFailures(log), "PlayerController.anim is not set");
+    expectNoLookupFailures(log, {"PlayerController.anim"});
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -7,9 +7,9 @@
 #include "platform/ui/label.h"
 #include "tests/platform/engine_fixture.h"
 
-namespace golazor::testing {
+namespace golazor::test {
 
-struct TestEngine : test::EngineHarness {
+struct TestEngine : EngineHarness {
     /// Runs `n` frames of 1/60 s of real time.
     void frames(int n = 1) { EngineHarness::frames(n); }
     /// Presses a key for exactly one frame.
@@ -24,4 +24,4 @@ struct TestEngine : test::EngineHarness {
     bool shown(const std::string& path) { return scene().tryFind(path) != nullptr; }
 };
 
-}  // namespace golazor::testing
+}  // namespace golazor::test

@@ -6,7 +6,7 @@
 
 #include "platform/device/device_id.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,4 +56,4 @@ TEST_F(DeviceIdTest, AMalformedFileIsReplacedAndAnOpenOneClosedUp) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -9,10 +9,8 @@
 #include "shell/tutorial_controller.h"
 #include "tests/support/test_engine.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
-
-using testing::TestEngine;
 
 constexpr const char* kCamera = "Shell/Controls/Panel/ButtonCamera/KeyHint/Cap";
 constexpr const char* kPause = "Shell/PauseButton/ButtonPause/KeyHint/Cap";
@@ -70,4 +68,4 @@ TEST(KeyHint, TheTutorialNamesTheKeysWithoutATouchScreen) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

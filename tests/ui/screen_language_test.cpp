@@ -14,10 +14,8 @@
 #include "shell/menu_controller.h"
 #include "tests/support/test_engine.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
-
-using testing::TestEngine;
 
 // "Pausa / Pause": words on both sides of a slash. Page numbers ("1 / 4") are not words.
 bool twoLanguages(const std::string& text) {
@@ -96,4 +94,4 @@ TEST(ScreenLanguageTest, EveryScreenShowsItsTextsInTheDeviceLanguageOnly) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

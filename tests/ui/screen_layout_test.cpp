@@ -15,10 +15,8 @@
 #include "shell/menu_controller.h"
 #include "tests/support/test_engine.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
-
-using testing::TestEngine;
 
 struct WindowSize {
     int width;
@@ -185,4 +183,4 @@ TEST(ScreenLayoutTest, EveryScreenFitsEveryWindowShapeWithoutOverlaps) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

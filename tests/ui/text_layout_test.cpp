@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 // A font whose every character is 10 pixels wide; counts what it is asked to measure.
@@ -87,4 +87,4 @@ TEST(TextLayout, AHugeTextMakesNoMoreThanTheBox) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -22,7 +22,7 @@
 #include "platform/ui/ui_system.h"
 #include "tests/support/test_engine.h"
 
-namespace golazor {
+namespace golazor::test {
 
 /// Records what the controls of the test scenes call.
 class UiProbe : public Controller {
@@ -101,7 +101,7 @@ class UiTest : public ::testing::Test {
         return s ? s->object().name() : "";
     }
 
-    testing::TestEngine t;
+    TestEngine t;
     UiSystem ui;
 };
 
@@ -470,4 +470,4 @@ TEST_F(UiTest, ANoticeShowsOverTheSceneUntilItExpires) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test
