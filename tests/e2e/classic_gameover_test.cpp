@@ -40,10 +40,7 @@ class ClassicGameOver : public ::testing::Test {
     }
     void TearDown() override { testing::expectNoLookupFailures(t.log.lines()); }
 
-    void frame() {
-        ui.update(t.scene(), t.input);
-        t.frames();
-    }
+    void frame() { t.frames(); }
     float timeScale() { return t.engine.time().timeScale(); }
     PlayerController& player() { return t.scene().find("Player").get<PlayerController>(); }
     glm::vec2 centerOf(const std::string& path) {
@@ -62,7 +59,7 @@ class ClassicGameOver : public ::testing::Test {
     }
 
     testing::TestEngine t;
-    UiSystem ui;
+    UiSystem& ui = t.ui;
 };
 
 struct ButtonCase {

@@ -11,13 +11,11 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "tests/player/ball_components.h"
 #include "classic/camera_controller.h"
 #include "course/obstacle_controller.h"
 #include "platform/audio/sound_source.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/animator.h"
 #include "platform/render/camera.h"
@@ -32,6 +30,7 @@
 #include "shell/custom_post_processing.h"
 #include "shell/menu_controller.h"
 #include "tests/platform/engine_fixture.h"
+#include "tests/player/ball_components.h"
 
 namespace golazor::test {
 
@@ -231,18 +230,12 @@ inline json playerScene(const PlayerSceneOptions& o) {
 
 }  // namespace player_scene
 
-// The physics world must outlive the engine, which tells it about its last scene when it goes.
-struct PlayerPhysicsFirst {
-    PhysicsWorld physics;
-};
-
 /// The scene above on the real engine with physics. Frames are 0.02 s long, one physics step
 /// each, so a kinematic move asked for in one frame is carried out at the start of the next.
-struct PlayerRig : PlayerPhysicsFirst, EngineHarness {
+struct PlayerRig : EngineHarness {
     static constexpr float kStep = 0.02f;
 
     explicit PlayerRig(const PlayerSceneOptions& options = {}) {
-        engine.setPhysics(&physics);
         if (!options.fresh_install) {
             prefs.setInt("cam", options.cam);
             prefs.setInt("FixedJoystick", options.fixed_joystick);

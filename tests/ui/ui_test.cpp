@@ -75,11 +75,8 @@ class UiTest : public ::testing::Test {
         ASSERT_TRUE(t.engine.start("Ui"));
         ui.setWindowSize(kWidth, kHeight);
     }
-    // One frame as the desktop runs it: the UI first, then the engine.
-    void frame() {
-        ui.update(t.scene(), t.input);
-        t.frames();
-    }
+    // One whole frame as the game runs it: the UI first, then the engine.
+    void frame() { t.frames(); }
     void tapKey(Key key) {
         t.input.setKey(key, true);
         frame();
@@ -102,7 +99,7 @@ class UiTest : public ::testing::Test {
     }
 
     testing::TestEngine t;
-    UiSystem ui;
+    UiSystem& ui = t.ui;
 };
 
 TEST_F(UiTest, CanvasScalesAnchorsAndPivotsToAnyWindow) {
