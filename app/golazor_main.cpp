@@ -62,13 +62,13 @@ class DesktopHost : public golazor::FrameHost {
         if (bot_ && engine_.scene()) bot_->step(*engine_.scene(), engine_.input(), seconds);
     }
 
-    void present(double work_seconds) override {
+    void present(const golazor::FrameClock& clock) override {
         window_.setVsync(engine_.vsync());
         window_.swap();
         // With vsync on, showing a frame waits for the display, which says nothing of the work it
         // took.
         if (engine_.vsync()) return;
-        if (const auto scale = scaler_.frameTook(work_seconds * 1000.0)) {
+        if (const auto scale = scaler_.frameTook(clock.secondsIntoFrame() * 1000.0)) {
             renderer_.setRenderScale(*scale);
             golazor::Log::write("Render: the scene at " + std::to_string(std::lround(*scale * 100.0f)) +
                                 "% of the window; frames took " +

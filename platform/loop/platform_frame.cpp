@@ -37,7 +37,7 @@ void runPlatformFrame(Engine& engine, UiSystem& ui, FrameClock& clock, FrameHost
     if (engine.scene()) ui.update(*engine.scene(), engine.input());
     // The engine's frame runs the service answers first and draws through its render hook.
     engine.frame(seconds);
-    host.present(clock.secondsIntoFrame());
+    host.present(clock);
     clock.pace(engine);
 }
 

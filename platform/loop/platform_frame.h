@@ -40,9 +40,9 @@ class FrameHost {
     /// Brings this frame's input to the engine's Input and the UiSystem (events, a script, a
     /// scripted player), before either looks at it. `seconds`: the frame's length in real time.
     virtual void feedInput(float seconds) { (void)seconds; }
-    /// Shows the frame the engine drew (a window's swap). `work_seconds`: real time spent on the
-    /// frame so far.
-    virtual void present(double work_seconds) { (void)work_seconds; }
+    /// Shows the frame the engine drew (a window's swap). `clock.secondsIntoFrame()` tells the real
+    /// time the frame has taken so far, showing it included once it is shown.
+    virtual void present(const FrameClock& clock) { (void)clock; }
 };
 
 /// Runs one whole frame of the program, the same in the game, the headless runner, the screenshot

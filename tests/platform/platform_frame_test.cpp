@@ -68,10 +68,9 @@ struct ClickingHost : FrameHost {
         p.ui.pointerDown(UiSystem::kMousePointer, {640.0f, 360.0f});
         p.ui.pointerUp(UiSystem::kMousePointer, {640.0f, 360.0f});
     }
-    void present(double work_seconds) override {
+    void present(const FrameClock&) override {
         frame_journal.push_back("present");
         frames_presented = p.engine.time().frameCount();
-        EXPECT_GE(work_seconds, 0.0);
     }
     HeadlessPlatform& p;
     int64_t frames_presented = 0;
