@@ -20,6 +20,7 @@
 #include "platform/input/sdl_input.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/log.h"
+#include "platform/loop/platform_frame.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/render/gl_renderer.h"
@@ -30,23 +31,61 @@
 
 namespace {
 
-// Waits out the rest of the frame when the game asks for a frame rate and vsync is off.
-void pace(const golazor::Engine& engine, Uint64 frame_start) {
-    const int fps = engine.targetFrameRate();
-    if (engine.vsync() || fps <= 0) return;
-    const double frame = 1.0 / fps;
-    const double spent = static_cast<double>(SDL_GetPerformanceCounter() - frame_start) /
-                         static_cast<double>(SDL_GetPerformanceFrequency());
-    if (spent < frame) SDL_Delay(static_cast<Uint32>((frame - spent) * 1000.0));
-}
+// The desktop's side of each frame: the window's events and the scripted player in, the picture
+// out. On a machine too slow to draw every pixel of the window 60 times a second, the scene is
+// drawn smaller and brought up to the window, rather than the game stuttering.
+class DesktopHost : public golazor::FrameHost {
+  public:
+    DesktopHost(golazor::Engine& engine, golazor::GameWindow& window, golazor::GlRenderer& renderer,
+                golazor::UiSystem& ui, golazor::SdlInput& sdl_input, golazor::SdlUiInput& sdl_ui,
+                golazor::ClassicBot* bot)
+        : engine_(engine),
+          window_(window),
+          renderer_(renderer),
+          ui_(ui),
+          sdl_input_(sdl_input),
+          sdl_ui_(sdl_ui),
+          bot_(bot) {}
 
-// Seconds of real time since `last`, which moves on to now.
-float secondsSince(Uint64& last) {
-    const Uint64 now = SDL_GetPerformanceCounter();
-    const float dt = static_cast<float>(now - last) / static_cast<float>(SDL_GetPerformanceFrequency());
-    last = now;
-    return dt;
-}
+    void feedInput(float seconds) override {
+        SDL_Event event;
+        while (SDL_PollEvent(&event)) {
+            if (event.type == SDL_QUIT) engine_.quit();
+            sdl_input_.handle(event);
+            sdl_ui_.handle(event);
+        }
+        if (engine_.input().keyPressed(golazor::Key::F11)) window_.toggleFullscreen();
+        int width = 0, height = 0;
+        window_.drawableSize(width, height);
+        renderer_.setViewport(width, height);
+        ui_.setWindowSize(width, height);
+        if (bot_ && engine_.scene()) bot_->step(*engine_.scene(), engine_.input(), seconds);
+    }
+
+    void present(const golazor::FrameClock& clock) override {
+        window_.setVsync(engine_.vsync());
+        window_.swap();
+        // With vsync on, showing a frame waits for the display, which says nothing of the work it
+        // took.
+        if (engine_.vsync()) return;
+        if (const auto scale = scaler_.frameTook(clock.secondsIntoFrame() * 1000.0)) {
+            renderer_.setRenderScale(*scale);
+            golazor::Log::write("Render: the scene at " + std::to_string(std::lround(*scale * 100.0f)) +
+                                "% of the window; frames took " +
+                                std::to_string(std::lround(scaler_.lastMedianMs())) + " ms");
+        }
+    }
+
+  private:
+    golazor::Engine& engine_;
+    golazor::GameWindow& window_;
+    golazor::GlRenderer& renderer_;
+    golazor::UiSystem& ui_;
+    golazor::SdlInput& sdl_input_;
+    golazor::SdlUiInput& sdl_ui_;
+    golazor::ClassicBot* bot_;
+    golazor::RenderScaler scaler_;
+};
 
 // How the game starts. A person gets "Menu" with their own preferences; the memory benchmark
 // starts a match straight away through environment variables no player sets:
@@ -137,6 +176,7 @@ int main(int, char**) {
         golazor::Engine engine(golazor::Platform{prefs, device, input, audio}, config);
         std::unique_ptr<golazor::ClassicBot> bot;
         if (start.bot == "classic") bot = std::make_unique<golazor::ClassicBot>(start.seed);
+        DesktopHost host(engine, window, renderer, ui, sdl_input, sdl_ui, bot.get());
         engine.setPhysics(&physics);
         engine.setRenderHook(&renderer);
         // A first scene that does not load ends the game at once, the log saying why.
@@ -144,42 +184,8 @@ int main(int, char**) {
             std::fprintf(stderr, "Golazor: the scene '%s' could not be loaded\n", start.scene.c_str());
             status = 1;
         }
-        // On a machine too slow to draw every pixel of the window 60 times a second, the scene is
-        // drawn smaller and brought up to the window, rather than the game stuttering.
-        golazor::RenderScaler scaler;
-        Uint64 last = SDL_GetPerformanceCounter();
-        while (status == 0 && !engine.quitRequested()) {
-            const Uint64 frame_start = SDL_GetPerformanceCounter();
-            SDL_Event event;
-            while (SDL_PollEvent(&event)) {
-                if (event.type == SDL_QUIT) engine.quit();
-                sdl_input.handle(event);
-                sdl_ui.handle(event);
-            }
-            if (input.keyPressed(golazor::Key::F11)) window.toggleFullscreen();
-            window.drawableSize(width, height);
-            renderer.setViewport(width, height);
-            const float dt = secondsSince(last);
-            ui.setWindowSize(width, height);
-            if (bot && engine.scene()) bot->step(*engine.scene(), input, dt);
-            input.advance(dt);
-            if (engine.scene()) ui.update(*engine.scene(), input);
-            // The frame draws the scene through the render hook, after the game's late frame.
-            engine.frame(dt);
-            window.setVsync(engine.vsync());
-            window.swap();
-            const double work_ms = static_cast<double>(SDL_GetPerformanceCounter() - frame_start) * 1000.0 /
-                                   static_cast<double>(SDL_GetPerformanceFrequency());
-            // With vsync on, showing a frame waits for the display, which says nothing of the
-            // work it took.
-            if (const auto scale = engine.vsync() ? std::nullopt : scaler.frameTook(work_ms)) {
-                renderer.setRenderScale(*scale);
-                golazor::Log::write("Render: the scene at " + std::to_string(std::lround(*scale * 100.0f)) +
-                                    "% of the window; frames took " +
-                                    std::to_string(std::lround(scaler.lastMedianMs())) + " ms");
-            }
-            pace(engine, frame_start);
-        }
+        golazor::FrameClock clock;
+        while (status == 0 && !engine.quitRequested()) golazor::runPlatformFrame(engine, ui, clock, host);
     }
     SDL_Quit();
     return status;

@@ -16,12 +16,10 @@
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/data/json_file.h"
-#include "platform/device/headless_device.h"
-#include "platform/input/input.h"
 #include "platform/loop/engine.h"
+#include "platform/loop/headless_platform.h"
 #include "platform/loop/log.h"
-#include "platform/physics/physics_world.h"
-#include "platform/prefs/preference_store.h"
+#include "platform/loop/platform_frame.h"
 #include "platform/ui/button.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/slider.h"
@@ -32,18 +30,23 @@ namespace {
 
 using nlohmann::json;
 
-class Runner {
+// Runs the program's frames at a fixed length, feeding each one the script's inputs and the
+// scripted player's before it runs.
+class Runner : FrameHost {
   public:
     explicit Runner(const HeadlessOptions& options)
         : options_(options),
           events_(prepare(options)),
           happened_(events_.size(), false),
-          prefs_(options.store_path),
-          engine_(Platform{prefs_, device_, input_, audio_}, config(options)) {
-        engine_.setPhysics(&physics_);
+          platform_(config(options), options.store_path),
+          input_(platform_.input),
+          audio_(platform_.audio),
+          device_(platform_.device),
+          ui_(platform_.ui),
+          engine_(platform_.engine) {
         device_.setLanguage(options.language);
         engine_.setRenderHook(options.render);
-        prefs_.loadJson(options.prefs);
+        platform_.prefs.loadJson(options.prefs);
         if (options.bot == "classic") bot_ = std::make_unique<ClassicBot>(options.seed);
     }
 
@@ -52,24 +55,28 @@ class Runner {
         result.ok = engine_.start(options_.scene);
         if (result.ok) {
             const int frames = static_cast<int>(std::llround(options_.seconds / options_.frame_time));
-            for (int frame = 1; frame <= frames && !engine_.quitRequested(); ++frame) {
-                const double starts_at = (frame - 1) * static_cast<double>(options_.frame_time);
-                applyEvents(frame, starts_at, result);
-                if (bot_ && engine_.scene()) bot_->step(*engine_.scene(), input_, options_.frame_time);
-                input_.advance(options_.frame_time);
-                if (engine_.scene()) ui_.update(*engine_.scene(), input_);
-                engine_.frame(options_.frame_time);
-                takeDumps(frame, starts_at + options_.frame_time, result);
-                result.frames = frame;
+            for (frame_ = 1; frame_ <= frames && !engine_.quitRequested(); ++frame_) {
+                platform_.frame(options_.frame_time, *this);
+                takeDumps(frame_, startsAt(frame_) + options_.frame_time, result);
+                result.frames = frame_;
             }
             addDump("final", result);
             logWhatNeverHappened(result.frames);
         }
-        result.log = log_.lines();
+        result.log = platform_.log.lines();
         return result;
     }
 
   private:
+    // Seconds of the run before `frame` starts.
+    double startsAt(int frame) const { return (frame - 1) * static_cast<double>(options_.frame_time); }
+
+    // The script's events due in this frame, then the scripted player.
+    void feedInput(float seconds) override {
+        applyEvents(frame_, startsAt(frame_));
+        if (bot_ && engine_.scene()) bot_->step(*engine_.scene(), input_, seconds);
+    }
+
     // Everything a run is given is checked, and the dump folder made, before the store opens:
     // a refused run changes nothing in it.
     static std::vector<ScriptEvent> prepare(const HeadlessOptions& options) {
@@ -103,7 +110,7 @@ class Runner {
         return *e.at <= starts_at + 1e-9 && *e.at > starts_at - options_.frame_time + 1e-9;
     }
 
-    void applyEvents(int frame, double starts_at, HeadlessResult&) {
+    void applyEvents(int frame, double starts_at) {
         for (size_t i = 0; i < events_.size(); ++i) {
             const ScriptEvent& e = events_[i];
             if (e.kind != "dump" && (due(e, frame, starts_at) || (frame == 1 && e.at && *e.at <= 0.0))) {
@@ -225,16 +232,16 @@ class Runner {
     HeadlessOptions options_;
     std::vector<ScriptEvent> events_;
     std::vector<bool> happened_;
-    // Opened before the store, whose opening may log what it found.
-    Log::Capture log_;
-    PreferenceStore prefs_;
-    HeadlessDevice device_;
-    Input input_;
-    HeadlessAudio audio_;
-    UiSystem ui_;           // a 1280 x 720 window
-    PhysicsWorld physics_;  // outlives the engine, which calls it one last time
+    HeadlessPlatform platform_;
+    // Short names for the parts of the platform the script reaches.
+    Input& input_;
+    HeadlessAudio& audio_;
+    HeadlessDevice& device_;
+    UiSystem& ui_;
+    Engine& engine_;
     std::unique_ptr<ClassicBot> bot_;
-    Engine engine_;
+    // The frame being run, from 1.
+    int frame_ = 0;
 };
 
 // The store moves a broken file aside and makes a new one in its place, so it takes a file or a

@@ -7,14 +7,9 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
-#include "platform/audio/headless_audio.h"
 #include "platform/core/registry.h"
 #include "platform/data/scene_library.h"
-#include "platform/device/headless_device.h"
-#include "platform/input/input.h"
-#include "platform/loop/engine.h"
-#include "platform/loop/log.h"
-#include "platform/prefs/preference_store.h"
+#include "platform/loop/headless_platform.h"
 
 namespace golazor {
 
@@ -61,12 +56,7 @@ json bigScene() {
     return {{"objects", objects}};
 }
 
-struct World {
-    PreferenceStore prefs{":memory:"};
-    HeadlessDevice device;
-    Input input;
-    HeadlessAudio audio;
-    Engine engine{Platform{prefs, device, input, audio}};
+struct World : HeadlessPlatform {
     World() {
         Log::setEchoToStderr(false);
         engine.library().addScene("Big", bigScene());
@@ -96,14 +86,10 @@ void BM_Load2000ObjectSceneFile(benchmark::State& state) {
     const auto dir = std::filesystem::temp_directory_path() / "golazor_bench_scenes";
     std::filesystem::create_directories(dir);
     std::ofstream(dir / "Big.json") << bigScene().dump(2);
-    PreferenceStore prefs(":memory:");
-    HeadlessDevice device;
-    Input input;
-    HeadlessAudio audio;
     EngineConfig config;
     config.scene_dir = dir.string();
-    Engine engine(Platform{prefs, device, input, audio}, config);
-    for (auto _ : state) benchmark::DoNotOptimize(engine.library().loadOrThrow("Big"));
+    HeadlessPlatform platform(config);
+    for (auto _ : state) benchmark::DoNotOptimize(platform.engine.library().loadOrThrow("Big"));
     std::filesystem::remove_all(dir);
 }
 BENCHMARK(BM_Load2000ObjectSceneFile)->Unit(benchmark::kMillisecond);

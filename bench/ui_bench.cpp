@@ -7,13 +7,9 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "platform/audio/headless_audio.h"
 #include "platform/audio/sound_bank.h"
 #include "platform/data/scene_library.h"
-#include "platform/device/headless_device.h"
-#include "platform/input/input.h"
-#include "platform/loop/engine.h"
-#include "platform/prefs/preference_store.h"
+#include "platform/loop/headless_platform.h"
 #include "platform/ui/ui_control.h"
 #include "platform/ui/ui_draw_list.h"
 #include "platform/ui/ui_system.h"
@@ -22,14 +18,6 @@ namespace golazor {
 namespace {
 
 using nlohmann::json;
-
-struct Headless {
-    PreferenceStore prefs{":memory:"};
-    HeadlessDevice device;
-    Input input;
-    HeadlessAudio audio;
-    Engine engine{Platform{prefs, device, input, audio}};
-};
 
 // 40 panels of a backdrop, a button with its caption, a slider and a label: 200 widgets.
 json wideScreen() {
@@ -61,7 +49,7 @@ json wideScreen() {
 }
 
 void BM_LayoutAndDraw200Widgets(benchmark::State& state) {
-    Headless h;
+    HeadlessPlatform h;
     h.engine.library().addScene("Wide", wideScreen());
     h.engine.start("Wide");
     setFocusedControl(h.engine.scene()->find("Button7"));
@@ -77,17 +65,16 @@ BENCHMARK(BM_LayoutAndDraw200Widgets)->Unit(benchmark::kMicrosecond);
 
 // A frame of the UI's input side with a finger moving on a joystick-free screen of 200 widgets.
 void BM_UiUpdateWithAMovingFinger(benchmark::State& state) {
-    Headless h;
+    HeadlessPlatform h;
     h.engine.library().addScene("Wide", wideScreen());
     h.engine.start("Wide");
-    UiSystem ui;
-    ui.setWindowSize(1920, 1080);
-    ui.pointerDown(1, glm::vec2(500.0f, 500.0f));
+    h.ui.setWindowSize(1920, 1080);
+    h.ui.pointerDown(1, glm::vec2(500.0f, 500.0f));
     float x = 500.0f;
     for (auto _ : state) {
         x = x > 1400.0f ? 500.0f : x + 3.0f;
-        ui.pointerMove(1, glm::vec2(x, 500.0f));
-        ui.update(*h.engine.scene(), h.input);
+        h.ui.pointerMove(1, glm::vec2(x, 500.0f));
+        h.ui.update(*h.engine.scene(), h.input);
     }
 }
 BENCHMARK(BM_UiUpdateWithAMovingFinger)->Unit(benchmark::kMicrosecond);
@@ -95,7 +82,7 @@ BENCHMARK(BM_UiUpdateWithAMovingFinger)->Unit(benchmark::kMicrosecond);
 // What the game does for its first menu frame, short of the window, fonts and shaders.
 void BM_MenuLoadAndFirstDrawList(benchmark::State& state) {
     for (auto _ : state) {
-        Headless h;
+        HeadlessPlatform h;
         h.engine.start("Menu");
         h.engine.frame(1.0f / 60.0f);
         benchmark::DoNotOptimize(buildUiDrawList(*h.engine.scene(), 1280, 720));

@@ -8,7 +8,6 @@
 #include <glm/gtc/quaternion.hpp>
 #include <string>
 
-#include "platform/physics/physics_world.h"
 #include "platform/render/camera.h"
 #include "player/player_controller.h"
 #include "player/pointer_controller.h"
@@ -88,7 +87,6 @@ class CameraRig : public ::testing::Test {
   protected:
     void start(const std::string& scene_name = "Classic", json extra = json::array(), int stored_cam = -1) {
         if (stored_cam >= 0) engine.prefs.setInt("cam", stored_cam);
-        engine.engine.setPhysics(&physics);
         engine.start(scene_name, field(std::move(extra)));
         // One frame without a physics step runs every onStarted.
         engine.frames(1, 0.001f);
@@ -106,7 +104,6 @@ class CameraRig : public ::testing::Test {
     // Physics steps of exactly one fixed step each.
     void steps(int count) { engine.frames(count, kStep); }
 
-    PhysicsWorld physics;
     EngineHarness engine;
 };
 
@@ -159,10 +156,7 @@ TEST_F(CameraRig, HighViewPlacementPerScene) {
     for (const Case& c : {Case{"Classic", {0.69f, 3.72f, -9.31f}}, Case{"Endless", {0.69f, 5.3f, -9.7f}},
                           Case{"Inferno", {0.69f, 5.3f, -9.7f}}, Case{"Sandbox", {0.69f, 0.43f, -8.9f}}}) {
         SCOPED_TRACE(c.scene);
-        // The world outlives the engine, which tells it of the scene's end.
-        PhysicsWorld world;
         EngineHarness fresh;
-        fresh.engine.setPhysics(&world);
         json extra =
             json::array({object("Heart"), object("Tendalia_techo", json::array(), {object("Roof")})});
         fresh.start(c.scene, field(extra));

@@ -60,9 +60,8 @@ EngineConfig clockConfig(const ClockOptions& o) {
     return config;
 }
 
-struct ClockRig : PlayerPhysicsFirst, EngineHarness {
+struct ClockRig : EngineHarness {
     explicit ClockRig(const ClockOptions& o = {}) : EngineHarness(clockConfig(o)), step(o.fixed_step) {
-        engine.setPhysics(&physics);
         prefs.setInt("cam", 1);
         if (o.time_length) prefs.setInt("Time_length", *o.time_length);
         device.setLanguage(o.language);

@@ -87,12 +87,11 @@ json pitchScene() {
 }
 
 // Physics is installed, so a ball sent at the teammate really reaches its box collider.
-struct Pitch : PlayerPhysicsFirst, EngineHarness {
+struct Pitch : test::EngineHarness {
     static constexpr float kStep = 0.02f;
 
     /// `settle`: run the match's opening transition to its end, so the first section is in place.
     explicit Pitch(bool settle = true) {
-        engine.setPhysics(&physics);
         prefs.setInt("cam", 1);
         start("Classic", pitchScene());
         frames(1, kStep);

@@ -10,7 +10,6 @@
 #include "classic/portero_controller.h"
 #include "classic/scroll_tex.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/physics_world.h"
 #include "platform/render/animator.h"
 #include "platform/render/renderers.h"
 #include "tests/platform/engine_fixture.h"
@@ -33,15 +32,9 @@ json trigger(const std::string& name, float x, float width = 0.2f) {
     return o;
 }
 
-// The physics world must outlive the engine, which tells it about its last scene when it goes.
-struct PhysicsFirst {
-    PhysicsWorld physics;
-};
-
 // The keeper in the goal mouth at x 0, walking between "Cube_start" at x -2 and "Cube_end" at 2.
-struct KeeperField : PhysicsFirst, EngineHarness {
+struct KeeperField : EngineHarness {
     explicit KeeperField(float speed = 2.0f, float cube_x = 2.0f) {
-        engine.setPhysics(&physics);
         json keeper =
             object("Enem_row2",
                    {{{"type", "Collider"}, {"shape", "box"}, {"size", {0.4, 1, 0.4}}, {"trigger", true}},

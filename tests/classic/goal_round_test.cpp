@@ -98,10 +98,9 @@ json middleOfThePitch() {
     return objects;
 }
 
-struct GoalRig : PlayerPhysicsFirst, EngineHarness {
+struct GoalRig : test::EngineHarness {
     // `missing` names a top-level object left out of the field.
     explicit GoalRig(int cam = 1, const std::string& missing = "") {
-        engine.setPhysics(&physics);
         prefs.setInt("cam", cam);
         prefs.setInt("FixedJoystick", 0);
         prefs.setFloat("SliderSensitivity", 1.0f);

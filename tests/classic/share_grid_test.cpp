@@ -40,9 +40,8 @@ json gridScene() {
     return scene;
 }
 
-struct GridRig : PlayerPhysicsFirst, EngineHarness {
+struct GridRig : EngineHarness {
     GridRig() {
-        engine.setPhysics(&physics);
         prefs.setInt("cam", 1);
         start("Classic", gridScene());
         frames(1, 0.02f);

@@ -130,11 +130,10 @@ inline json courseScene(const PlayerSceneOptions& o) {
 }  // namespace course_scene
 
 /// The scene above on the real engine with physics, in frames of 0.02 s with one step each.
-struct CourseRig : PlayerPhysicsFirst, EngineHarness {
+struct CourseRig : EngineHarness {
     static constexpr float kStep = 0.02f;
 
     explicit CourseRig(const PlayerSceneOptions& options = {}, int censured = 0) {
-        engine.setPhysics(&physics);
         prefs.setInt("cam", 1);
         prefs.setInt("Censured", censured);
         engine.library().addTemplate("Bird_bomb", course_scene::hitCopy("Bird_bomb_copy"));

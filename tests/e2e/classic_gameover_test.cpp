@@ -40,10 +40,7 @@ class ClassicGameOver : public ::testing::Test {
     }
     void TearDown() override { expectNoLookupFailures(t.log.lines()); }
 
-    void frame() {
-        ui.update(t.scene(), t.input);
-        t.frames();
-    }
+    void frame() { t.frames(); }
     float timeScale() { return t.engine.time().timeScale(); }
     PlayerController& player() { return t.scene().find("Player").get<PlayerController>(); }
     glm::vec2 centerOf(const std::string& path) {
@@ -61,8 +58,8 @@ class ClassicGameOver : public ::testing::Test {
         return s ? s->object().name() : "";
     }
 
-    TestEngine t;
-    UiSystem ui;
+    test::TestEngine t;
+    UiSystem& ui = t.ui;
 };
 
 struct ButtonCase {

@@ -27,12 +27,7 @@ class ClassicPause : public ::testing::Test {
     }
     void TearDown() override { expectNoLookupFailures(t.log.lines()); }
 
-    void frames(int n = 1) {
-        for (int i = 0; i < n; ++i) {
-            ui.update(t.scene(), t.input);
-            t.frames();
-        }
-    }
+    void frames(int n = 1) { t.frames(n); }
     void tap(Key key) {
         t.input.setKey(key, true);
         frames();
@@ -54,8 +49,8 @@ class ClassicPause : public ::testing::Test {
     }
     float timeScale() { return t.engine.time().timeScale(); }
 
-    TestEngine t;
-    UiSystem ui;
+    test::TestEngine t;
+    UiSystem& ui = t.ui;
 };
 
 TEST_F(ClassicPause, EscapeOpensThePanelWithResumeFocusedAndReturnResumes) {

@@ -1,7 +1,8 @@
 #pragma once
 
 // A real engine with the headless stand-ins of the platform services, for tests that load
-// small scenes given in memory and step frames at a fixed frame time.
+// small scenes given in memory and step the program's whole frames (the UI's update included, as
+// in the game) at a fixed frame time.
 
 #include <gtest/gtest.h>
 
@@ -11,24 +12,18 @@
 #include <utility>
 #include <vector>
 
-#include "platform/audio/headless_audio.h"
 #include "platform/core/scene.h"
 #include "platform/data/scene_library.h"
-#include "platform/device/headless_device.h"
-#include "platform/input/input.h"
-#include "platform/loop/engine.h"
-#include "platform/loop/log.h"
-#include "platform/prefs/preference_store.h"
+#include "platform/loop/headless_platform.h"
 
 namespace golazor::test {
 
 /// One frame of a 60 frames per second run, in seconds of real time.
 inline constexpr float kFrame = 1.0f / 60.0f;
 
-class EngineHarness {
+class EngineHarness : public HeadlessPlatform {
   public:
-    explicit EngineHarness(EngineConfig config = {})
-        : engine(Platform{prefs, device, input, audio}, std::move(config)) {}
+    explicit EngineHarness(EngineConfig config = {}) : HeadlessPlatform(std::move(config)) {}
 
     /// Adds `scene` under `name` and loads it as the first scene; the test fails when it does not load.
     Scene& start(const std::string& name, nlohmann::json scene) {
@@ -37,12 +32,9 @@ class EngineHarness {
         return *engine.scene();
     }
 
-    /// Runs `count` frames of `seconds` real time each, the input's smoothing moving with them.
+    /// Runs `count` whole frames of `seconds` real time each.
     void frames(int count, float seconds = kFrame) {
-        for (int i = 0; i < count; ++i) {
-            input.advance(seconds);
-            engine.frame(seconds);
-        }
+        for (int i = 0; i < count; ++i) frame(seconds);
     }
 
     Scene& scene() { return *engine.scene(); }
@@ -54,13 +46,6 @@ class EngineHarness {
             if (line.find(text) != std::string::npos) out.push_back(line);
         return out;
     }
-
-    Log::Capture log;
-    PreferenceStore prefs{":memory:"};
-    HeadlessDevice device;
-    Input input;
-    HeadlessAudio audio;
-    Engine engine;
 };
 
 /// A scene file of the given top-level objects.

@@ -7,18 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/audio/headless_audio.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/data/scene_library.h"
-#include "platform/device/headless_device.h"
-#include "platform/input/input.h"
-#include "platform/loop/engine.h"
-#include "platform/loop/log.h"
+#include "platform/loop/headless_platform.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
-#include "platform/prefs/preference_store.h"
 
 namespace golazor::test {
 namespace {
@@ -114,9 +108,8 @@ std::vector<std::string> sorted(std::vector<std::string> v) {
 }
 
 // The engine on headless services with the physics world installed, one step per frame.
-class PhysicsTest : public ::testing::Test {
+class PhysicsTest : public ::testing::Test, protected HeadlessPlatform {
   protected:
-    PhysicsTest() { engine.setPhysics(&physics); }
     void SetUp() override {
         heard.clear();
         reactions.clear();
@@ -129,20 +122,11 @@ class PhysicsTest : public ::testing::Test {
         return *engine.scene();
     }
     void steps(int count) {
-        for (int i = 0; i < count; ++i) engine.frame(kStep);
+        for (int i = 0; i < count; ++i) frame(kStep);
     }
     SceneObject& at(const std::string& path) { return *engine.scene()->tryFindAny(path); }
     RigidBody& rb(const std::string& path) { return at(path).get<RigidBody>(); }
     size_t contacts() { return physics.contactCount(*engine.scene()); }
-
-    // Declared first: the engine tells the world about its last scene when it goes.
-    PhysicsWorld physics;
-    Log::Capture log;
-    PreferenceStore prefs{":memory:"};
-    HeadlessDevice device;
-    Input input;
-    HeadlessAudio audio;
-    Engine engine{Platform{prefs, device, input, audio}};
 };
 
 TEST_F(PhysicsTest, AnOverlapIsEnteredAndExitedOnceOnBothSides) {

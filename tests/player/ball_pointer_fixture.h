@@ -14,7 +14,6 @@
 #include "classic/camera_controller.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/physics_world.h"
 #include "platform/render/camera.h"
 #include "player/ball_controller.h"
 #include "player/ball_move_controller.h"
@@ -156,16 +155,9 @@ inline json ballScene(const BallSceneOptions& o = {}) {
     return sceneOf(objects);
 }
 
-// The physics world must outlive the engine, which tells it about its last scene when it goes;
-// a base is built before and destroyed after the harness.
-struct PhysicsFirst {
-    PhysicsWorld physics;
-};
-
 /// The scene above on the real engine with physics, stepped at 60 frames per second.
-struct BallRig : PhysicsFirst, EngineHarness {
+struct BallRig : EngineHarness {
     explicit BallRig(const BallSceneOptions& options = {}) {
-        engine.setPhysics(&physics);
         device.setSdkLevel(options.sdk_level);
         start(options.mode, ballScene(options));
         // Held from the start: a detached ball is no longer found below the player.

@@ -16,7 +16,6 @@
 #include "platform/audio/sound_source.h"
 #include "platform/core/scene.h"
 #include "platform/physics/collider.h"
-#include "platform/physics/physics_world.h"
 #include "platform/physics/rigid_body.h"
 #include "platform/render/animator.h"
 #include "platform/render/camera.h"
@@ -231,18 +230,12 @@ inline json playerScene(const PlayerSceneOptions& o) {
 
 }  // namespace player_scene
 
-// The physics world must outlive the engine, which tells it about its last scene when it goes.
-struct PlayerPhysicsFirst {
-    PhysicsWorld physics;
-};
-
 /// The scene above on the real engine with physics. Frames are 0.02 s long, one physics step
 /// each, so a kinematic move asked for in one frame is carried out at the start of the next.
-struct PlayerRig : PlayerPhysicsFirst, EngineHarness {
+struct PlayerRig : EngineHarness {
     static constexpr float kStep = 0.02f;
 
     explicit PlayerRig(const PlayerSceneOptions& options = {}) {
-        engine.setPhysics(&physics);
         if (!options.fresh_install) {
             prefs.setInt("cam", options.cam);
             prefs.setInt("FixedJoystick", options.fixed_joystick);

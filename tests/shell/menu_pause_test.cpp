@@ -31,11 +31,10 @@ json shellObjects() {
     return json::array({ps::holder("Controls"), pause_button, ps::holder("TutorialController")});
 }
 
-struct PauseRig : PlayerPhysicsFirst, EngineHarness {
+struct PauseRig : test::EngineHarness {
     static constexpr float kStep = 0.02f;
 
     explicit PauseRig(const PlayerSceneOptions& options = {}) {
-        engine.setPhysics(&physics);
         prefs.setInt("FixedJoystick", options.fixed_joystick);
         prefs.setFloat("SliderSensitivity", 1.0f);
         json scene = ps::playerScene(options);

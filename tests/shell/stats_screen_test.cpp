@@ -102,10 +102,8 @@ TEST(StatsScreenTest, EveryButtonIsReachedByTheArrowsAndPressedWithEnter) {
     StatsScreen t;
     t.prefs.setString("Mode", "Endless");
     t.start();
-    UiSystem ui;
     auto tap = [&](Key key) {
         t.input.setKey(key, true);
-        ui.update(t.scene(), t.input);
         t.frames();
         t.input.setKey(key, false);
     };

@@ -41,9 +41,8 @@ json tutorialScene(const std::string& mode, bool tutorial_first) {
     return scene;
 }
 
-struct TutorialRig : PlayerPhysicsFirst, EngineHarness {
+struct TutorialRig : test::EngineHarness {
     TutorialRig() {
-        engine.setPhysics(&physics);
         prefs.setInt("cam", 1);
         prefs.setFloat("SliderSensitivity", 1.0f);
     }

@@ -75,11 +75,8 @@ class UiTest : public ::testing::Test {
         ASSERT_TRUE(t.engine.start("Ui"));
         ui.setWindowSize(kWidth, kHeight);
     }
-    // One frame as the desktop runs it: the UI first, then the engine.
-    void frame() {
-        ui.update(t.scene(), t.input);
-        t.frames();
-    }
+    // One whole frame as the game runs it: the UI first, then the engine.
+    void frame() { t.frames(); }
     void tapKey(Key key) {
         t.input.setKey(key, true);
         frame();
@@ -101,8 +98,8 @@ class UiTest : public ::testing::Test {
         return s ? s->object().name() : "";
     }
 
-    TestEngine t;
-    UiSystem ui;
+    test::TestEngine t;
+    UiSystem& ui = t.ui;
 };
 
 TEST_F(UiTest, CanvasScalesAnchorsAndPivotsToAnyWindow) {
