@@ -4,8 +4,8 @@
 #include <fstream>
 
 #include "platform/audio/synth.h"
-#include "platform/loop/log.h"
 #include "platform/build_config.h"
+#include "platform/loop/log.h"
 
 namespace golazor {
 
