@@ -1,5 +1,6 @@
 #include "platform/audio/sound_bank.h"
 
+#include <filesystem>
 #include <fstream>
 
 #include "platform/audio/synth.h"
@@ -29,7 +30,7 @@ SoundBank::SoundBank(nlohmann::json recipes, int sample_rate)
     : recipes_(std::move(recipes)), sample_rate_(sample_rate) {}
 
 std::string SoundBank::defaultPath() {
-    return std::string(GOLAZOR_RESOURCE_DIR) + "/sounds.json";
+    return (std::filesystem::path(GOLAZOR_RESOURCE_DIR) / "sounds.json").string();
 }
 
 std::vector<std::string> SoundBank::names() const {
