@@ -9,8 +9,8 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/classic_bot.h"
 #include "app/headless_script.h"
+#include "app/scripted_player.h"
 #include "platform/audio/headless_audio.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
@@ -75,7 +75,7 @@ class Runner {
         device_.setLanguage(options.language);
         engine_.setRenderHook(options.render);
         prefs_.loadJson(options.prefs);
-        if (options.bot == "classic") bot_ = std::make_unique<ClassicBot>(options.seed);
+        bot_ = makeScriptedPlayer(options.bot, options.seed);
     }
 
     HeadlessResult run() {
@@ -86,6 +86,8 @@ class Runner {
             for (int frame = 1; frame <= frames && !engine_.quitRequested(); ++frame) {
                 const double starts_at = (frame - 1) * static_cast<double>(options_.frame_time);
                 applyEvents(frame, starts_at, result);
+                // The picker has made its first pick in frame 1; the chosen section takes its place.
+                if (frame == 2 && options_.section >= 0 && engine_.scene()) showSection(*engine_.scene());
                 if (bot_ && engine_.scene()) bot_->step(*engine_.scene(), input_, options_.frame_time);
                 input_.advance(options_.frame_time);
                 if (engine_.scene()) ui_.update(*engine_.scene(), input_);
@@ -101,11 +103,21 @@ class Runner {
     }
 
   private:
+    void showSection(Scene& scene) {
+        SceneObject* obstacles = scene.tryFind("Obstacles");
+        if (!obstacles || options_.section >= obstacles->childCount()) {
+            Log::write("Section: no child " + std::to_string(options_.section) + " of 'Obstacles'");
+            return;
+        }
+        for (SceneObject* section : obstacles->children()) section->setActive(false);
+        obstacles->child(options_.section).setActive(true);
+    }
+
     // Everything a run is given is checked, and the dump folder made, before the store opens:
     // a refused run changes nothing in it.
     static std::vector<ScriptEvent> prepare(const HeadlessOptions& options) {
         checkRunLength(options.seconds, options.frame_time);
-        if (!options.bot.empty() && options.bot != "classic")
+        if (!options.bot.empty() && !knownScriptedPlayer(options.bot))
             throw std::runtime_error("unknown bot '" + options.bot + "'");
         checkPrefs(options.prefs);
         std::vector<ScriptEvent> events = readScript(options.script);
@@ -262,7 +274,7 @@ class Runner {
     HeadlessAudio audio_;
     UiSystem ui_;           // a 1280 x 720 window
     PhysicsWorld physics_;  // outlives the engine, which calls it one last time
-    std::unique_ptr<ClassicBot> bot_;
+    std::unique_ptr<ScriptedPlayer> bot_;
     Engine engine_;
 };
 
@@ -281,7 +293,7 @@ void usage() {
                  "usage: golazor_headless --scene NAME [--seconds N] [--frame-time S] [--seed N]\n"
                  "                        [--prefs FILE.json] [--script FILE.json] [--out DIR]\n"
                  "                        [--scenes DIR] [--store FILE.db] [--language es|en]\n"
-                 "                        [--bot classic]\n");
+                 "                        [--bot classic|endless]\n");
 }
 
 }  // namespace
