@@ -9,12 +9,12 @@
 
 #include "course/carrito_obstacle_controller.h"
 #include "platform/ui/image.h"
-#include "tests/course/course_fixture.h"
+#include "tests/course/obstacle_fixture.h"
 
 namespace golazor {
 namespace {
 
-using test::CourseRig;
+using test::obstacles::CourseRig;
 
 const std::vector<std::string> kCycle = {"bomb", "speed", "jump"};
 
