@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "course/one_obstacle_controller.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/loop/engine.h"
@@ -21,9 +22,15 @@ constexpr float kLaneLeft = -0.43f;
 constexpr float kLaneRight = 1.76f;
 // Half the width of the player's body plus some room, world units.
 constexpr float kHalfBody = 0.42f;
-// How far ahead the bot looks to choose its place in the lane, and to act, world units along z.
+// How far ahead the bot looks to choose its place in the lane, world units along z.
 constexpr float kLookAhead = 9.0f;
-constexpr float kActAhead = 1.6f;
+// Half the depth of the player's body, world units: what lies ahead is measured from its front.
+constexpr float kHalfDepth = 0.225f;
+// Seconds before contact at which the bot jumps or rolls; the double jump of the "jump" power-up
+// lifts the player only 0.5 s after the press, so it goes earlier.
+constexpr float kJumpLead = 0.1f;
+constexpr float kRollLead = 0.12f;
+constexpr float kDoubleJumpLead = 0.62f;
 // The jump clears what ends below this height; a roll passes under what starts above this one.
 constexpr float kJumpClears = 0.58f;
 constexpr float kRollPasses = 0.95f;
@@ -60,7 +67,8 @@ void EndlessBot::step(Scene& scene, Input& input, float frame_time) {
     const glm::vec3 at = player_object->position();
     const std::vector<Thing> things = lookAhead(scene, at);
     shot_wait_ = std::max(0.0f, shot_wait_ - frame_time);
-    if (player.show_pointer) {
+    // Aim mode stays open a moment after the shot; the bot plays on meanwhile.
+    if (player.show_pointer && aim_target_) {
         aiming_ += frame_time;
         aimAtFence(scene, input, things, at.x);
         return;
@@ -68,7 +76,9 @@ void EndlessBot::step(Scene& scene, Input& input, float frame_time) {
     aiming_ = 0.0f;
     aim_target_ = nullptr;
     if (!player.is_active) return;
-    if (act(scene, things, at.x)) return;
+    // A roll puts the fire out.
+    if (player.in_flames && press(scene, "ButtonRoll")) return;
+    if (act(scene, things, at.x, sectionSpeed(scene))) return;
     if (aimAtFence(scene, input, things, at.x)) return;
     input.setAxisOverride("Horizontal", clamp1((chooseLane(things, at.x) - at.x) * 5.0f));
 }
@@ -92,7 +102,7 @@ std::vector<EndlessBot::Thing> EndlessBot::lookAhead(Scene& scene, const glm::ve
                     centre.y + half.y - player_at.y,
                     centre.z - half.z - player_at.z,
                     trolley,
-                    o.name().find("Fence") != std::string::npos};
+                    o.name().find("Fence") != std::string::npos || o.name() == "Cow"};
             if (t.ahead > -0.4f && t.ahead < kLookAhead) out.push_back(t);
         }
         for (const SceneObject* c : o.children()) walk(*c);
@@ -116,8 +126,9 @@ float EndlessBot::chooseLane(const std::vector<Thing>& things, float x) const {
         float cost = std::abs(candidate - x) * 0.2f;
         for (const Thing& t : things) {
             if (t.trolley || t.bottom > kRollPasses || t.ahead < 0.0f) continue;
+            // What a jump clears costs less than what it does not.
             if (overlaps(candidate - kHalfBody, candidate + kHalfBody, t.left, t.right))
-                cost += 10.0f / (1.0f + t.ahead);
+                cost += (t.top < kJumpClears ? 2.0f : 10.0f) / (1.0f + t.ahead);
         }
         if (cost < best_cost) {
             best_cost = cost;
@@ -127,18 +138,24 @@ float EndlessBot::chooseLane(const std::vector<Thing>& things, float x) const {
     return best;
 }
 
-// Jumps, rolls or rolls into a trolley when the next thing in the player's way is close.
-bool EndlessBot::act(Scene& scene, const std::vector<Thing>& things, float x) {
+// Jumps, rolls or rolls into a trolley when the next thing in the player's way is about to arrive.
+bool EndlessBot::act(Scene& scene, const std::vector<Thing>& things, float x, float speed) {
+    PlayerController& player = scene.find("Player").get<PlayerController>();
+    const bool double_jump = player.powerup == "jump";
     for (const Thing& t : things) {
-        if (t.ahead > kActAhead || t.ahead < 0.0f) continue;
+        const float seconds = (t.ahead - kHalfDepth) / std::max(speed, 1.0f);
+        if (seconds > kDoubleJumpLead || t.ahead < 0.0f) continue;
         if (!overlaps(x - kHalfBody + 0.1f, x + kHalfBody - 0.1f, t.left, t.right)) continue;
         if (t.trolley) {
-            if (t.object->compareTag("Obstacle") && t.ahead < 1.0f) return press(scene, "ButtonRoll");
+            if (t.object->compareTag("Obstacle") && seconds < kRollLead) return press(scene, "ButtonRoll");
             continue;
         }
         if (!t.object->compareTag("Obstacle") && t.object->name() != "Wallflame") continue;
-        if (t.bottom > kRollPasses || t.object->name() == "Wallflame") return press(scene, "ButtonRoll");
-        if (t.top < kJumpClears && t.ahead < 1.2f) return press(scene, "ButtonJump");
+        if (t.bottom > kRollPasses || t.object->name() == "Wallflame") {
+            if (seconds < kRollLead) return press(scene, "ButtonRoll");
+        } else if (t.top < kJumpClears && seconds < (double_jump ? kDoubleJumpLead : kJumpLead)) {
+            return press(scene, "ButtonJump");
+        }
     }
     return false;
 }
@@ -147,15 +164,18 @@ bool EndlessBot::act(Scene& scene, const std::vector<Thing>& things, float x) {
 // shoots. Returns true while it has the controls.
 bool EndlessBot::aimAtFence(Scene& scene, Input& input, const std::vector<Thing>& things, float x) {
     PlayerController& player = scene.find("Player").get<PlayerController>();
-    if (!player.show_pointer) {
-        if (shot_wait_ > 0.0f || !player.has_ball || !player.stamina_full || !player.can_shoot) return false;
+    if (!player.show_pointer || !aim_target_) {
+        if (player.show_pointer || shot_wait_ > 0.0f || !player.has_ball || !player.stamina_full ||
+            !player.can_shoot)
+            return false;
         for (const Thing& t : things) {
             if (!t.fence || !t.object->compareTag("Obstacle") || t.ahead < kShotNear || t.ahead > kShotFar)
                 continue;
             if (!overlaps(x - kHalfBody, x + kHalfBody, t.left, t.right)) continue;
             // Decided once per fence: the next look at it waits until it is out of range.
             shot_wait_ = 1.0f;
-            if (random_.value() > kShotChance) return false;
+            // What the player cannot jump is always worth the shot.
+            if (t.top < kJumpClears && random_.value() > kShotChance) return false;
             aim_target_ = t.object;
             return press(scene, "ButtonAction");
         }
@@ -178,6 +198,14 @@ bool EndlessBot::aimAtFence(Scene& scene, Input& input, const std::vector<Thing>
         aim_target_ = nullptr;
     }
     return true;
+}
+
+// World units per second of the section under way.
+float EndlessBot::sectionSpeed(Scene& scene) {
+    for (const SceneObject* section : scene.find("Obstacles").children())
+        if (section->activeSelf())
+            if (const auto* mover = section->tryGet<OneObstacleController>()) return mover->speed;
+    return 10.0f;
 }
 
 bool EndlessBot::press(Scene& scene, const char* button) {

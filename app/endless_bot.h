@@ -40,8 +40,9 @@ class EndlessBot {
 
     std::vector<Thing> lookAhead(Scene& scene, const glm::vec3& player_at) const;
     float chooseLane(const std::vector<Thing>& things, float x) const;
-    bool act(Scene& scene, const std::vector<Thing>& things, float x);
+    bool act(Scene& scene, const std::vector<Thing>& things, float x, float speed);
     bool aimAtFence(Scene& scene, Input& input, const std::vector<Thing>& things, float x);
+    static float sectionSpeed(Scene& scene);
     static bool press(Scene& scene, const char* button);
 
     Random random_;
