@@ -293,7 +293,7 @@ void usage() {
                  "usage: golazor_headless --scene NAME [--seconds N] [--frame-time S] [--seed N]\n"
                  "                        [--prefs FILE.json] [--script FILE.json] [--out DIR]\n"
                  "                        [--scenes DIR] [--store FILE.db] [--language es|en]\n"
-                 "                        [--bot classic|endless]\n");
+                 "                        [--bot classic|endless] [--section N]\n");
 }
 
 }  // namespace
@@ -382,6 +382,8 @@ int headlessMain(int argc, char** argv) {
                 options.store_path = storePath(value());
             else if (arg == "--bot")
                 options.bot = value();
+            else if (arg == "--section")
+                options.section = static_cast<int>(wholeArg(arg, value(), 0, 1000));
             else if (arg == "--language")
                 options.language = languageFromLocale(value());
             else

@@ -144,7 +144,8 @@ TEST_F(EndlessRun, ThirtySectionsPowerUpsGameOverReviveAndRestartInPlace) {
         player().Revive(1);
         frame();
         expectGoesOn(before);
-        for (int i = 0; i < 120; ++i) frame();
+        // The heart is back at 0.2 s; contacts count again from 1.2 s.
+        for (int i = 0; i < 60; ++i) frame();
         EXPECT_FALSE(scene().tryFind(kGameover));
         EXPECT_EQ(player().life_total, 1);
     }
@@ -178,7 +179,8 @@ TEST_F(EndlessRun, ThirtySectionsPowerUpsGameOverReviveAndRestartInPlace) {
     EXPECT_EQ(scene().find("SliderDistance").get<Slider>().value, 0.0f);
     EXPECT_EQ(scene().find("SliderDistance").get<SliderClassicController>().value, 0.0f);
     EXPECT_EQ(scene().find("Obstacles").get<ObstacleController>().total_in_row, -1);
-    for (int i = 0; i < 120; ++i) frame();
+    // The hearts are back by 0.6 s; contacts count again from 1.6 s.
+    for (int i = 0; i < 60; ++i) frame();
     EXPECT_FALSE(scene().tryFind(kGameover));
     EXPECT_EQ(player().life_total, 3);
     // The section under way makes pick number 0 of the new run when it has gone by.
