@@ -65,6 +65,9 @@ void CarritoObstacleController::onTriggerEntered(Collider& other) {
 void CarritoObstacleController::Restart() {
     if (object().childCount() == 1) scene().destroy(object().child(0));
     SceneObject& made = scene().instantiate(model.name);
+    made.setPosition(glm::vec3(0.0f));
+    made.setRotation(glm::quat(1.0f, 0.0f, 0.0f, 0.0f));
+    // Keeping its world turn and scale, as made, while it moves onto the trolley.
     made.setParent(&object());
     made.setLocalPosition(glm::vec3(0.0f));
     object().setTag("Obstacle");
