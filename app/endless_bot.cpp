@@ -31,6 +31,8 @@ constexpr float kHalfDepth = 0.225f;
 constexpr float kJumpLead = 0.1f;
 constexpr float kRollLead = 0.12f;
 constexpr float kDoubleJumpLead = 0.62f;
+// Seconds a roll keeps the player from acting.
+constexpr float kRollSeconds = 1.0f;
 // The jump clears what ends below this height; a roll passes under what starts above this one.
 constexpr float kJumpClears = 0.58f;
 constexpr float kRollPasses = 0.95f;
@@ -76,8 +78,10 @@ void EndlessBot::step(Scene& scene, Input& input, float frame_time) {
     aiming_ = 0.0f;
     aim_target_ = nullptr;
     if (!player.is_active) return;
-    // A roll puts the fire out.
-    if (player.in_flames && press(scene, "ButtonRoll")) return;
+    // A roll puts the fire out; the bot waits for a stretch the roll can take without a jump.
+    if (player.in_flames && clearFor(things, sectionSpeed(scene) * kRollSeconds) &&
+        press(scene, "ButtonRoll"))
+        return;
     if (act(scene, things, at.x, sectionSpeed(scene))) return;
     if (aimAtFence(scene, input, things, at.x)) return;
     input.setAxisOverride("Horizontal", clamp1((chooseLane(things, at.x) - at.x) * 5.0f));
@@ -197,6 +201,13 @@ bool EndlessBot::aimAtFence(Scene& scene, Input& input, const std::vector<Thing>
         press(scene, "ButtonAction");
         aim_target_ = nullptr;
     }
+    return true;
+}
+
+// True when nothing that harms comes within `distance` along z.
+bool EndlessBot::clearFor(const std::vector<Thing>& things, float distance) {
+    for (const Thing& t : things)
+        if (!t.trolley && t.ahead < distance && t.object->compareTag("Obstacle")) return false;
     return true;
 }
 

@@ -42,6 +42,7 @@ class EndlessBot {
     float chooseLane(const std::vector<Thing>& things, float x) const;
     bool act(Scene& scene, const std::vector<Thing>& things, float x, float speed);
     bool aimAtFence(Scene& scene, Input& input, const std::vector<Thing>& things, float x);
+    static bool clearFor(const std::vector<Thing>& things, float distance);
     static float sectionSpeed(Scene& scene);
     static bool press(Scene& scene, const char* button);
 
