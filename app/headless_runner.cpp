@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "app/headless_dump.h"
 #include "app/headless_script.h"
 #include "app/scripted_player.h"
 #include "platform/audio/headless_audio.h"
@@ -22,9 +23,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/button.h"
-#include "platform/ui/image.h"
 #include "platform/ui/joystick.h"
-#include "platform/ui/label.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_system.h"
 
@@ -32,36 +31,6 @@ namespace golazor {
 namespace {
 
 using nlohmann::json;
-
-json vecJson(const glm::vec3& v) {
-    return json::array({v.x, v.y, v.z});
-}
-json vecJson(const glm::vec4& v) {
-    return json::array({v.r, v.g, v.b, v.a});
-}
-
-// Euler angles close to 360 are written as 0, so a dump does not flip between 359.99998 and 0.
-json eulerJson(const glm::vec3& deg) {
-    glm::vec3 d = deg;
-    for (int i = 0; i < 3; ++i)
-        if (d[i] > 359.999f) d[i] = 0.0f;
-    return vecJson(d);
-}
-
-void dumpObject(const SceneObject& o, json& out) {
-    json entry = {{"path", o.path()},
-                  {"active", o.activeSelf()},
-                  {"active_in_hierarchy", o.activeInHierarchy()},
-                  {"tag", o.tag()},
-                  {"position", vecJson(o.position())},
-                  {"rotation", eulerJson(o.eulerAngles())},
-                  {"scale", vecJson(o.lossyScale())}};
-    if (auto* label = o.tryGet<Label>()) entry["label"] = label->text;
-    if (auto* image = o.tryGet<Image>()) entry["image_color"] = vecJson(image->color);
-    if (auto* slider = o.tryGet<Slider>()) entry["slider_value"] = slider->value;
-    out.push_back(std::move(entry));
-    for (const SceneObject* c : o.children()) dumpObject(*c, out);
-}
 
 class Runner {
   public:
@@ -180,7 +149,7 @@ class Runner {
 
     // Each dump goes to its file as it is taken; the result keeps it only when asked to.
     void addDump(const std::string& name, HeadlessResult& result) {
-        json dump = dumpScene(engine_, audio_);
+        json dump = dumpScene(engine_, audio_, device_);
         audio_.dropTaken();
         if (!options_.out_dir.empty()) {
             const std::string path = options_.out_dir + "/" + name + ".json";
@@ -235,6 +204,8 @@ class Runner {
                 ui_.pointerUp(id, point);
         } else if (e.contains("text")) {
             ui_.textInput(e["text"].get<std::string>());
+        } else if (e.contains("language")) {
+            device_.setLanguage(languageFromLocale(e["language"].get<std::string>()));
         } else if (e.contains("call")) {
             call(e);
         }
@@ -297,25 +268,6 @@ void usage() {
 }
 
 }  // namespace
-
-json dumpScene(Engine& engine, HeadlessAudio& audio) {
-    json dump;
-    Scene* scene = engine.scene();
-    dump["scene"] = scene ? scene->name() : "";
-    dump["frame"] = engine.time().frameCount();
-    dump["time"] = engine.time().time();
-    dump["time_scale"] = engine.time().timeScale();
-    json objects = json::array();
-    if (scene)
-        for (const SceneObject* top : scene->roots()) dumpObject(*top, objects);
-    dump["objects"] = std::move(objects);
-    json sounds = json::array();
-    for (const auto& p : audio.takeNew())
-        sounds.push_back({{"object", p.object}, {"clip", p.clip}, {"at", p.at}});
-    dump["sounds"] = std::move(sounds);
-    dump["prefs"] = engine.prefs().toJson();
-    return dump;
-}
 
 json readJsonFile(const std::string& path) {
     return readJsonDocument(path);

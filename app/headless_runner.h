@@ -10,8 +10,6 @@
 
 namespace golazor {
 
-class Engine;
-class HeadlessAudio;
 class RenderHook;
 
 /// One run of a scene with no window and no sound device.
@@ -57,11 +55,6 @@ struct HeadlessResult {
 /// malformed script, malformed preferences, a run length or frame time out of range or a dump
 /// folder that cannot be made, and when a dump cannot be written.
 HeadlessResult runHeadless(const HeadlessOptions& options);
-
-/// The state a dump records: the scene's objects with their transforms, label texts, image
-/// colours and slider values, the sounds played since the last dump, the time scale, the scene
-/// name and the whole preference store.
-nlohmann::json dumpScene(Engine& engine, HeadlessAudio& audio);
 
 /// A JSON file given on a command line or in a variable (preferences, scripts). Throws
 /// std::runtime_error naming the path when it is no readable file or not valid JSON.

@@ -16,7 +16,19 @@ namespace {
 using nlohmann::json;
 
 // What a field of an event holds.
-enum class FieldType { Text, Bool, Number, NumberOrNull, Whole, Any, KeyName, PadName, Phase, DumpName };
+enum class FieldType {
+    Text,
+    Bool,
+    Number,
+    NumberOrNull,
+    Whole,
+    Any,
+    KeyName,
+    PadName,
+    Phase,
+    Locale,
+    DumpName
+};
 
 struct Field {
     const char* name;
@@ -56,6 +68,7 @@ const std::vector<Kind>& kinds() {
           {"x", FieldType::Number, true, -kFar, kFar},
           {"y", FieldType::Number, true, -kFar, kFar}}},
         {"text", {{"text", FieldType::Text, true}}},
+        {"language", {{"language", FieldType::Locale, true}}},
         {"dump", {{"dump", FieldType::DumpName, true}}},
     };
     return list;
@@ -79,6 +92,16 @@ bool wholeInRange(const json& v, double min, double max) {
     const double d = v.is_number_unsigned() ? static_cast<double>(v.get<uint64_t>())
                                             : static_cast<double>(v.get<int64_t>());
     return d >= min && d <= max;
+}
+
+// A locale name as a system gives it: two letters of language, then optionally a country or
+// more after '_', '-', '.' or '@' ("es", "en", "fr", "es_AR", "es-419", "en_US.UTF-8").
+bool isLocaleName(const json& v) {
+    if (!v.is_string()) return false;
+    const std::string s = v.get<std::string>();
+    auto letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+    if (s.size() < 2 || !letter(s[0]) || !letter(s[1])) return false;
+    return s.size() == 2 || std::string("_-.@").find(s[2]) != std::string::npos;
 }
 
 // An action's argument goes through the action's own check when it runs; here only numbers a
@@ -113,6 +136,8 @@ std::string checkField(const Field& f, const json& v) {
                                                                             : "is no known gamepad button";
         case FieldType::Phase:
             return v == "down" || v == "move" || v == "up" ? "" : "must be \"down\", \"move\" or \"up\"";
+        case FieldType::Locale:
+            return isLocaleName(v) ? "" : "must be a locale name such as \"es\", \"en\" or \"fr_FR\"";
         case FieldType::DumpName:
             return v.is_string() && isSafeDumpName(v.get<std::string>())
                        ? ""
@@ -132,7 +157,8 @@ const Kind& kindOf(const json& e) {
     }
     if (!found)
         throw std::runtime_error(
-            "is of no known kind (key, pad, axis, joystick, press, slider, call, touch, text or dump)");
+            "is of no known kind (key, pad, axis, joystick, press, slider, call, touch, text, language "
+            "or dump)");
     return *found;
 }
 

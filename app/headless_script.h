@@ -23,7 +23,8 @@ struct ScriptEvent {
     /// Exactly one of the two is set: the frame it happens at (1 is the first) or the second.
     std::optional<int> frame;
     std::optional<double> at;
-    /// "key", "pad", "axis", "joystick", "press", "slider", "call", "touch", "text" or "dump".
+    /// "key", "pad", "axis", "joystick", "press", "slider", "call", "touch", "text", "language"
+    /// or "dump".
     std::string kind;
     nlohmann::json desc;
 };

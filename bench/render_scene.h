@@ -40,7 +40,11 @@ inline nlohmann::json matchSizeScene() {
                        {"components", {{{"type", "MeshRenderer"}, {"mesh", "Box"}, {"material", "Crowd"}}}}});
     objects.push_back({{"template", "Prop_Goal"}, {"position", {0, 0, 20}}});
     objects.push_back({{"template", "Prop_Ball"}, {"position", {0, 0, 1.6}}});
-    objects.push_back({{"template", "Character_Player"}, {"position", {0, 0, 0.5}}});
+    json ring = {{"name", "CircleStamina"},
+                 {"position", {0, 0.03, 0}},
+                 {"scale", {1.3, 1, 1.3}},
+                 {"components", {{{"type", "MeshRenderer"}, {"mesh", "Ring"}, {"material", "Stamina"}}}}};
+    objects.push_back({{"template", "Character_Player"}, {"position", {0, 0, 0.5}}, {"children", {ring}}});
     json teammate = {{"template", "Character_Teammate"}, {"position", {4.5, 0, 12}}};
     teammate["components"] = {{{"type", "Outline"}, {"mode", "OutlineAll"}}};
     objects.push_back(teammate);

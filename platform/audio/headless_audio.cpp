@@ -10,14 +10,21 @@ void HeadlessAudio::play(SoundSource& source) {
     const double now = source.engine().time().unscaledTime();
     const float pitch = source.pitch > 0.01f ? source.pitch : 0.01f;
     voices_[&source] = {now, source.loop ? -1.0 : now + source.length / pitch};
+    paused_.erase(&source);
     played_.push_back({source.object().path(), source.clipName(), now, source.audibleVolume()});
 }
 
+// Only a stop the player could notice is recorded: every source is stopped as its object goes
+// inactive, most of them long silent.
 void HeadlessAudio::stop(SoundSource& source) {
+    if (isPlaying(source) || isPaused(source))
+        stops_.push_back({source.object().path(), source.clipName(), source.engine().time().unscaledTime()});
     voices_.erase(&source);
+    paused_.erase(&source);
 }
 
 void HeadlessAudio::pause(SoundSource& source) {
+    if (isPlaying(source)) paused_.insert(&source);
     voices_.erase(&source);
 }
 
@@ -29,6 +36,7 @@ bool HeadlessAudio::isPlaying(const SoundSource& source) const {
 
 void HeadlessAudio::released(SoundSource& source) {
     voices_.erase(&source);
+    paused_.erase(&source);
 }
 
 std::vector<HeadlessAudio::Played> HeadlessAudio::takeNew() {
@@ -37,9 +45,17 @@ std::vector<HeadlessAudio::Played> HeadlessAudio::takeNew() {
     return out;
 }
 
+std::vector<HeadlessAudio::Stopped> HeadlessAudio::takeNewStops() {
+    std::vector<Stopped> out(stops_.begin() + static_cast<long>(stops_taken_), stops_.end());
+    stops_taken_ = stops_.size();
+    return out;
+}
+
 void HeadlessAudio::dropTaken() {
     played_.erase(played_.begin(), played_.begin() + static_cast<long>(taken_));
     taken_ = 0;
+    stops_.erase(stops_.begin(), stops_.begin() + static_cast<long>(stops_taken_));
+    stops_taken_ = 0;
 }
 
 int HeadlessAudio::count(const std::string& clip_or_object) const {

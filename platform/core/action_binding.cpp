@@ -35,6 +35,10 @@ std::string ActionBinding::describe() const {
     return target->typeName() + "." + action->name + " on '" + target->object().path() + "'";
 }
 
+nlohmann::json FieldCodec<ActionBinding>::write(const ActionBinding& v) {
+    return v.target.get() && v.action ? nlohmann::json(v.describe()) : nlohmann::json();
+}
+
 void FieldCodec<ActionBinding>::read(const nlohmann::json& v, ActionBinding& out, LinkContext& link) {
     if (!v.is_object() || !v.contains("target") || !v.contains("type") || !v.contains("action"))
         throw LoadError("expected {\"target\", \"type\", \"action\"[, \"arg\"]}, found " + jsonBrief(v));

@@ -28,6 +28,8 @@ struct ActionBinding {
 template <>
 struct FieldCodec<ActionBinding> {
     static void read(const nlohmann::json& v, ActionBinding& out, LinkContext& link);
+    /// "Type.Action on 'path'"; null when it calls nothing (its target destroyed).
+    static nlohmann::json write(const ActionBinding& v);
 };
 
 }  // namespace golazor

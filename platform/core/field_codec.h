@@ -1,6 +1,7 @@
 #pragma once
 
-// How designer values in scene files become C++ fields. Included by registry.h.
+// How designer values in scene files become C++ fields, and how the fields are written back in
+// the same shape for dumps (`write`). Included by registry.h.
 
 #include <cmath>
 #include <cstdint>
@@ -60,6 +61,29 @@ glm::vec<N, float> vec(const nlohmann::json& v) {
     return out;
 }
 
+template <int N>
+nlohmann::json vecJson(const glm::vec<N, float>& v) {
+    nlohmann::json out = nlohmann::json::array();
+    for (int i = 0; i < N; ++i) out.push_back(v[i]);
+    return out;
+}
+
+/// Euler degrees; angles a hair under 360 are written as 0, so a value does not flip between
+/// 359.99998 and 0 from one frame to the next.
+inline nlohmann::json eulerJson(const glm::vec3& degrees) {
+    glm::vec3 d = degrees;
+    for (int i = 0; i < 3; ++i)
+        if (d[i] > 359.999f) d[i] = 0.0f;
+    return vecJson(d);
+}
+
+inline std::string pathOf(const SceneObject& object) {
+    return object.path();
+}
+inline std::string pathOf(const Component& component) {
+    return component.object().path();
+}
+
 }  // namespace codec_detail
 
 template <>
@@ -67,11 +91,13 @@ struct FieldCodec<bool> {
     static void read(const nlohmann::json& v, bool& out, LinkContext&) {
         out = codec_detail::expect(v, v.is_boolean(), "true or false").get<bool>();
     }
+    static nlohmann::json write(bool v) { return v; }
 };
 
 template <>
 struct FieldCodec<int> {
     static void read(const nlohmann::json& v, int& out, LinkContext&) { out = codec_detail::wholeNumber(v); }
+    static nlohmann::json write(int v) { return v; }
 };
 
 template <>
@@ -79,6 +105,7 @@ struct FieldCodec<float> {
     static void read(const nlohmann::json& v, float& out, LinkContext&) {
         out = codec_detail::floatNumber(v);
     }
+    static nlohmann::json write(float v) { return v; }
 };
 
 template <>
@@ -86,22 +113,26 @@ struct FieldCodec<std::string> {
     static void read(const nlohmann::json& v, std::string& out, LinkContext&) {
         out = codec_detail::expect(v, v.is_string(), "a text").get<std::string>();
     }
+    static nlohmann::json write(const std::string& v) { return v; }
 };
 
 template <>
 struct FieldCodec<glm::vec2> {
     static void read(const nlohmann::json& v, glm::vec2& out, LinkContext&) { out = codec_detail::vec<2>(v); }
+    static nlohmann::json write(const glm::vec2& v) { return codec_detail::vecJson(v); }
 };
 
 template <>
 struct FieldCodec<glm::vec3> {
     static void read(const nlohmann::json& v, glm::vec3& out, LinkContext&) { out = codec_detail::vec<3>(v); }
+    static nlohmann::json write(const glm::vec3& v) { return codec_detail::vecJson(v); }
 };
 
 /// Colours are [r, g, b, a] fractions.
 template <>
 struct FieldCodec<glm::vec4> {
     static void read(const nlohmann::json& v, glm::vec4& out, LinkContext&) { out = codec_detail::vec<4>(v); }
+    static nlohmann::json write(const glm::vec4& v) { return codec_detail::vecJson(v); }
 };
 
 /// Rotations are Euler angles in degrees.
@@ -110,6 +141,7 @@ struct FieldCodec<glm::quat> {
     static void read(const nlohmann::json& v, glm::quat& out, LinkContext&) {
         out = quatFromEuler(codec_detail::vec<3>(v));
     }
+    static nlohmann::json write(const glm::quat& v) { return codec_detail::eulerJson(eulerFromQuat(v)); }
 };
 
 template <>
@@ -117,6 +149,9 @@ struct FieldCodec<TemplateRef> {
     static void read(const nlohmann::json& v, TemplateRef& out, LinkContext& link) {
         out.name = codec_detail::expect(v, v.is_string(), "a template name").get<std::string>();
         link.checkTemplate(out.name);
+    }
+    static nlohmann::json write(const TemplateRef& v) {
+        return v.empty() ? nlohmann::json() : nlohmann::json(v.name);
     }
 };
 
@@ -148,13 +183,17 @@ struct FieldCodec<T*> {
     }
 };
 
-/// A kept reference reads like the plain pointer it wraps.
+/// A kept reference reads like the plain pointer it wraps, and writes as null once its target is gone.
 template <class T>
 struct FieldCodec<Ref<T>> {
     static void read(const nlohmann::json& v, Ref<T>& out, LinkContext& link) {
         T* target = nullptr;
         FieldCodec<T*>::read(v, target, link);
         out = target;
+    }
+    static nlohmann::json write(const Ref<T>& v) {
+        const T* target = v.get();
+        return target ? nlohmann::json(codec_detail::pathOf(*target)) : nlohmann::json();
     }
 };
 
@@ -173,6 +212,14 @@ struct FieldCodec<std::vector<T>> {
             }
             out.push_back(std::move(item));
         }
+    }
+    static nlohmann::json write(const std::vector<T>& v) requires requires(const T& item) {
+        FieldCodec<T>::write(item);
+    }
+    {
+        nlohmann::json out = nlohmann::json::array();
+        for (const T& item : v) out.push_back(FieldCodec<T>::write(item));
+        return out;
     }
 };
 

@@ -43,6 +43,10 @@ const char* argKindName(ArgKind kind);
 struct FieldInfo {
     std::string name;
     std::function<void(Component&, const nlohmann::json&, LinkContext&)> set;
+    /// The value for a dump, shaped as a scene file writes it (references as paths, null once their
+    /// target is gone). Empty for a plain pointer, which cannot tell whether its target still
+    /// lives: controllers keep references in Ref.
+    std::function<nlohmann::json(const Component&)> get;
 };
 
 struct ActionInfo {
@@ -84,6 +88,8 @@ class TypeRegistry {
     TypeBuilder<T> add(std::string name);
     const TypeInfo* find(std::string_view name) const;
     const TypeInfo* find(std::type_index type) const;
+    /// Every class, in the order registered.
+    const std::vector<std::unique_ptr<TypeInfo>>& types() const { return types_; }
 
   private:
     std::vector<std::unique_ptr<TypeInfo>> types_;
@@ -97,10 +103,16 @@ class TypeBuilder {
 
     template <class M>
     TypeBuilder& field(std::string name, M T::*member) {
-        info_.fields.push_back(
-            {std::move(name), [member](Component& c, const nlohmann::json& v, LinkContext& link) {
-                 FieldCodec<M>::read(v, static_cast<T&>(c).*member, link);
-             }});
+        FieldInfo info{std::move(name),
+                       [member](Component& c, const nlohmann::json& v, LinkContext& link) {
+                           FieldCodec<M>::read(v, static_cast<T&>(c).*member, link);
+                       },
+                       {}};
+        if constexpr (requires(const M& m) { FieldCodec<M>::write(m); })
+            info.get = [member](const Component& c) {
+                return FieldCodec<M>::write(static_cast<const T&>(c).*member);
+            };
+        info_.fields.push_back(std::move(info));
         return *this;
     }
 

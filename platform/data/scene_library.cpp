@@ -1,5 +1,6 @@
 #include "platform/data/scene_library.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -35,6 +36,8 @@ class Builder : public LinkContext {
 
     SceneObject& build(const json& desc, SceneObject* parent, SceneObject* template_root,
                        const std::string& file, int depth, bool starts_template, int level = 0);
+    SceneObject& buildTemplate(const std::string& name, SceneObject* parent, const std::string& file,
+                               int depth, int level);
     void link();
 
     SceneObject& resolve(const std::string& path) override {
@@ -79,6 +82,7 @@ class Builder : public LinkContext {
     Scene& scene_;
     SceneLibrary& library_;
     std::vector<Pending> pending_;
+    std::vector<std::string> templates_being_built_;
     const Pending* current_ = nullptr;
 };
 
@@ -105,8 +109,11 @@ SceneObject& Builder::build(const json& desc, SceneObject* parent, SceneObject* 
         const std::string template_name = name.get<std::string>();
         if (!library_.hasTemplate(template_name))
             fail(file, parent, "no template named '" + template_name + "'");
-        object = &build(library_.templateJson(template_name), parent, nullptr,
-                        "templates/" + template_name + ".json", depth + 1, true, level);
+        // A template whose root starts from another template names the whole chain in its errors.
+        const std::string template_file = starts_template
+                                              ? "templates/" + template_name + ".json, inherited by " + file
+                                              : "templates/" + template_name + ".json";
+        object = &buildTemplate(template_name, parent, template_file, depth + 1, level);
     } else {
         if (!desc.contains("name") || !desc["name"].is_string())
             fail(file, parent, "an object needs a \"name\" text: " + jsonBrief(desc));
@@ -118,6 +125,22 @@ SceneObject& Builder::build(const json& desc, SceneObject* parent, SceneObject* 
         overrideValues(desc["set"], *object, starts_template ? object : template_root, file);
     }
     return *object;
+}
+
+// Builds a copy of the named template, refusing one that includes itself, directly or through
+// the templates it includes or starts from.
+SceneObject& Builder::buildTemplate(const std::string& name, SceneObject* parent, const std::string& file,
+                                    int depth, int level) {
+    auto& chain = templates_being_built_;
+    if (std::find(chain.begin(), chain.end(), name) != chain.end()) {
+        std::string cycle;
+        for (const std::string& outer : chain) cycle += outer + " > ";
+        fail(file, parent, "template '" + name + "' includes itself (" + cycle + name + ")");
+    }
+    chain.push_back(name);
+    SceneObject& made = build(library_.templateJson(name), parent, nullptr, file, depth, true, level);
+    chain.pop_back();
+    return made;
 }
 
 void Builder::applyObjectKeys(const json& desc, SceneObject& object, SceneObject* template_root,
@@ -298,8 +321,8 @@ SceneObject& SceneLibrary::instantiate(Scene& scene, std::string_view template_n
     if (!hasTemplate(template_name))
         throw LoadError("no template named '" + std::string(template_name) + "'");
     Builder builder(scene, *this);
-    SceneObject& made = builder.build(templateJson(template_name), parent, nullptr,
-                                      "templates/" + std::string(template_name) + ".json", 0, true);
+    SceneObject& made = builder.buildTemplate(std::string(template_name), parent,
+                                              "templates/" + std::string(template_name) + ".json", 0, 0);
     builder.link();
     return made;
 }

@@ -12,6 +12,13 @@ namespace golazor {
 /// every vibration, opened address and shared text.
 class HeadlessDevice : public Device {
   public:
+    /// What the game asked of the device over a stretch of time.
+    struct Requests {
+        int vibrations = 0;
+        std::vector<std::string> opened_urls;
+        std::vector<std::string> shared_texts;
+    };
+
     SystemLanguage language() const override { return language_; }
     std::string appVersion() const override;
     std::string appIdentifier() const override;
@@ -41,6 +48,8 @@ class HeadlessDevice : public Device {
     const std::vector<std::string>& openedUrls() const { return opened_urls_; }
     /// Every text passed to `share`, oldest first.
     const std::vector<std::string>& sharedTexts() const { return shared_texts_; }
+    /// The vibrations, addresses and texts since the last call (all of them at the first).
+    Requests takeNew();
 
   private:
     SystemLanguage language_ = SystemLanguage::English;
@@ -51,6 +60,10 @@ class HeadlessDevice : public Device {
     std::vector<std::string> opened_urls_;
     std::string open_url_failure_;
     std::vector<std::string> shared_texts_;
+    // How much of each record takeNew handed out so far.
+    int vibrations_taken_ = 0;
+    size_t urls_taken_ = 0;
+    size_t shares_taken_ = 0;
 };
 
 }  // namespace golazor

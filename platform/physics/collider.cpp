@@ -18,6 +18,7 @@ struct FieldCodec<Collider::Shape> {
         else
             throw LoadError("expected \"box\" or \"sphere\", found " + v.dump());
     }
+    static nlohmann::json write(Collider::Shape v) { return v == Collider::Shape::Box ? "box" : "sphere"; }
 };
 
 GOLAZOR_REGISTER(Collider) {

@@ -94,6 +94,17 @@ void FieldCodec<AnimClip>::read(const json& v, AnimClip& out, LinkContext&) {
         throw LoadError("clip '" + out.name + "' needs exactly one of \"trigger\", \"bool\", \"idle\"");
 }
 
+json FieldCodec<AnimClip>::write(const AnimClip& v) {
+    json out = {{"name", v.name}, {"loop", v.loop}, {"duration", v.duration}};
+    if (!v.trigger.empty()) out["trigger"] = v.trigger;
+    if (!v.when_bool.empty()) out["bool"] = v.when_bool;
+    if (v.idle) out["idle"] = true;
+    json parts = json::array();
+    for (const AnimTrack& t : v.tracks) parts.push_back(t.part);
+    out["tracks"] = std::move(parts);
+    return out;
+}
+
 void Animator::onStarted() {
     bindParts();
 }

@@ -114,6 +114,9 @@ struct FieldCodec;
 template <>
 struct FieldCodec<AnimClip> {
     static void read(const nlohmann::json& v, AnimClip& out, LinkContext&);
+    /// The clip's name, condition and timing, and the parts it moves (not their keys, which only
+    /// repeat the scene file).
+    static nlohmann::json write(const AnimClip& v);
 };
 
 }  // namespace golazor

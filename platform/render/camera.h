@@ -78,6 +78,10 @@ struct FieldCodec;
 template <>
 struct FieldCodec<EffectSetting> {
     static void read(const nlohmann::json& v, EffectSetting& out, LinkContext&);
+    /// The intensity, or null for an effect the profile lacks.
+    static nlohmann::json write(const EffectSetting& v) {
+        return v.present ? nlohmann::json(v.intensity) : nlohmann::json();
+    }
 };
 
 }  // namespace golazor

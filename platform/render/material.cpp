@@ -6,11 +6,11 @@
 #include <stdexcept>
 #include <unordered_map>
 
+#include "platform/build_config.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/log.h"
-#include "platform/build_config.h"
 
 namespace golazor {
 namespace {
@@ -200,6 +200,11 @@ void FieldCodec<MaterialRef>::read(const json& v, MaterialRef& out, LinkContext&
         }
     }
     out.setDesc(v);
+}
+
+json FieldCodec<MaterialRef>::write(const MaterialRef& v) {
+    if (v.get() && !v.get()->name.empty()) return v.get()->name;
+    return v.desc();
 }
 
 }  // namespace golazor

@@ -70,6 +70,8 @@ class MaterialRef {
     void set(std::shared_ptr<Material> material) { material_ = std::move(material); }
     /// Replaces the description (the scene loader's way).
     void setDesc(nlohmann::json desc);
+    /// The description the scene gave; null when there was none.
+    const nlohmann::json& desc() const { return desc_; }
 
   private:
     nlohmann::json desc_;
@@ -88,6 +90,8 @@ struct FieldCodec;
 template <>
 struct FieldCodec<MaterialRef> {
     static void read(const nlohmann::json& v, MaterialRef& out, LinkContext&);
+    /// The shared material's name once one is set, else the description.
+    static nlohmann::json write(const MaterialRef& v);
 };
 
 }  // namespace golazor

@@ -11,11 +11,17 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/audio/sound_source.h"
+#include "platform/core/action_binding.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
+#include "platform/device/device.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/random.h"
 #include "platform/loop/sequence.h"
+#include "platform/ui/label.h"
+#include "platform/ui/ui_control.h"
+#include "shell/custom_post_processing.h"
 #include "tests/support/dumps.h"
 
 namespace golazor {
@@ -51,6 +57,66 @@ class DriftTimeController : public Controller {
   public:
     void SetTimeScale(float scale) { time().setTimeScale(scale); }
 };
+
+// Holds a designer value of every kind, and does what a dump records: sounds, vibrations, links,
+// shares, focus, a destroyed reference and the camera's image pass.
+class DumpShowController : public Controller {
+  public:
+    int count = 0;
+    float speed = 0.0f;
+    bool armed = false;
+    std::string title;
+    glm::vec3 offset{0.0f};
+    glm::quat turn{1.0f, 0.0f, 0.0f, 0.0f};
+    Ref<SceneObject> target;
+    Ref<Label> caption;
+    Ref<SceneObject> doomed;
+    Ref<SceneObject> spare;  // left empty by the scene
+    std::vector<Ref<SceneObject>> spots;
+    TemplateRef piece;
+    ActionBinding on_go;
+
+    void Kick() { sound("Sound_kick").play(); }
+    void PlayMusic() { sound("Music").play(); }
+    void PauseMusic() { sound("Music").pause(); }
+    void StopMusic() { sound("Music").stop(); }
+    void Buzz() { device().vibrate(); }
+    void Link() { device().openUrl("https://example.org/golazor"); }
+    void Share() { device().share("Gol!"); }
+    void Focus() { setFocusedControl(find("Panel/Go")); }
+    void DropDoomed() { scene().destroy(use(doomed, "doomed")); }
+    void PassOn() { find("Camera").get<CustomPostProcessing>().enabled = true; }
+
+  private:
+    SoundSource& sound(const char* name) { return find(name).get<SoundSource>(); }
+};
+
+GOLAZOR_REGISTER(DumpShowController) {
+    type.field("count", &DumpShowController::count)
+        .field("speed", &DumpShowController::speed)
+        .field("armed", &DumpShowController::armed)
+        .field("title", &DumpShowController::title)
+        .field("offset", &DumpShowController::offset)
+        .field("turn", &DumpShowController::turn)
+        .field("target", &DumpShowController::target)
+        .field("caption", &DumpShowController::caption)
+        .field("doomed", &DumpShowController::doomed)
+        .field("spare", &DumpShowController::spare)
+        .field("spots", &DumpShowController::spots)
+        .field("piece", &DumpShowController::piece)
+        .field("on_go", &DumpShowController::on_go);
+    for (auto [name, fn] : {std::pair{"Kick", &DumpShowController::Kick},
+                            {"PlayMusic", &DumpShowController::PlayMusic},
+                            {"PauseMusic", &DumpShowController::PauseMusic},
+                            {"StopMusic", &DumpShowController::StopMusic},
+                            {"Buzz", &DumpShowController::Buzz},
+                            {"Link", &DumpShowController::Link},
+                            {"Share", &DumpShowController::Share},
+                            {"Focus", &DumpShowController::Focus},
+                            {"DropDoomed", &DumpShowController::DropDoomed},
+                            {"PassOn", &DumpShowController::PassOn}})
+        type.action(name, fn);
+}
 
 GOLAZOR_REGISTER(DriftWalkerController) {
     type.field("speed", &DriftWalkerController::speed);
@@ -113,8 +179,9 @@ TEST(DeterminismTest, ScriptedRunWithTimeScaleChangesHashesToAConstant) {
     EXPECT_GT(objectAt(final_dump, "Walkers/A")["position"][2].get<double>(), 1.0) << "the walkers moved";
     const uint64_t hash = hashObjects(final_dump);
     EXPECT_EQ(hash, hashObjects(second.dumps.back().second));
-    // Any change of behaviour of the engine (order, time, waits, random numbers) shows here.
-    EXPECT_EQ(hash, 3699145260660786161ull) << "hash " << hash;
+    // Any change of behaviour of the engine (order, time, waits, random numbers), or of what a
+    // dump holds of each object, shows here.
+    EXPECT_EQ(hash, 608159901311553320ull) << "hash " << hash;
     EXPECT_NE(hash, hashObjects(runHeadless(driftRun(8)).dumps.back().second));
 }
 
@@ -186,6 +253,9 @@ TEST(HeadlessRunnerTest, MalformedScriptsAreRefusedBeforeTheFirstFrame) {
         {R"({"frame": 5, "call": "MenuController", "action": "A", "arg": 1e39})", "\"arg\""},
         {R"({"frame": 5, "call": "MenuController", "action": "A", "arg": 4294967301})", "\"arg\""},
         {R"({"frame": 5, "text": ["a"]})", "\"text\" must be a string"},
+        {R"({"frame": 5, "language": "spanish"})", "\"language\" must be a locale name"},
+        {R"({"frame": 5, "language": 34})", "\"language\" must be a locale name"},
+        {R"({"frame": 5, "language": ""})", "\"language\" must be a locale name"},
         // Frames and seconds out of range.
         {R"({"frame": 4294967301, "key": "Escape"})", "\"frame\" must be a whole number from 1"},
         {R"({"frame": 1.5, "key": "Escape"})", "\"frame\" must be a whole number"},
@@ -407,6 +477,122 @@ TEST(HeadlessRunnerTest, PreferencesSurviveARestartOfTheProgram) {
     EXPECT_EQ(dump["prefs"]["ints"]["RTX"], 1);
     EXPECT_EQ(objectAt(dump, "ButtonRTX1/Text")["label"], "\u2738ON\u2738");
     std::filesystem::remove_all(dir);
+}
+
+HeadlessOptions dumpShowRun(const char* events) {
+    HeadlessOptions o;
+    o.scene = "DumpShow";
+    o.scene_dir = GOLAZOR_TEST_FIXTURES "/scenes";
+    o.seconds = 0.2;
+    o.script = json::parse(std::string(R"({"events": [)") + events + "]}");
+    return o;
+}
+
+// A bug report needs to see what the player saw and heard and what the game asked of the device:
+// each part of a dump on a scene that has one of each, across three dumps.
+TEST(HeadlessDumpTest, DumpsShowWhatABugReportNeeds) {
+    const HeadlessResult r = runHeadless(dumpShowRun(R"(
+        {"frame": 2, "call": "Director", "action": "PlayMusic"},
+        {"frame": 2, "call": "Director", "action": "Kick"},
+        {"frame": 2, "call": "Director", "action": "Buzz"},
+        {"frame": 2, "call": "Director", "action": "Buzz"},
+        {"frame": 2, "call": "Director", "action": "Link"},
+        {"frame": 2, "call": "Director", "action": "Share"},
+        {"frame": 2, "call": "Director", "action": "Focus"},
+        {"frame": 2, "dump": "first"},
+        {"frame": 3, "call": "Director", "action": "PauseMusic"},
+        {"frame": 3, "call": "Director", "action": "DropDoomed"},
+        {"frame": 3, "call": "Director", "action": "PassOn"},
+        {"frame": 4, "dump": "paused"},
+        {"frame": 5, "call": "Director", "action": "PlayMusic"},
+        {"frame": 9, "call": "Director", "action": "StopMusic"},
+        {"frame": 9, "dump": "stopped"})"));
+    ASSERT_TRUE(r.ok);
+    const json& first = dumpNamed(r, "first");
+
+    const json& director = objectAt(first, "Director")["controllers"][0];
+    EXPECT_EQ(director["type"], "DumpShowController");
+    EXPECT_EQ(director["enabled"], true);
+    json values = director["values"];
+    values["turn"][1] = std::round(values["turn"][1].get<double>() * 1000.0) / 1000.0;
+    EXPECT_EQ(values, json::parse(R"({"count": 3, "speed": 0.5, "armed": true, "title": "Gol",
+        "offset": [1.0, 2.0, 3.0], "turn": [0.0, 45.0, 0.0], "target": "Rig/Arm",
+        "caption": "Panel/Hint/Cap", "doomed": "Panel/Doomed", "spare": null, "spots": ["Rig", "Panel/Go"],
+        "piece": "DumpPiece", "on_go": "DriftTimeController.SetTimeScale on 'Clock'"})"));
+    EXPECT_EQ(objectAt(first, "Panel/Hint")["controllers"][0]["values"]["keys_spanish"], "Espacio");
+    EXPECT_FALSE(objectAt(first, "Panel/Badge").contains("controllers")) << "only objects with controllers";
+
+    const json& arm = objectAt(first, "Rig/Arm");
+    EXPECT_EQ(arm["local_position"], json::parse("[1.0, 0.0, 0.0]"));
+    EXPECT_EQ(arm["local_scale"], json::parse("[0.5, 1.0, 1.0]"));
+    EXPECT_NEAR(arm["local_rotation"][1].get<double>(), 10.0, 1e-3);
+    EXPECT_NEAR(arm["rotation"][1].get<double>(), 100.0, 1e-3);
+    EXPECT_NEAR(arm["position"][1].get<double>(), 2.0, 1e-4);
+    EXPECT_NEAR(std::abs(arm["position"][2].get<double>() - 3.0), 2.0, 1e-4) << "two units along the rig's x";
+    EXPECT_EQ(arm["scale"], json::parse("[1.0, 2.0, 2.0]"));
+    EXPECT_EQ(objectAt(first, "Panel/Badge")["sprite"], "heart_full");
+
+    EXPECT_EQ(first["focused"], "Panel/Go");
+    EXPECT_EQ(first["language"], "en");
+    EXPECT_EQ(first["camera"], json::parse(R"({"object": "Camera", "bloom": 2.0, "vignette": 0.25,
+        "lens_distortion": null, "chromatic_aberration": null, "image_pass": false})"));
+    EXPECT_EQ(
+        objectAt(first, "Music")["sound"],
+        json::parse(R"({"clip": "Music", "playing": true, "paused": false, "volume": 0.5, "pitch": 1.25})"));
+    EXPECT_EQ(first["sounds"].size(), 2u);
+    EXPECT_EQ(first["sound_stops"], json::array());
+    EXPECT_EQ(first["vibrations"], 2);
+    EXPECT_EQ(first["opened_urls"], json::parse(R"(["https://example.org/golazor"])"));
+    EXPECT_EQ(first["shared_texts"], json::parse(R"(["Gol!"])"));
+
+    // What the device was asked before the last dump is not written again; a destroyed reference is null.
+    const json& paused = dumpNamed(r, "paused");
+    EXPECT_EQ(objectAt(paused, "Music")["sound"]["playing"], false);
+    EXPECT_EQ(objectAt(paused, "Music")["sound"]["paused"], true);
+    EXPECT_EQ(paused["sound_stops"], json::array()) << "a pause is no stop";
+    EXPECT_EQ(paused["vibrations"], 0);
+    EXPECT_EQ(paused["opened_urls"], json::array());
+    EXPECT_EQ(paused["shared_texts"], json::array());
+    EXPECT_TRUE(objectAt(paused, "Director")["controllers"][0]["values"]["doomed"].is_null());
+    EXPECT_EQ(paused["camera"]["image_pass"], true);
+
+    // The stop is listed, and the short kick that ran out by itself is not.
+    const json& stopped = dumpNamed(r, "stopped");
+    ASSERT_EQ(stopped["sound_stops"].size(), 1u) << stopped["sound_stops"];
+    EXPECT_EQ(stopped["sound_stops"][0]["object"], "Music");
+    EXPECT_EQ(stopped["sound_stops"][0]["clip"], "Music");
+    EXPECT_NEAR(stopped["sound_stops"][0]["at"].get<double>(), 8.0 / 60.0, 1e-4);
+    EXPECT_EQ(objectAt(stopped, "Music")["sound"]["playing"], false);
+    EXPECT_EQ(objectAt(stopped, "Music")["sound"]["paused"], false);
+    EXPECT_EQ(dumpNamed(r, "final")["sound_stops"], json::array());
+}
+
+// A report from a phone in another language: the script switches mid-run, and the next text the
+// game writes is in that language.
+TEST(HeadlessDumpTest, AScriptSwitchesTheLanguageMidRun) {
+    const HeadlessResult r = runHeadless(dumpShowRun(R"(
+        {"frame": 3, "dump": "english"},
+        {"frame": 4, "language": "es_AR.UTF-8"},
+        {"frame": 4, "dump": "spanish"},
+        {"frame": 6, "language": "en"},
+        {"frame": 6, "dump": "english_again"})"));
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(testing::labelIn(dumpNamed(r, "english"), "Panel/Hint/Cap"), "Space");
+    EXPECT_EQ(testing::labelIn(dumpNamed(r, "spanish"), "Panel/Hint/Cap"), "Espacio");
+    EXPECT_EQ(dumpNamed(r, "spanish")["language"], "es");
+    EXPECT_EQ(testing::labelIn(dumpNamed(r, "english_again"), "Panel/Hint/Cap"), "Space");
+}
+
+// A field a dump cannot show would hide part of a controller from every bug report.
+TEST(HeadlessDumpTest, EveryControllerFieldIsWrittenInDumps) {
+    int controllers = 0;
+    for (const auto& type : TypeRegistry::instance().types()) {
+        const std::unique_ptr<Component> made = type->create();
+        if (!dynamic_cast<Controller*>(made.get())) continue;
+        ++controllers;
+        for (const FieldInfo& f : type->fields) EXPECT_TRUE(f.get) << type->name << "." << f.name;
+    }
+    EXPECT_GT(controllers, 20);
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 
 #include "platform/loop/log.h"
 #include "platform/prefs/preference_store.h"
+#include "tests/support/files.h"
 
 extern char** environ;
 
@@ -32,6 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using nlohmann::json;
+using test::integrityOf;
 
 class HeadlessStoreTest : public ::testing::Test {
   protected:
@@ -174,20 +176,6 @@ int lastCompletedFrame(const fs::path& out, json& dump) {
     return frame;
 }
 
-std::string integrityOf(const fs::path& db) {
-    sqlite3* connection = nullptr;
-    sqlite3_open_v2(db.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr);
-    std::string answer = sqlite3_errmsg(connection);
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(connection, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
-        answer = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close_v2(connection);
-    return answer;
-}
-
 TEST_F(HeadlessStoreTest, KilledAtAnyFrameTheStoreIsSoundAndHoldsEveryCompletedFrame) {
     const fs::path script = dir / "settings.json";
     const fs::path db = dir / "preferences.db";
@@ -196,7 +184,13 @@ TEST_F(HeadlessStoreTest, KilledAtAnyFrameTheStoreIsSoundAndHoldsEveryCompletedF
     std::mt19937 random(20261230);
     std::uniform_int_distribution<int> delay_us(0, 40000);
 
+#ifdef __SANITIZE_ADDRESS__
+    // Under the sanitizers each run takes a second or more to start: a score of kills still
+    // checks the same path, and the release build makes the hundred.
+    constexpr int kKills = 20;
+#else
     constexpr int kKills = 100;
+#endif
     int earliest = kScriptFrames;
     int latest = 0;
     for (int kill_number = 1; kill_number <= kKills; ++kill_number) {
@@ -204,7 +198,8 @@ TEST_F(HeadlessStoreTest, KilledAtAnyFrameTheStoreIsSoundAndHoldsEveryCompletedF
         fs::remove_all(out);
         const pid_t pid = startRunner(script, db, out);
         // The second dump's file appears once the first one is written whole.
-        ASSERT_TRUE(waitForFile(out / "f2.json", std::chrono::seconds(10)));
+        // Generous: a busy machine can take long to start a sanitized runner.
+        ASSERT_TRUE(waitForFile(out / "f2.json", std::chrono::seconds(60)));
         std::this_thread::sleep_for(std::chrono::microseconds(delay_us(random)));
         kill(pid, SIGKILL);
         int status = 0;

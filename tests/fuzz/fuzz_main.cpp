@@ -293,6 +293,7 @@ class Fuzzer {
             {"frame": 2, "joystick": "Canvas/FloatingJoystick", "horizontal": 0.5, "vertical": 0},
             {"frame": 3, "press": "ButtonConfig"}, {"frame": 1, "touch": 0, "phase": "down", "x": 640, "y": 600},
             {"frame": 2, "touch": 0, "phase": "up", "x": 700, "y": 600}, {"frame": 2, "text": "Pel\u00e9"},
+            {"frame": 2, "language": "es_AR"},
             {"frame": 3, "slider": "Paused/Info/Slider", "value": 0.6},
             {"frame": 3, "call": "MenuController", "type": "MenuController", "action": "SelectScene", "arg": "Stats"},
             {"frame": 4, "call": "MenuController", "action": "ButtonRTX", "arg": 1},

@@ -10,18 +10,15 @@
 
 #include "platform/device/device_id.h"
 #include "platform/loop/log.h"
+#include "tests/support/files.h"
 
 namespace golazor {
 namespace {
 
 namespace fs = std::filesystem;
+using test::readFile;
 
 constexpr const char* kStored = "0123abcd-0000-4000-8000-00000000beef";
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class DeviceIdFileTest : public ::testing::Test {
   protected:

@@ -17,33 +17,16 @@
 
 #include "platform/loop/log.h"
 #include "platform/prefs/preference_store.h"
+#include "tests/support/files.h"
 
 namespace golazor {
 namespace {
 
 namespace fs = std::filesystem;
+using test::integrityOf;
+using test::readFile;
 
 constexpr const char* kMountOptions = "size=256k";
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-// What a separate connection finds: the integrity check's answer.
-std::string integrityOf(const fs::path& db) {
-    sqlite3* connection = nullptr;
-    sqlite3_open_v2(db.c_str(), &connection, SQLITE_OPEN_READONLY, nullptr);
-    std::string answer = "no answer";
-    sqlite3_stmt* stmt = nullptr;
-    if (sqlite3_prepare_v2(connection, "PRAGMA integrity_check", -1, &stmt, nullptr) == SQLITE_OK &&
-        sqlite3_step(stmt) == SQLITE_ROW) {
-        answer = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-    }
-    sqlite3_finalize(stmt);
-    sqlite3_close_v2(connection);
-    return answer;
-}
 
 bool anyMovedAside(const fs::path& dir) {
     for (const auto& entry : fs::directory_iterator(dir))

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "platform/loop/log.h"
+#include "tests/support/files.h"
 
 extern char** environ;
 
@@ -30,6 +31,7 @@ namespace golazor {
 namespace {
 
 namespace fs = std::filesystem;
+using test::readFile;
 
 struct ToolRun {
     int status = 0;
@@ -62,11 +64,6 @@ ToolRun runTool(const std::vector<std::string>& args) {
     close(pipe_ends[0]);
     waitpid(pid, &run.status, 0);
     return run;
-}
-
-std::string readFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 void writeFile(const fs::path& path, const std::string& bytes) {

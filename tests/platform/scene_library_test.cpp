@@ -31,9 +31,9 @@ class LibraryProbeController : public Controller {
     bool flag = false;
     std::string text;
     glm::vec3 offset{0.0f};
-    SceneObject* target = nullptr;
-    LibraryProbeController* peer = nullptr;
-    std::vector<SceneObject*> items;
+    Ref<SceneObject> target;
+    Ref<LibraryProbeController> peer;
+    std::vector<Ref<SceneObject>> items;
     TemplateRef prefab;
     ActionBinding on_press;
 
@@ -54,6 +54,10 @@ class LibraryProbeController : public Controller {
     int hits = 0;
     std::string said;
 };
+
+std::vector<SceneObject*> pointers(const std::vector<Ref<SceneObject>>& refs) {
+    return std::vector<SceneObject*>(refs.begin(), refs.end());
+}
 
 GOLAZOR_REGISTER(LibraryProbeController) {
     type.field("speed", &LibraryProbeController::speed);
@@ -400,7 +404,7 @@ TEST_F(SceneLibraryTest, DesignerValuesAndReferencesAreInBeforeAnythingRuns) {
     // An inactive object and an object described further down are found all the same.
     EXPECT_EQ(holder.target, h.scene().tryFindAny("Gameover/Info"));
     EXPECT_EQ(holder.peer, &probe("Later"));
-    EXPECT_EQ(holder.items,
+    EXPECT_EQ(pointers(holder.items),
               (std::vector<SceneObject*>{h.scene().tryFindAny("Steps"), nullptr, &holder.object()}));
     EXPECT_EQ(holder.attached_with_speed, 2.5f);
     EXPECT_EQ(holder.created_with_speed, 2.5f);
@@ -469,7 +473,7 @@ TEST_F(SceneLibraryTest, TemplateReferencesAreRelativeToEachCopy) {
         LibraryProbeController& p = copy.get<LibraryProbeController>();
         EXPECT_EQ(p.target, &copy.find("Icon/Glow"));
         EXPECT_EQ(p.peer, &p);
-        EXPECT_EQ(p.items, (std::vector<SceneObject*>{&holder, &copy.child(0)}));
+        EXPECT_EQ(pointers(p.items), (std::vector<SceneObject*>{&holder, &copy.child(0)}));
     }
     EXPECT_EQ(scene.find("Row/Heart1").localPosition(), glm::vec3(1.0f, 0.0f, 0.0f));
     EXPECT_TRUE(scene.find("Row/Heart2").compareTag("Obstacle"));

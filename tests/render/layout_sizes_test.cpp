@@ -14,12 +14,8 @@
 #include "platform/ui/ui_layout.h"
 #include "shell/menu_controller.h"
 #include "tests/support/display.h"
+#include "tests/support/pictures.h"
 #include "tests/support/test_engine.h"
-
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
 
 namespace golazor {
 namespace {
@@ -45,31 +41,8 @@ const Screen kScreens[] = {
     {"Classic", true, {"ButtonHelp", "ButtonResume", "ButtonHome"}},
 };
 
-std::string run(const std::string& command, int& status) {
-    std::string output;
-    FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-    if (!pipe) return output;
-    char buffer[65536];
-    while (fgets(buffer, sizeof(buffer), pipe)) output += buffer;
-    status = pclose(pipe);
-    return output;
-}
-
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
-
-Picture load(const std::string& png) {
-    Picture p;
-    int channels = 0;
-    if (unsigned char* data = stbi_load(png.c_str(), &p.width, &p.height, &channels, 3)) {
-        p.rgb.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
-        stbi_image_free(data);
-    }
-    return p;
-}
+using test::Picture;
+using test::runCommand;
 
 class LayoutPictures : public ::testing::Test {
   protected:
@@ -98,9 +71,9 @@ class LayoutPictures : public ::testing::Test {
                               " --prefs " + out_ + "/prefs.json" + " --out " + dir;
         if (screen.paused) command += " --script " + out_ + "/pause.json";
         int status = -1;
-        const std::string output = run(command, status);
+        const std::string output = runCommand(command, status);
         EXPECT_EQ(status, 0) << output;
-        return load(dir + "/" + screen.scene + ".png");
+        return test::loadPicture(dir + "/" + screen.scene + ".png");
     }
 
     std::string out_;

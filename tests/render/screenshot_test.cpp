@@ -11,13 +11,9 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-
 #include "platform/build_config.h"
 #include "tests/support/display.h"
+#include "tests/support/pictures.h"
 
 namespace golazor {
 namespace {
@@ -25,11 +21,8 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-struct Shot {
+struct Shot : test::Picture {
     json report;
-    std::vector<unsigned char> rgb;
-    int width = 0, height = 0;
-    unsigned char* at(int x, int y) { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
 };
 
 // The tool's one-line reports in its output, by scene ("(es)" for the GLSL ES check).
@@ -74,15 +67,8 @@ class Screenshots : public ::testing::Test {
                             small_status_);
         ran_ = true;
     }
-    // The command's output; `status` gets its exit status.
     static std::string run(const std::string& command, int& status) {
-        std::string output;
-        FILE* pipe = popen((command + " 2>&1").c_str(), "r");
-        if (!pipe) return output;
-        char buffer[65536];
-        while (fgets(buffer, sizeof(buffer), pipe)) output += buffer;
-        status = pclose(pipe);
-        return output;
+        return test::runCommand(command, status);
     }
     static void TearDownTestSuite() {
         if (!out_.empty()) fs::remove_all(out_);
@@ -97,14 +83,8 @@ class Screenshots : public ::testing::Test {
 
     static Shot load(const json& report) {
         Shot shot;
+        static_cast<test::Picture&>(shot) = test::loadPicture(report["png"].get<std::string>());
         shot.report = report;
-        int channels = 0;
-        unsigned char* data =
-            stbi_load(report["png"].get<std::string>().c_str(), &shot.width, &shot.height, &channels, 3);
-        if (data) {
-            shot.rgb.assign(data, data + static_cast<size_t>(shot.width) * shot.height * 3);
-            stbi_image_free(data);
-        }
         return shot;
     }
 
@@ -232,16 +212,12 @@ class MatchScreenshot : public Screenshots {
         ASSERT_NE(f, nullptr);
         std::fputs(R"({"ints": {"Time_length": 4, "Tutorial_Classic": 1}})", f);
         std::fclose(f);
-        const std::string command =
-            "ASAN_OPTIONS=detect_leaks=0 " + prefix + GOLAZOR_SCREENSHOT_BIN +
-            " --scene Classic --seconds 10.5 --bot classic --seed 2 --prefs " + prefs + " --out " + match_out_ +
-            " --probe Round/Friend_hit/Body/Model/Head --probe Porteria/Frame/Bar" +
-            " --probe Round/Enem_row/Enem1/Body/Model/Head --probe Pitch/Line_box 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        ASSERT_NE(pipe, nullptr);
-        char buffer[65536];
-        while (fgets(buffer, sizeof(buffer), pipe)) match_output_ += buffer;
-        match_status_ = pclose(pipe);
+        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + prefix + GOLAZOR_SCREENSHOT_BIN +
+                                    " --scene Classic --seconds 10.5 --bot classic --seed 2 --prefs " +
+                                    prefs + " --out " + match_out_ +
+                                    " --probe Round/Friend_hit/Body/Model/Head --probe Porteria/Frame/Bar" +
+                                    " --probe Round/Enem_row/Enem1/Body/Model/Head --probe Pitch/Line_box";
+        match_output_ = test::runCommand(command, match_status_);
     }
     static void TearDownTestSuite() {
         if (!match_out_.empty()) fs::remove_all(match_out_);

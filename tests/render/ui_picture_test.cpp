@@ -14,13 +14,9 @@
 #include <string>
 #include <vector>
 
-#define STB_IMAGE_STATIC
-#define STB_IMAGE_IMPLEMENTATION
-#define STBI_ONLY_PNG
-#include <stb/stb_image.h>
-
 #include "platform/build_config.h"
 #include "tests/support/display.h"
+#include "tests/support/pictures.h"
 
 namespace golazor {
 namespace {
@@ -50,11 +46,11 @@ json sceneOf(std::vector<json> objects) {
     return {{"objects", objects}};
 }
 
-struct Picture {
-    std::vector<unsigned char> rgb;
-    int width = 0, height = 0;
-    int grey(int x, int y) const { return rgb[(static_cast<size_t>(y) * width + x) * 3 + 1]; }
-};
+using test::Picture;
+
+int grey(const Picture& p, int x, int y) {
+    return p.at(x, y)[1];
+}
 
 class UiPictures : public ::testing::Test {
   protected:
@@ -75,12 +71,8 @@ class UiPictures : public ::testing::Test {
         const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + prefix +
                                     std::string(GOLAZOR_SCREENSHOT_BIN) +
                                     " --seconds 0.2 --scene Corners --scene LongText --scenes " +
-                                    (dir_ / "scenes").string() + " --out " + dir_.string() + " 2>&1";
-        FILE* pipe = popen(command.c_str(), "r");
-        if (!pipe) return;
-        char buffer[4096];
-        while (fgets(buffer, sizeof(buffer), pipe)) output_ += buffer;
-        status_ = pclose(pipe);
+                                    (dir_ / "scenes").string() + " --out " + dir_.string();
+        output_ = test::runCommand(command, status_);
     }
     static void TearDownTestSuite() {
         if (!dir_.empty()) fs::remove_all(dir_);
@@ -96,14 +88,7 @@ class UiPictures : public ::testing::Test {
     }
 
     static Picture load(const std::string& scene) {
-        Picture p;
-        int channels = 0;
-        unsigned char* data = stbi_load((dir_ / (scene + ".png")).c_str(), &p.width, &p.height, &channels, 3);
-        if (data) {
-            p.rgb.assign(data, data + static_cast<size_t>(p.width) * p.height * 3);
-            stbi_image_free(data);
-        }
-        return p;
+        return test::loadPicture((dir_ / (scene + ".png")).string());
     }
 
     static inline fs::path dir_;
@@ -130,7 +115,7 @@ TEST_F(UiPictures, AWideButtonKeepsTheCornersOfASquareOne) {
                 {square.x0 + dx, square.y0 + dy, wide.x0 + dx, wide.y0 + dy},
                 {square.x1 - 1 - dx, square.y1 - 1 - dy, wide.x1 - 1 - dx, wide.y1 - 1 - dy}};
             for (const auto& q : pairs) {
-                const int a = p.grey(q[0], q[1]), b = p.grey(q[2], q[3]);
+                const int a = grey(p, q[0], q[1]), b = grey(p, q[2], q[3]);
                 if (std::abs(a - b) > 24) ++differ;
                 (a > 128 ? inside : outside)++;
             }
@@ -140,8 +125,8 @@ TEST_F(UiPictures, AWideButtonKeepsTheCornersOfASquareOne) {
     EXPECT_GT(inside, 2 * 1000);
     // The long sides are straight and filled all along.
     for (int x = wide.x0 + kCorner; x < wide.x1 - kCorner; x += 20) {
-        EXPECT_GT(p.grey(x, wide.y0 + 4), 128) << x;
-        EXPECT_GT(p.grey(x, wide.y1 - 5), 128) << x;
+        EXPECT_GT(grey(p, x, wide.y0 + 4), 128) << x;
+        EXPECT_GT(grey(p, x, wide.y1 - 5), 128) << x;
     }
 }
 
@@ -153,7 +138,7 @@ TEST_F(UiPictures, AHugeLabelWrapsInsideItsBox) {
     int outside = 0, top = p.height, bottom = 0;
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x) {
-            if (p.grey(x, y) < 100) continue;
+            if (grey(p, x, y) < 100) continue;
             if (x < x0 - 2 || x >= x1 + 2 || y < y0 - 2 || y >= y1 + 2)
                 ++outside;
             else

@@ -49,6 +49,7 @@ std::vector<Screen> screens() {
          [](TestEngine& t) { menu(t).ToggleShare(true); },
          {{"Share/Info/Card/Text", {"Compartir", "Share"}}}},
         {"Ranking", none, {{"ButtonExitMain", {"Menú", "Menu"}}}},
+        {"Config", none, {{"Title", {"Ajustes", "Settings"}}, {"CaptionMusic", {"Música", "Music"}}}},
         {"Stats", none, {{"Title", {"Estadísticas", "Stats"}}, {"ButtonTryAgain", {"Otra vez", "Again"}}}},
         {"Classic",
          [](TestEngine& t) { menu(t).TogglePause(); },

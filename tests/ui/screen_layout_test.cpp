@@ -64,6 +64,7 @@ std::vector<ScreenCase> screens() {
          {},
          "Share/Info"},
         {"ranking", "Ranking", none},
+        {"settings", "Config", none},
         {"stats after Classic", "Stats", after("Classic")},
         {"stats after Endless", "Stats", after("Endless")},
         {"Classic paused", "Classic", pause, {"Paused/Info"}, {"Sensitivity"}},

@@ -1,0 +1,144 @@
+// The scene writer's form, the writer program, and that a file's form never changes the scene it
+// builds.
+
+#include "app/tools/scene_format.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "app/tools/scene_trees.h"
+#include "platform/loop/engine.h"
+#include "tests/support/files.h"
+
+namespace golazor {
+namespace {
+
+namespace fs = std::filesystem;
+using nlohmann::ordered_json;
+
+// A folder of its own below the temporary folder, removed afterwards.
+class TempFolder {
+  public:
+    explicit TempFolder(const std::string& name)
+        : dir_(fs::temp_directory_path() / ("golazor_" + name + "_" + std::to_string(::getpid()))) {
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    ~TempFolder() { fs::remove_all(dir_); }
+    const fs::path& path() const { return dir_; }
+
+  private:
+    fs::path dir_;
+};
+
+TEST(SceneFormatTest, VectorsAndSmallObjectsGoOnOneLineAndObjectsInAListOnALineEach) {
+    const std::string text = R"({"children": [{"scale": [1, 1, 1], "name": "Hair"}],
+        "components": [{"material": "Skin", "mesh": "Sphere", "type": "MeshRenderer", "enabled": false}],
+        "position": [0, 1.25, -0.5], "name": "Head", "tag": "Obstacle", "active": false})";
+    EXPECT_EQ(formatSceneText(text), R"({
+  "name": "Head",
+  "tag": "Obstacle",
+  "active": false,
+  "position": [0, 1.25, -0.5],
+  "components": [{"type": "MeshRenderer", "enabled": false, "material": "Skin", "mesh": "Sphere"}],
+  "children": [
+    {"name": "Hair", "scale": [1, 1, 1]}
+  ]
+}
+)");
+}
+
+TEST(SceneFormatTest, WhatDoesNotFitBreaksAndTheFormIsStable) {
+    ordered_json clip = {
+        {"name", "Run"}, {"loop", true}, {"tracks", {{"LegL", {{"rotation", ordered_json::array()}}}}}};
+    for (int i = 0; i < 8; ++i) clip["tracks"]["LegL"]["rotation"].push_back({0.25 * i, 30 - 7.5 * i, 0, 0});
+    const ordered_json doc = {{"objects",
+                               {{{"name", "Título"},
+                                 {"components",
+                                  {{{"type", "Animator"}, {"clips", {clip}}},
+                                   {{"type", "Label"}, {"text", std::string(120, 'x')}}}}}}}};
+    const std::string text = formatSceneText(doc);
+    EXPECT_NE(text.find("\"name\": \"Título\""), std::string::npos) << "texts stay as written";
+    EXPECT_NE(text.find("\n" + std::string(20, ' ') + "[0.25, 22.5, 0, 0],\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\"text\": \"" + std::string(120, 'x') + "\""), std::string::npos)
+        << "a long scalar stays whole";
+    EXPECT_EQ(text.back(), '\n');
+    EXPECT_EQ(formatSceneText(text), text) << "a formatted file is in form";
+    EXPECT_EQ(formatSceneText(std::string(R"({"template": "Character_Humanoid", "name": "Player"})")),
+              "{\n  \"template\": \"Character_Humanoid\",\n  \"name\": \"Player\"\n}\n")
+        << "a file's outermost object takes a line per key";
+    EXPECT_EQ(ordered_json::parse(text), doc) << "formatting changes no value";
+}
+
+// Every scene builds the same tree from its file in the scene form as from the same data on one
+// line, so the writer can never change a scene.
+TEST(SceneFormatTest, AFilesFormNeverChangesTheTreeItBuilds) {
+    const fs::path scenes = defaultSceneDir();
+    TempFolder formatted("formatted_scenes");
+    TempFolder one_line("one_line_scenes");
+    for (const std::string& file : sceneFilesBelow(scenes.string())) {
+        const fs::path relative = fs::relative(file, scenes);
+        const std::string text = test::readFile(file);
+        for (const fs::path& root : {formatted.path(), one_line.path()})
+            fs::create_directories((root / relative).parent_path());
+        std::ofstream(formatted.path() / relative) << formatSceneText(text);
+        std::ofstream(one_line.path() / relative) << ordered_json::parse(text).dump() << "\n";
+    }
+    const SceneTrees original = dumpSceneTrees(scenes.string());
+    ASSERT_EQ(original.failed_scenes, 0) << original.trees.dump(1).substr(0, 2000);
+    ASSERT_GT(original.trees["scenes"].size(), 5u);
+    ASSERT_GT(original.trees["templates"].size(), 10u);
+    EXPECT_TRUE(original.trees == dumpSceneTrees(formatted.path().string()).trees);
+    EXPECT_TRUE(original.trees == dumpSceneTrees(one_line.path().string()).trees);
+}
+
+// Run build/golazor_format_scenes to put the files in form.
+TEST(SceneFormatTest, EveryFileInTheSceneFolderIsInTheWritersForm) {
+    const auto files = sceneFilesBelow(defaultSceneDir());
+    ASSERT_FALSE(files.empty());
+    for (const std::string& file : files) {
+        const std::string text = test::readFile(file);
+        EXPECT_TRUE(formatSceneText(text) == text) << file << " is not in scene form";
+    }
+}
+
+TEST(SceneFormatTest, TheWriterRewritesOrListsFilesNotInForm) {
+    TempFolder folder("format_scenes_tool");
+    fs::create_directories(folder.path() / "templates");
+    const std::string in_form = formatSceneText(std::string(R"({"name": "Ball", "scale": [1, 1, 1]})"));
+    std::ofstream(folder.path() / "templates" / "Ball.json") << in_form;
+    std::ofstream(folder.path() / "Pitch.json") << R"({"objects": [{"position": [0,
+        0, 1], "name": "Goal"}]})";
+    const std::string tool = GOLAZOR_FORMAT_SCENES_BIN;
+    const std::string dir = folder.path().string();
+    const auto run = [&](const std::string& args, std::string& out) {
+        FILE* pipe = ::popen((tool + " " + args + " 2>&1").c_str(), "r");
+        char buffer[512];
+        out.clear();
+        while (size_t n = std::fread(buffer, 1, sizeof buffer, pipe)) out.append(buffer, n);
+        return WEXITSTATUS(::pclose(pipe));
+    };
+    std::string out;
+    EXPECT_EQ(run("--check " + dir, out), 1);
+    EXPECT_NE(out.find("Pitch.json: not in scene form"), std::string::npos) << out;
+    EXPECT_EQ(out.find("Ball.json"), std::string::npos) << out;
+    EXPECT_EQ(run(dir, out), 0) << out;
+    EXPECT_EQ(test::readFile(folder.path() / "Pitch.json"),
+              "{\n  \"objects\": [\n    {\"name\": \"Goal\", \"position\": [0, 0, 1]}\n  ]\n}\n");
+    EXPECT_EQ(run("--check " + dir, out), 0) << out;
+
+    std::ofstream(folder.path() / "Broken.json") << "{\"objects\": [";
+    EXPECT_EQ(run(dir, out), 1);
+    EXPECT_NE(out.find("Broken.json: not valid JSON"), std::string::npos) << out;
+    EXPECT_EQ(test::readFile(folder.path() / "Broken.json"), "{\"objects\": [")
+        << "a broken file is left as it is";
+}
+
+}  // namespace
+}  // namespace golazor
