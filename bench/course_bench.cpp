@@ -1,10 +1,10 @@
 // One frame of "Endless" in a busy section: the real scene file with its player, ball, pointer,
 // camera rig and shell, and a course of its own in place of "Obstacles": fourteen long sections,
-// each with two dozen obstacle boxes sweeping across the lane and a dozen spinning items, the
-// distance counter with its label, bar, trophies and star, and the pass marker "Start". Each frame
-// is one physics step; the player steers from side to side.
-// Besides the CPU time per frame it counts heap allocations, apart for the frames inside a
-// section and for the frames in which the next section is picked.
+// each with two dozen obstacle boxes sweeping across the lane, sixteen fence pieces on resting
+// bodies, a dozen spinning items and two spinners, the distance counter with its label, bar,
+// trophies and star, and the pass marker "Start". Each frame is one physics step; the player
+// steers from side to side. Besides the CPU time per frame it counts heap allocations, apart for
+// the frames inside a section and for those of a pass from one section to the next.
 
 #include <benchmark/benchmark.h>
 
@@ -38,6 +38,7 @@ constexpr int kSections = 14;
 constexpr float kSectionLength = 60.0f;
 constexpr int kObstaclesPerSection = 24;
 constexpr int kItemsPerSection = 12;
+constexpr int kFencePiecesPerSection = 16;
 // The run starts over after this many sections, as a player's restart does.
 constexpr int kSectionsPerRun = 40;
 
@@ -68,6 +69,17 @@ json section(int index) {
         o["position"] = v3(i % 2 ? -0.2f : 1.6f, 0.0f, 5.0f + 2.5f * static_cast<float>(i));
         children.push_back(o);
     }
+    for (int i = 0; i < kFencePiecesPerSection; ++i) {
+        json o = named("Fence_piece" + std::to_string(i),
+                       {{{"type", "RigidBody"}, {"mass", 1.0f}, {"gravity", true}, {"constraints", 126}},
+                        {{"type", "Collider"}, {"shape", "box"}, {"size", v3(0.3f, 0.3f, 0.3f)}},
+                        {{"type", "FenceController"}}});
+        o["position"] =
+            v3(-0.4f + 0.3f * static_cast<float>(i % 8), 0.0f, 20.0f + 10.0f * static_cast<float>(i / 8));
+        children.push_back(o);
+    }
+    children.push_back(named("Spinner", {{{"type", "RotateObjectController"}, {"speed", 90}}}));
+    children.push_back(named("Wheel", {{{"type", "ImageRotateController"}, {"speed", 45.0f}}}));
     for (int i = 0; i < kItemsPerSection; ++i) {
         json o = named("Item" + std::to_string(i),
                        {triggerBox(0.4f, 0.4f, 0.4f), {{"type", "ItemController"}, {"speed", 90.0f}}});
@@ -149,8 +161,9 @@ struct Course {
     }
 };
 
-// A pass is the frame in which a section meets "Start" (its wait begins) and the frame of the
-// pick 0.2 s later; every other frame is a frame inside a section.
+// A pass is the frame in which a section meets "Start" (its wait begins), the frame of the pick
+// 0.2 s later and the one after it (the physics world takes in the new section's bodies, the
+// counter shows the new kilometre); every other frame is a frame inside a section.
 void BM_EndlessFrameBusySection(benchmark::State& state) {
     Course course;
     // Two whole passes first, so every buffer has its size and every section seen has started.
@@ -159,21 +172,24 @@ void BM_EndlessFrameBusySection(benchmark::State& state) {
 
     long section_allocs = 0, pass_allocs = 0;
     int section_frames = 0, picks = 0;
+    // The warm-up ends with a pick.
+    bool just_picked = true;
     for (auto _ : state) {
         const long before = bench::allocationCount();
         const int picked = course.picker().total_in_row;
         const size_t waiting = course.engine.sequences().waiting();
         course.frame();
         const long made = bench::allocationCount() - before;
-        const bool pass =
-            course.picker().total_in_row != picked || course.engine.sequences().waiting() > waiting;
+        const bool picked_now = course.picker().total_in_row != picked;
+        const bool pass = picked_now || just_picked || course.engine.sequences().waiting() > waiting;
+        just_picked = picked_now;
         if (!pass) {
             section_frames += 1;
             section_allocs += made;
             continue;
         }
         pass_allocs += made;
-        if (course.picker().total_in_row == picked) continue;
+        if (!picked_now) continue;
         picks += 1;
         // A player's run rarely passes 40 sections; starting over keeps the course at the speeds
         // of a real run instead of letting the factor grow without end.

@@ -1,8 +1,8 @@
 #include "course/heart_controller.h"
 
 #include <glm/glm.hpp>
-#include <string>
 
+#include "course/fence_controller.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene_object.h"
 #include "platform/core/transform.h"
@@ -41,7 +41,7 @@ void HeartController::onPhysicsStep() {
 
 // Any of the player's shapes collects it ("Player_Body", "Player_Roll", ...).
 void HeartController::onTriggerEntered(Collider& other) {
-    if (other.object().name().find("Player") == std::string::npos) return;
+    if (!nameContains(other.object().name(), "Player")) return;
     use(player, "player").get<PlayerController>().SumLife();
     active = false;
     object().setPosition(kParked);

@@ -1,8 +1,8 @@
 #include "course/item_controller.h"
 
 #include <glm/glm.hpp>
-#include <glm/gtc/quaternion.hpp>
 
+#include "course/rotate_object_controller.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
@@ -23,8 +23,7 @@ constexpr glm::vec3 kSpinAxis{0.0f, -1.0f, 0.0f};
 }  // namespace
 
 void ItemController::onLateFrame() {
-    const float degrees = speed * time().deltaTime();
-    object().setRotation(glm::angleAxis(glm::radians(degrees), kSpinAxis) * object().rotation());
+    turnAbout(object(), kSpinAxis, speed * time().deltaTime());
 }
 
 // Only the exact name counts: the player's own shapes ("Player_Roll", ...) pass through.
