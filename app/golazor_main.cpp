@@ -12,8 +12,8 @@
 #include <optional>
 #include <string>
 
-#include "app/classic_bot.h"
 #include "app/headless_runner.h"
+#include "app/scripted_player.h"
 #include "platform/audio/sdl_audio.h"
 #include "platform/device/sdl_device.h"
 #include "platform/input/input.h"
@@ -38,7 +38,7 @@ class DesktopHost : public golazor::FrameHost {
   public:
     DesktopHost(golazor::Engine& engine, golazor::GameWindow& window, golazor::GlRenderer& renderer,
                 golazor::UiSystem& ui, golazor::SdlInput& sdl_input, golazor::SdlUiInput& sdl_ui,
-                golazor::ClassicBot* bot)
+                golazor::ScriptedPlayer* bot)
         : engine_(engine),
           window_(window),
           renderer_(renderer),
@@ -83,7 +83,7 @@ class DesktopHost : public golazor::FrameHost {
     golazor::UiSystem& ui_;
     golazor::SdlInput& sdl_input_;
     golazor::SdlUiInput& sdl_ui_;
-    golazor::ClassicBot* bot_;
+    golazor::ScriptedPlayer* bot_;
     golazor::RenderScaler scaler_;
 };
 
@@ -91,8 +91,8 @@ class DesktopHost : public golazor::FrameHost {
 // starts a match straight away through environment variables no player sets:
 // GOLAZOR_FIRST_SCENE names the scene, GOLAZOR_START_PREFS a JSON file of preferences in the
 // headless runner's format laid over the stored ones (and stored with them, so a benchmark
-// points XDG_DATA_HOME at a folder of its own), GOLAZOR_BOT=classic lets the scripted
-// player play, GOLAZOR_SEED seeds the game's random numbers, and GOLAZOR_SCENES names a folder of
+// points XDG_DATA_HOME at a folder of its own), GOLAZOR_BOT=classic or endless lets a
+// scripted player play, GOLAZOR_SEED seeds the game's random numbers, and GOLAZOR_SCENES names a folder of
 // scene files to use instead of the game's own (tests).
 struct StartUp {
     std::string scene = "Menu";
@@ -124,7 +124,7 @@ bool readStartUp(StartUp& start) {
         }
     }
     start.bot = environment("GOLAZOR_BOT");
-    if (!start.bot.empty() && start.bot != "classic") {
+    if (!start.bot.empty() && !golazor::knownScriptedPlayer(start.bot)) {
         std::fprintf(stderr, "Golazor: GOLAZOR_BOT: no player called '%s'\n", start.bot.c_str());
         return false;
     }
@@ -174,8 +174,7 @@ int main(int, char**) {
         config.seed = start.seed;
         if (!start.scene_dir.empty()) config.scene_dir = start.scene_dir;
         golazor::Engine engine(golazor::Platform{prefs, device, input, audio}, config);
-        std::unique_ptr<golazor::ClassicBot> bot;
-        if (start.bot == "classic") bot = std::make_unique<golazor::ClassicBot>(start.seed);
+        std::unique_ptr<golazor::ScriptedPlayer> bot = golazor::makeScriptedPlayer(start.bot, start.seed);
         DesktopHost host(engine, window, renderer, ui, sdl_input, sdl_ui, bot.get());
         engine.setPhysics(&physics);
         engine.setRenderHook(&renderer);

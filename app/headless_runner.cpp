@@ -9,9 +9,9 @@
 #include <optional>
 #include <stdexcept>
 
-#include "app/classic_bot.h"
 #include "app/headless_dump.h"
 #include "app/headless_script.h"
+#include "app/scripted_player.h"
 #include "platform/audio/headless_audio.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
@@ -47,7 +47,7 @@ class Runner : FrameHost {
         device_.setLanguage(options.language);
         engine_.setRenderHook(options.render);
         platform_.prefs.loadJson(options.prefs);
-        if (options.bot == "classic") bot_ = std::make_unique<ClassicBot>(options.seed);
+        bot_ = makeScriptedPlayer(options.bot, options.seed);
     }
 
     HeadlessResult run() {
@@ -74,14 +74,26 @@ class Runner : FrameHost {
     // The script's events due in this frame, then the scripted player.
     void feedInput(float seconds) override {
         applyEvents(frame_, startsAt(frame_));
+        // The picker has made its first pick in frame 1; the chosen section takes its place.
+        if (frame_ == 2 && options_.section >= 0 && engine_.scene()) showSection(*engine_.scene());
         if (bot_ && engine_.scene()) bot_->step(*engine_.scene(), input_, seconds);
+    }
+
+    void showSection(Scene& scene) {
+        SceneObject* obstacles = scene.tryFind("Obstacles");
+        if (!obstacles || options_.section >= obstacles->childCount()) {
+            Log::write("Section: no child " + std::to_string(options_.section) + " of 'Obstacles'");
+            return;
+        }
+        for (SceneObject* section : obstacles->children()) section->setActive(false);
+        obstacles->child(options_.section).setActive(true);
     }
 
     // Everything a run is given is checked, and the dump folder made, before the store opens:
     // a refused run changes nothing in it.
     static std::vector<ScriptEvent> prepare(const HeadlessOptions& options) {
         checkRunLength(options.seconds, options.frame_time);
-        if (!options.bot.empty() && options.bot != "classic")
+        if (!options.bot.empty() && !knownScriptedPlayer(options.bot))
             throw std::runtime_error("unknown bot '" + options.bot + "'");
         checkPrefs(options.prefs);
         std::vector<ScriptEvent> events = readScript(options.script);
@@ -239,7 +251,7 @@ class Runner : FrameHost {
     HeadlessDevice& device_;
     UiSystem& ui_;
     Engine& engine_;
-    std::unique_ptr<ClassicBot> bot_;
+    std::unique_ptr<ScriptedPlayer> bot_;
     // The frame being run, from 1.
     int frame_ = 0;
 };
@@ -259,7 +271,7 @@ void usage() {
                  "usage: golazor_headless --scene NAME [--seconds N] [--frame-time S] [--seed N]\n"
                  "                        [--prefs FILE.json] [--script FILE.json] [--out DIR]\n"
                  "                        [--scenes DIR] [--store FILE.db] [--language es|en]\n"
-                 "                        [--bot classic]\n");
+                 "                        [--bot classic|endless] [--section N]\n");
 }
 
 }  // namespace
@@ -329,6 +341,8 @@ int headlessMain(int argc, char** argv) {
                 options.store_path = storePath(value());
             else if (arg == "--bot")
                 options.bot = value();
+            else if (arg == "--section")
+                options.section = static_cast<int>(wholeArg(arg, value(), 0, 1000));
             else if (arg == "--language")
                 options.language = languageFromLocale(value());
             else

@@ -33,8 +33,11 @@ struct HeadlessOptions {
     /// Where the preference store lives; in memory only by default.
     std::string store_path = ":memory:";
     SystemLanguage language = SystemLanguage::English;
-    /// "classic" lets the scripted Classic player play; empty for none.
+    /// "classic" or "endless" lets that scripted player play; empty for none.
     std::string bot;
+    /// Endless: from frame 2 on, this child of "Obstacles" is the section under way instead of the
+    /// first pick (pictures of one section); -1 for the game's own picks.
+    int section = -1;
     /// Draws every frame when set (the screenshot tool); the run stays windowless otherwise.
     RenderHook* render = nullptr;
 };

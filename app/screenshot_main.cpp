@@ -42,6 +42,7 @@ struct Options {
     json script = json::object();
     uint32_t seed = 0;
     std::string bot;
+    int section = -1;
     double seconds = 1.0;
     int width = 1280;
     int height = 720;
@@ -129,6 +130,8 @@ Options parse(int argc, char** argv) {
             o.script = readScriptArg(value());
         else if (arg == "--bot")
             o.bot = value();
+        else if (arg == "--section")
+            o.section = static_cast<int>(wholeArg(arg, value(), 0, 1000));
         else if (arg == "--seed")
             o.seed = static_cast<uint32_t>(wholeArg(arg, value(), 0, UINT32_MAX));
         else if (arg == "--render-scale")
@@ -156,6 +159,7 @@ int shoot(const Options& o, GlRenderer& renderer) {
         run.script = o.script;
         run.seed = o.seed;
         run.bot = o.bot;
+        run.section = o.section;
         run.language = o.language;
         run.keep_dumps = false;
         const int frames = std::max(1, static_cast<int>(std::llround(run.seconds / run.frame_time)));
@@ -189,7 +193,8 @@ int main(int argc, char** argv) {
             stderr,
             "golazor_screenshot: %s\nusage: golazor_screenshot --scene NAME [--scene NAME...] [--out DIR]\n"
             "       [--seconds N] [--width W] [--height H] [--probe PATH...] [--scenes DIR] [--check-es]\n"
-            "       [--prefs FILE.json] [--script FILE.json] [--seed N] [--bot classic]\n"
+            "       [--prefs FILE.json] [--script FILE.json] [--seed N] [--bot classic|endless]\n"
+            "       [--section N]\n"
             "       [--render-scale S] [--language es|en]\n",
             e.what());
         return 2;

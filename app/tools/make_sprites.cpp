@@ -221,6 +221,34 @@ const std::vector<Sprite>& sprites() {
          [](Canvas& c) {
              c.fill([](float x, float y) { return box(x, y, 0.0f, 0.0f, 0.99f, 0.99f, 0.15f); }, kWhite);
          }},
+        // Tinted by the distance counter: one colour per trophy, the star's colour per round.
+        {"trophy",
+         [](Canvas& c) {
+             c.fill([](float x, float y) { return ring(circle(x, y, -0.55f, 0.35f, 0.2f), 0.07f); }, kWhite);
+             c.fill([](float x, float y) { return ring(circle(x, y, 0.55f, 0.35f, 0.2f), 0.07f); }, kWhite);
+             c.fill([](float x, float y) { return std::max(circle(x, y, 0.0f, 0.3f, 0.55f), y - 0.75f); },
+                    kWhite);
+             c.fill([](float x, float y) { return box(x, y, 0.0f, 0.6f, 0.55f, 0.15f); }, kWhite);
+             c.fill([](float x, float y) { return box(x, y, 0.0f, -0.42f, 0.1f, 0.2f); }, kWhite);
+             c.fill([](float x, float y) { return box(x, y, 0.0f, -0.72f, 0.42f, 0.12f, 0.04f); }, kWhite);
+         }},
+        {"star",
+         [](Canvas& c) {
+             // Five kites from the middle: a tip and the two inner corners beside it.
+             const auto at = [](float turn, float r) {
+                 const float a = kPi / 2.0f + turn * 2.0f * kPi / 5.0f;
+                 return std::array<float, 2>{r * std::cos(a), r * std::sin(a) - 0.05f};
+             };
+             for (int i = 0; i < 5; ++i) {
+                 const float t = static_cast<float>(i);
+                 c.fill(
+                     [=](float x, float y) {
+                         return convex(x, y,
+                                       {at(t, 0.95f), at(t + 0.5f, 0.4f), at(t, 0.0f), at(t - 0.5f, 0.4f)});
+                     },
+                     kWhite);
+             }
+         }},
         {"ball",
          [](Canvas& c) {
              c.fill([](float x, float y) { return circle(x, y, 0.0f, 0.0f, 0.95f); }, kInk);

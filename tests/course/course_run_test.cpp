@@ -9,7 +9,7 @@
 #include "shell/menu_controller.h"
 #include "tests/course/course_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using test::CourseOptions;
@@ -127,4 +127,4 @@ TEST(CourseRun, GameOverStoresTheSectionsStartedAsTheDistance) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

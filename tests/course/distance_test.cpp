@@ -7,7 +7,7 @@
 
 #include "tests/course/course_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using test::CourseOptions;
@@ -117,4 +117,4 @@ TEST(DistanceBar, ClosesAShareOfTheGapEachStepAndDropsToZeroAtOnce) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

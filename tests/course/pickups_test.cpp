@@ -12,7 +12,7 @@
 #include "platform/physics/collider.h"
 #include "tests/player/player_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using nlohmann::json;
@@ -153,4 +153,4 @@ TEST(Item, OnlyAnObjectNamedExactlyPlayerTakesIt) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

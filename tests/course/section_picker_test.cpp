@@ -11,7 +11,7 @@
 
 #include "tests/course/course_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 namespace {
 
 using test::CourseOptions;
@@ -143,4 +143,4 @@ TEST(SectionPicker, StarTurnsWhiteOnlyForAPickInRoundThree) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

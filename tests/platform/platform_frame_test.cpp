@@ -14,7 +14,7 @@
 #include "platform/loop/headless_platform.h"
 #include "tests/platform/engine_fixture.h"
 
-namespace golazor {
+namespace golazor::test {
 
 // What ran in a frame, in order: "feed", "click", "onFrame", "present".
 std::vector<std::string> frame_journal;
@@ -129,4 +129,4 @@ TEST(FrameClockTest, ARealClockWaitsOutTheFrameAtTheTargetRate) {
 }
 
 }  // namespace
-}  // namespace golazor
+}  // namespace golazor::test

@@ -1,0 +1,32 @@
+#include "app/scripted_player.h"
+
+#include "app/classic_bot.h"
+#include "app/endless_bot.h"
+
+namespace golazor {
+
+namespace {
+
+template <class Bot>
+class Playing : public ScriptedPlayer {
+  public:
+    explicit Playing(uint32_t seed) : bot_(seed) {}
+    void step(Scene& scene, Input& input, float frame_time) override { bot_.step(scene, input, frame_time); }
+
+  private:
+    Bot bot_;
+};
+
+}  // namespace
+
+bool knownScriptedPlayer(const std::string& name) {
+    return name == "classic" || name == "endless";
+}
+
+std::unique_ptr<ScriptedPlayer> makeScriptedPlayer(const std::string& name, uint32_t seed) {
+    if (name == "classic") return std::make_unique<Playing<ClassicBot>>(seed);
+    if (name == "endless") return std::make_unique<Playing<EndlessBot>>(seed);
+    return nullptr;
+}
+
+}  // namespace golazor
