@@ -1,5 +1,7 @@
 #include "course/titan_controller.h"
 
+#include <vector>
+
 #include "classic/camera_controller.h"
 #include "platform/audio/sound_source.h"
 #include "platform/core/registry.h"
@@ -35,7 +37,9 @@ constexpr float kDieSecondWait = 12.0f;
 
 void TitanController::onStarted() {
     EnemyLifeSlider = &find("EnemyLifeSlider").get<Slider>();
-    anim = &object().get<Animator>();
+    // The animator sits on the boss's own object or on its model below it.
+    const std::vector<Animator*> animators = object().getInChildren<Animator>();
+    if (!animators.empty()) anim = animators.front();
 }
 
 // The slider keeps its value within its range, so a hit never takes it below 0, and only a bar

@@ -72,16 +72,13 @@ inline json infernoScene(float damage, const PlayerSceneOptions& options) {
         }
         if (object["name"] == "Wallflame") object["components"].push_back({{"type", "WallflameController"}});
     }
-    json slider = named("EnemyLifeSlider",
-                        {{{"type", "Slider"}, {"value", 1.0f}, {"min_value", 0.0f}, {"max_value", 1.0f}}});
     json start = named(
         "Start",
         {{{"type", "Collider"}, {"shape", "box"}, {"size", v3(40.0f, 10.0f, 4.0f)}, {"trigger", true}}});
     start["position"] = v3(0.0f, 0.0f, -60.0f);
     json asteroids = json::array();
     for (int i = 1; i <= 4; ++i) asteroids.push_back(asteroid(i));
-    json extra = json::array({named("BossLife", json::array(), {slider}), shownLater("FaceEffect"),
-                              shownLater("Wallfire"), named("DrippingFlamesCam"), named("Pointer_final"),
+    json extra = json::array({shownLater("FaceEffect"), named("DrippingFlamesCam"), named("Pointer_final"),
                               start, named("Asteroids", json::array(), asteroids)});
     for (const char* name : {"Sound_monster_hit", "Sound_boss_end", "Sound_wind", "Sound_explode1"})
         extra.push_back(player_scene::sound(name));
