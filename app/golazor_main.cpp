@@ -14,6 +14,7 @@
 
 #include "app/classic_bot.h"
 #include "app/headless_runner.h"
+#include "app/inferno_bot.h"
 #include "platform/audio/sdl_audio.h"
 #include "platform/device/sdl_device.h"
 #include "platform/input/input.h"
@@ -85,7 +86,7 @@ bool readStartUp(StartUp& start) {
         }
     }
     start.bot = environment("GOLAZOR_BOT");
-    if (!start.bot.empty() && start.bot != "classic") {
+    if (!start.bot.empty() && start.bot != "classic" && start.bot != "inferno") {
         std::fprintf(stderr, "Golazor: GOLAZOR_BOT: no player called '%s'\n", start.bot.c_str());
         return false;
     }
@@ -137,6 +138,8 @@ int main(int, char**) {
         golazor::Engine engine(golazor::Platform{prefs, device, input, audio}, config);
         std::unique_ptr<golazor::ClassicBot> bot;
         if (start.bot == "classic") bot = std::make_unique<golazor::ClassicBot>(start.seed);
+        std::unique_ptr<golazor::InfernoBot> inferno_bot;
+        if (start.bot == "inferno") inferno_bot = std::make_unique<golazor::InfernoBot>(start.seed);
         engine.setPhysics(&physics);
         engine.setRenderHook(&renderer);
         // A first scene that does not load ends the game at once, the log saying why.
@@ -162,6 +165,7 @@ int main(int, char**) {
             const float dt = secondsSince(last);
             ui.setWindowSize(width, height);
             if (bot && engine.scene()) bot->step(*engine.scene(), input, dt);
+            if (inferno_bot && engine.scene()) inferno_bot->step(*engine.scene(), input, dt);
             input.advance(dt);
             if (engine.scene()) ui.update(*engine.scene(), input);
             // The frame draws the scene through the render hook, after the game's late frame.

@@ -12,6 +12,7 @@
 #include "app/classic_bot.h"
 #include "app/headless_dump.h"
 #include "app/headless_script.h"
+#include "app/inferno_bot.h"
 #include "platform/audio/headless_audio.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
@@ -45,6 +46,7 @@ class Runner {
         engine_.setRenderHook(options.render);
         prefs_.loadJson(options.prefs);
         if (options.bot == "classic") bot_ = std::make_unique<ClassicBot>(options.seed);
+        if (options.bot == "inferno") inferno_bot_ = std::make_unique<InfernoBot>(options.seed);
     }
 
     HeadlessResult run() {
@@ -56,6 +58,8 @@ class Runner {
                 const double starts_at = (frame - 1) * static_cast<double>(options_.frame_time);
                 applyEvents(frame, starts_at, result);
                 if (bot_ && engine_.scene()) bot_->step(*engine_.scene(), input_, options_.frame_time);
+                if (inferno_bot_ && engine_.scene())
+                    inferno_bot_->step(*engine_.scene(), input_, options_.frame_time);
                 input_.advance(options_.frame_time);
                 if (engine_.scene()) ui_.update(*engine_.scene(), input_);
                 engine_.frame(options_.frame_time);
@@ -74,7 +78,7 @@ class Runner {
     // a refused run changes nothing in it.
     static std::vector<ScriptEvent> prepare(const HeadlessOptions& options) {
         checkRunLength(options.seconds, options.frame_time);
-        if (!options.bot.empty() && options.bot != "classic")
+        if (!options.bot.empty() && options.bot != "classic" && options.bot != "inferno")
             throw std::runtime_error("unknown bot '" + options.bot + "'");
         checkPrefs(options.prefs);
         std::vector<ScriptEvent> events = readScript(options.script);
@@ -234,6 +238,7 @@ class Runner {
     UiSystem ui_;           // a 1280 x 720 window
     PhysicsWorld physics_;  // outlives the engine, which calls it one last time
     std::unique_ptr<ClassicBot> bot_;
+    std::unique_ptr<InfernoBot> inferno_bot_;
     Engine engine_;
 };
 
@@ -252,7 +257,7 @@ void usage() {
                  "usage: golazor_headless --scene NAME [--seconds N] [--frame-time S] [--seed N]\n"
                  "                        [--prefs FILE.json] [--script FILE.json] [--out DIR]\n"
                  "                        [--scenes DIR] [--store FILE.db] [--language es|en]\n"
-                 "                        [--bot classic]\n");
+                 "                        [--bot classic|inferno]\n");
 }
 
 }  // namespace
