@@ -74,6 +74,18 @@ TEST(Boss, TheFaceFlashesForTwoSecondsAfterAHit) {
     EXPECT_FALSE(r.flash());
 }
 
+// The death's pause, begun on its own, takes "FaceEffect" away while a later flash still burns.
+TEST(Boss, AFlashThatEndsAfterTheFaceEffectIsGoneDoesNothing) {
+    InfernoRig r(0.25f);
+    r.titan().Die();
+    r.seconds(1.0f);
+    r.titan().Hit();
+    r.seconds(1.1f);
+    ASSERT_EQ(r.object("FaceEffect"), nullptr);
+    r.seconds(1.0f);
+    EXPECT_TRUE(r.logLines("FaceEffect").empty());
+}
+
 TEST(Boss, DeathStoresTheRunClearsTheFightAndStatsFollowFourteenSecondsLater) {
     InfernoRig r(0.25f);
     r.object("Music")->get<SoundSource>().play();
