@@ -139,7 +139,7 @@ int main(int, char**) {
         std::unique_ptr<golazor::ClassicBot> bot;
         if (start.bot == "classic") bot = std::make_unique<golazor::ClassicBot>(start.seed);
         std::unique_ptr<golazor::InfernoBot> inferno_bot;
-        if (start.bot == "inferno") inferno_bot = std::make_unique<golazor::InfernoBot>(start.seed);
+        if (start.bot == "inferno") inferno_bot = std::make_unique<golazor::InfernoBot>();
         engine.setPhysics(&physics);
         engine.setRenderHook(&renderer);
         // A first scene that does not load ends the game at once, the log saying why.

@@ -46,7 +46,7 @@ class Runner {
         engine_.setRenderHook(options.render);
         prefs_.loadJson(options.prefs);
         if (options.bot == "classic") bot_ = std::make_unique<ClassicBot>(options.seed);
-        if (options.bot == "inferno") inferno_bot_ = std::make_unique<InfernoBot>(options.seed);
+        if (options.bot == "inferno") inferno_bot_ = std::make_unique<InfernoBot>();
     }
 
     HeadlessResult run() {

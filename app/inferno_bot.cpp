@@ -67,10 +67,11 @@ void InfernoBot::step(Scene& scene, Input& input, float frame_time) {
     if (player.show_pointer) {
         aiming_ += frame_time;
         const SceneObject* mark = target(scene);
+        // A target that got away or took too long: the shot goes anyway.
         if (mark && aiming_ < kAimPatience)
             aim(scene, input, *mark);
         else
-            player.TogglePointer();
+            press(scene, "ButtonAction");
         return;
     }
     aiming_ = 0.0f;

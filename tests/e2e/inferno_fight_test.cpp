@@ -68,7 +68,7 @@ class InfernoFight : public ::testing::Test {
     PhysicsWorld physics;  // outlives the engine
     EngineHarness h{seeded()};
     UiSystem ui;
-    InfernoBot bot{kSeed};
+    InfernoBot bot;
 };
 
 TEST_F(InfernoFight, TheScriptedPlayerBeatsTheBossAndStatsShowTheTimeFourteenSecondsLater) {
