@@ -193,7 +193,7 @@ int main(int argc, char** argv) {
             stderr,
             "golazor_screenshot: %s\nusage: golazor_screenshot --scene NAME [--scene NAME...] [--out DIR]\n"
             "       [--seconds N] [--width W] [--height H] [--probe PATH...] [--scenes DIR] [--check-es]\n"
-            "       [--prefs FILE.json] [--script FILE.json] [--seed N] [--bot classic|endless]\n"
+            "       [--prefs FILE.json] [--script FILE.json] [--seed N] [--bot classic|endless|inferno]\n"
             "       [--section N]\n"
             "       [--render-scale S] [--language es|en]\n",
             e.what());

@@ -2,6 +2,7 @@
 
 #include "app/classic_bot.h"
 #include "app/endless_bot.h"
+#include "app/inferno_bot.h"
 
 namespace golazor {
 
@@ -20,12 +21,13 @@ class Playing : public ScriptedPlayer {
 }  // namespace
 
 bool knownScriptedPlayer(const std::string& name) {
-    return name == "classic" || name == "endless";
+    return name == "classic" || name == "endless" || name == "inferno";
 }
 
 std::unique_ptr<ScriptedPlayer> makeScriptedPlayer(const std::string& name, uint32_t seed) {
     if (name == "classic") return std::make_unique<Playing<ClassicBot>>(seed);
     if (name == "endless") return std::make_unique<Playing<EndlessBot>>(seed);
+    if (name == "inferno") return std::make_unique<Playing<InfernoBot>>(seed);
     return nullptr;
 }
 

@@ -9,7 +9,7 @@ namespace golazor {
 class Input;
 class Scene;
 
-/// A scripted player that takes the controls of a mode: "classic" or "endless".
+/// A scripted player that takes the controls of a mode: "classic", "endless" or "inferno".
 class ScriptedPlayer {
   public:
     virtual ~ScriptedPlayer() = default;

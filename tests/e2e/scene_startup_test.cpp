@@ -56,13 +56,11 @@ TEST_P(SceneStart, NoLookUpFailsThatIsNotNamed) {
 }
 
 // Escape in "Stats" pauses as in a playing scene, and the screen has none of the pause's
-// objects. The heart pickup of "Inferno", which its camera tilts, is not in the scene yet, nor
-// the distance counter that the section picker of "Endless" reads.
+// objects. The distance counter that the section picker of "Endless" reads is not in the scene yet.
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneStart,
                          ::testing::Values(StartCase{"Menu", {}}, StartCase{"Config", {}},
                                            StartCase{"Ranking", {}}, StartCase{"Classic", {}},
-                                           StartCase{"Endless", {"'KMController'"}},
-                                           StartCase{"Inferno", {"'Heart'"}},
+                                           StartCase{"Endless", {"'KMController'"}}, StartCase{"Inferno", {}},
                                            StartCase{"Stats", {"'Sound_pause'", "'Music'"}}),
                          [](const auto& info) { return std::string(info.param.scene); });
 

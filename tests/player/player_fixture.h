@@ -209,6 +209,11 @@ inline json playerScene(const PlayerSceneOptions& o) {
     if (o.mode == "Inferno") {
         objects.push_back(named("Titan", {{{"type", "TitanController"}}}));
         objects.push_back(named("Heart"));
+        // The boss's life bar and the fire of its second phase, which a full revive resets.
+        json bar = named("EnemyLifeSlider", {{{"type", "Slider"}, {"value", 1.0f}, {"max_value", 1.0f}}});
+        objects.push_back(named("BossLife", json::array(), {bar}));
+        objects.push_back(
+            named("Wallfire", json::array(), {named("Fire", json::array(), json::array(), false)}));
     }
     json rock = named("Rock", {{{"type", "Collider"}, {"shape", "box"}, {"trigger", true}}});
     rock["tag"] = "Obstacle";
