@@ -222,7 +222,7 @@ class PostgresStore final : public Store {
         lock.unlock();
         try {
             auto conn = std::make_unique<Connection>(conninfo_);
-            conn->exec("SET synchronous_commit = on");
+            conn->exec("SET client_min_messages = warning");
             if (prepared_) conn->prepareAll();
             return conn;
         } catch (...) {

@@ -31,7 +31,8 @@ constexpr const char* kUsage =
     "  --ticket-hours N      lifetime of a session ticket (default 24)\n"
     "  --rate-limit N        requests a second per client address, 0 for none (default 20)\n"
     "  --trust-forwarded-for take client addresses from X-Forwarded-For (only behind your own proxy)\n"
-    "  --threads N           request threads, and PostgreSQL connections (default 8)\n"
+    "  --threads N           request threads; each serves one open connection at a time (default 32)\n"
+    "  --db-connections N    PostgreSQL connections of this process (default 8)\n"
     "  --tls-cert PATH --tls-key PATH   serve HTTPS with this certificate and key\n"
     "  --clock-file PATH     read the time (Unix seconds) from PATH at every request; for tests only\n"
     "Environment: RANKD_SECRET (the hash key itself, at least 32 characters).\n";
@@ -46,9 +47,10 @@ struct Options {
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
-    static const char* const kValued[] = {"--host",        "--port",         "--db",         "--postgres",
-                                          "--secret-file", "--ticket-hours", "--rate-limit", "--threads",
-                                          "--tls-cert",    "--tls-key",      "--clock-file"};
+    static const char* const kValued[] = {"--host",       "--port",        "--db",
+                                          "--postgres",   "--secret-file", "--ticket-hours",
+                                          "--rate-limit", "--threads",     "--db-connections",
+                                          "--tls-cert",   "--tls-key",     "--clock-file"};
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (name == "--help") {
@@ -143,12 +145,14 @@ int main(int argc, char** argv) {
     settings.rate_limit = std::stod(options.get("--rate-limit", "20"));
     settings.trust_forwarded_for = options.flag("--trust-forwarded-for");
     settings.clock = makeClock(options.get("--clock-file"));
-    int threads = std::max(1, std::stoi(options.get("--threads", "8")));
+    int threads = std::max(1, std::stoi(options.get("--threads", "32")));
+    int db_connections = std::max(1, std::stoi(options.get("--db-connections", "8")));
 
     std::unique_ptr<rankd::Store> store;
     try {
-        store = options.flag("--postgres") ? rankd::openPostgresStore(options.get("--postgres"), threads)
-                                           : rankd::openSqliteStore(options.get("--db", "rankd.sqlite3"));
+        store = options.flag("--postgres")
+                    ? rankd::openPostgresStore(options.get("--postgres"), db_connections)
+                    : rankd::openSqliteStore(options.get("--db", "rankd.sqlite3"));
     } catch (const rankd::StoreError& error) {
         std::fprintf(stderr, "rankd: %s\n", error.what());
         return 1;
@@ -158,9 +162,10 @@ int main(int argc, char** argv) {
     if (!server) return 1;
     server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
     server->set_payload_max_length(8 * 1024);
+    server->set_tcp_nodelay(true);
     server->set_read_timeout(5, 0);
     server->set_write_timeout(5, 0);
-    server->set_keep_alive_timeout(5);
+    server->set_keep_alive_timeout(2);
     server->set_keep_alive_max_count(10000);
     rankd::Service service(std::move(store), settings);
     service.install(*server);

@@ -2,6 +2,9 @@
 // throwaway PostgreSQL cluster, driven over HTTP.
 
 #include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
 
 #include <atomic>
 #include <memory>
@@ -42,7 +45,7 @@ class RankdTest : public ::testing::TestWithParam<std::string> {
                                          "--secret-file", (folder_.path() / "key").string()};
         if (GetParam() == "postgres") {
             if (conninfo_.empty()) conninfo_ = cluster_->newDatabase("t" + std::to_string(++databases_));
-            args.insert(args.end(), {"--postgres", conninfo_, "--threads", "4"});
+            args.insert(args.end(), {"--postgres", conninfo_, "--db-connections", "4"});
         } else {
             args.insert(args.end(), {"--db", db().string()});
         }
@@ -451,6 +454,43 @@ TEST_P(RankdTest, FuzzPassLeavesTheServiceUpAndTheStoreIntact) {
     if (GetParam() == "sqlite") {
         EXPECT_EQ(integrityOf(db()), "ok");
     }
+}
+
+// A self-signed certificate for "localhost" and its key, as PEM files in `folder`.
+void writeSelfSignedCertificate(const std::filesystem::path& folder) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"),
+                               -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+    FILE* out = std::fopen((folder / "cert.pem").c_str(), "w");
+    PEM_write_X509(out, cert);
+    std::fclose(out);
+    out = std::fopen((folder / "key.pem").c_str(), "w");
+    PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(out);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+}
+
+TEST_P(RankdTest, ServesHttpsOnlyWhenGivenACertificate) {
+    writeSelfSignedCertificate(folder_.path());
+    start({"--tls-cert", (folder_.path() / "cert.pem").string(), "--tls-key",
+           (folder_.path() / "key.pem").string()});
+    httplib::SSLClient secure("127.0.0.1", service_->port());
+    secure.enable_server_certificate_verification(false);
+    Answer answer = answerOf(secure.Post(
+        "/v1/login", json{{"custom_id", "device-tls"}, {"create", true}}.dump(), "application/json"));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_TRUE(answer.body.contains("player_id"));
+    client_->set_read_timeout(1, 0);
+    EXPECT_EQ(get("/v1/health").status, 0) << "plain HTTP gets no answer from the HTTPS service";
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RankdTest, ::testing::Values("sqlite", "postgres"),
