@@ -6,11 +6,13 @@
 # two service processes sharing one PostgreSQL database. Not part of the test command.
 #
 #   bench/rankd_bench.sh [build-folder]        (default: build)
+#   RANKD_BENCH_PLAYERS, RANKD_BENCH_SECONDS, RANKD_BENCH_BACKENDS ("sqlite postgres") change it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
 players="${RANKD_BENCH_PLAYERS:-100000}"
 seconds="${RANKD_BENCH_SECONDS:-15}"
+backends="${RANKD_BENCH_BACKENDS:-sqlite postgres}"
 
 if ! command -v wrk >/dev/null; then
   if [ "$(id -u)" -eq 0 ]; then
@@ -52,12 +54,15 @@ resident() {  # peak resident memory of a process, MiB
   awk '/VmHWM/ { printf "%.1f MiB", $2 / 1024 }' "/proc/$1/status"
 }
 
+first_ticket=0  # each measurement's updates come from players who have not sent one yet
 measure() {  # label, comma-separated ports, pids...
   local label="$1" ports="$2"
   shift 2
   echo "== $label"
   "$load" run --ports "$ports" --kind leaderboard --rate 1000 --seconds "$seconds" || true
-  "$load" run --ports "$ports" --kind stats --rate 2000 --seconds "$seconds" --tickets "$work/tickets" || true
+  "$load" run --ports "$ports" --kind stats --rate 2000 --seconds "$seconds" --tickets "$work/tickets" \
+    --first-ticket "$first_ticket" || true
+  first_ticket=$((first_ticket + 2000 * seconds))
   if command -v wrk >/dev/null; then
     wrk -t2 -c16 -d5s --latency "http://127.0.0.1:${ports%%,*}/v1/leaderboard?stat=Classic_month&start=0&max=30" |
       grep -E "Requests/sec|  50%|  90%|  99%" | sed 's/^/  wrk top speed, one process: /'
@@ -65,12 +70,15 @@ measure() {  # label, comma-separated ports, pids...
   for pid in "$@"; do echo "  resident memory of process $pid at peak: $(resident "$pid")"; done
 }
 
-echo "Seeding $players players on SQLite..."
-"$load" seed --db "$work/rank.sqlite3" --players "$players" --tickets "$work/tickets"
-start_service --db "$work/rank.sqlite3"
-measure "SQLite, one process" "$port" "${pids[-1]}"
-kill "${pids[-1]}"
+if [[ "$backends" == *sqlite* ]]; then
+  echo "Seeding $players players on SQLite..."
+  "$load" seed --db "$work/rank.sqlite3" --players "$players" --tickets "$work/tickets"
+  start_service --db "$work/rank.sqlite3"
+  measure "SQLite, one process" "$port" "${pids[-1]}"
+  kill "${pids[-1]}"
+fi
 
+if [[ "$backends" != *postgres* ]]; then exit 0; fi
 if [ -z "$pgbin" ]; then
   echo "PostgreSQL is not installed (tools/deps.sh installs it); its figures are left out"
   exit 0
@@ -82,10 +90,11 @@ as_owner "$pgbin/initdb -D $work/pg/data -A trust -U rankd >/dev/null && \
   -l $work/pg/log -w -s start"
 conninfo="host=$work/pg port=5432 user=rankd dbname=postgres"
 echo "Seeding $players players on PostgreSQL..."
-"$load" seed --postgres "$conninfo" --players "$players" --tickets "$work/tickets"
+# Filling the table needs no durability of each row; the service's own commits keep theirs.
+"$load" seed --postgres "$conninfo options='-c synchronous_commit=off'" --players "$players" --tickets "$work/tickets"
+first_ticket=0
 start_service --postgres "$conninfo"
 first=$port
 measure "PostgreSQL, one process" "$port" "${pids[-1]}"
-"$load" seed --postgres "$conninfo" --players "$players" --tickets "$work/tickets" >/dev/null  # fresh tickets, fresh play time
 start_service --postgres "$conninfo"
 measure "PostgreSQL, two processes" "$first,$port" "${pids[-2]}" "${pids[-1]}"

@@ -86,6 +86,44 @@ class Connection {
                                     values.data(), nullptr, nullptr, 0));
     }
 
+    /// One query of a pipeline: a prepared query with its parameters, or BEGIN when `query` is null.
+    struct Step {
+        const char* query;
+        std::vector<std::string> params;
+    };
+
+    /// Sends `steps` at once and reads all their answers: one round trip instead of one each.
+    std::vector<Result> pipeline(const std::vector<Step>& steps) {
+        if (PQenterPipelineMode(conn_) != 1) throw StoreError("PostgreSQL: cannot enter pipeline mode");
+        for (const Step& step : steps) {
+            std::vector<const char*> values;
+            for (const std::string& param : step.params) values.push_back(param.c_str());
+            int sent =
+                step.query
+                    ? PQsendQueryPrepared(conn_, statementName(step.query).c_str(),
+                                          static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0)
+                    : PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
+            if (sent != 1) throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+        }
+        if (PQpipelineSync(conn_) != 1) throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+        std::vector<Result> results;
+        std::string error;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            PGresult* raw = PQgetResult(conn_);
+            if (!raw) throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+            ExecStatusType status = PQresultStatus(raw);
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && error.empty()) {
+                error = PQresultErrorMessage(raw);
+            }
+            results.emplace_back(raw);
+            PQclear(PQgetResult(conn_));  // the end of this query's answers
+        }
+        PQclear(PQgetResult(conn_));  // the pipeline's end
+        PQexitPipelineMode(conn_);
+        if (!error.empty()) throw StoreError("PostgreSQL: " + error);
+        return results;
+    }
+
     bool broken() const { return PQstatus(conn_) != CONNECTION_OK; }
 
   private:
@@ -168,16 +206,18 @@ class PostgresStore final : public Store {
         Lease lease(*this);
         std::string row = std::to_string(player_row);
         std::string at = std::to_string(now);
-        lease->exec("BEGIN");
+        // The whole update goes in one round trip, and its commit (or rollback) in a second.
         try {
-            if (lease->run(sql::kTakePlayTime, {at, row, std::to_string(now - play_seconds)}).changed() ==
-                0) {
+            std::vector<Result> results =
+                lease->pipeline({{nullptr, {}},
+                                 {sql::kTakePlayTime, {at, row, std::to_string(now - play_seconds)}},
+                                 {sql::kUpsertScore, {stat, period, row, std::to_string(value), at}},
+                                 {sql::kReadScore, {stat, period, row}}});
+            if (results[1].changed() == 0) {
                 lease->exec("ROLLBACK");
                 return ScoreResult::TooFast;
             }
-            lease->run(sql::kUpsertScore, {stat, period, row, std::to_string(value), at});
-            Result read = lease->run(sql::kReadScore, {stat, period, row});
-            best = read.rows() > 0 ? read.integer(0, 0) : value;
+            best = results[3].rows() > 0 ? results[3].integer(0, 0) : value;
             lease->exec("COMMIT");
         } catch (...) {
             if (!lease->broken()) lease->exec("ROLLBACK");
