@@ -92,7 +92,8 @@ conninfo="host=$work/pg port=5432 user=rankd dbname=postgres"
 echo "Seeding $players players on PostgreSQL..."
 # Filling the table needs no durability of each row; the service's own commits keep theirs.
 "$load" seed --postgres "$conninfo options='-c synchronous_commit=off'" --players "$players" --tickets "$work/tickets"
-psql "$conninfo" -qc CHECKPOINT  # the filling's writes reach the disk before the clock runs
+# As a live database would be: vacuumed and analysed, the filling's writes on disk.
+psql "$conninfo" -qc "VACUUM ANALYZE" -c CHECKPOINT
 first_ticket=0
 start_service --postgres "$conninfo"
 first=$port

@@ -83,6 +83,7 @@ bool isSpace(char32_t point) {
 char32_t foldCase(char32_t point) {
     if (point >= 'A' && point <= 'Z') return point + 0x20;
     if (point >= 0xc0 && point <= 0xde && point != 0xd7) return point + 0x20;
+    if (point == 0x178) return 0xff;  // Ÿ, whose small letter is in Latin-1
     if (point >= 0x100 && point <= 0x17f && point != 0x130 && point != 0x138 && point != 0x149) {
         bool odd_lower = (point >= 0x139 && point <= 0x148) || (point >= 0x179 && point <= 0x17e);
         if (odd_lower) return (point % 2 == 1) ? point + 1 : point;

@@ -12,6 +12,7 @@
 #include <set>
 #include <thread>
 
+#include "server/rankd_store.h"
 #include "tests/server/rankd_harness.h"
 #include "tests/support/files.h"
 
@@ -200,6 +201,8 @@ TEST_P(RankdTest, DisplayNamesAreUniqueWithoutRegardToCaseAndRefusedWithAReason)
     EXPECT_EQ(post("/v1/name", {{"display_name", "MUÑOZ STRIKER"}}, a.ticket).body["display_name"],
               "MUÑOZ STRIKER")
         << "a player may change the case of their own name";
+    ASSERT_EQ(post("/v1/name", {{"display_name", "Łukasz Ÿ"}}, b.ticket).status, 200);
+    EXPECT_EQ(post("/v1/name", {{"display_name", "łUKASZ ÿ"}}, a.ticket).errorCode(), "name_taken");
     struct Case {
         std::string name;
         const char* code;
@@ -491,6 +494,27 @@ TEST_P(RankdTest, ServesHttpsOnlyWhenGivenACertificate) {
     EXPECT_TRUE(answer.body.contains("player_id"));
     client_->set_read_timeout(1, 0);
     EXPECT_EQ(get("/v1/health").status, 0) << "plain HTTP gets no answer from the HTTPS service";
+}
+
+// The top of a period comes straight from the index, in its order: no table scan, no sort.
+TEST(RankdSqliteStore, TheTopOfAPeriodIsReadFromTheIndex) {
+    TempFolder folder("rankd-index");
+    std::filesystem::path db = folder.path() / "rank.sqlite3";
+    rankd::openSqliteStore(db.string()).reset();
+    sqlite3* connection = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &connection), SQLITE_OK);
+    sqlite3_stmt* plan = nullptr;
+    std::string query = std::string("EXPLAIN QUERY PLAN ") + rankd::sql::kLeaderboard;
+    ASSERT_EQ(sqlite3_prepare_v2(connection, query.c_str(), -1, &plan, nullptr), SQLITE_OK);
+    for (int i = 1; i <= 4; ++i) sqlite3_bind_int64(plan, i, 1);
+    std::string steps;
+    while (sqlite3_step(plan) == SQLITE_ROW)
+        steps += std::string(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3))) + "\n";
+    sqlite3_finalize(plan);
+    sqlite3_close(connection);
+    EXPECT_NE(steps.find("INDEX scores_top (stat=? AND period=?)"), std::string::npos) << steps;
+    EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
+    EXPECT_EQ(steps.find("SCAN s"), std::string::npos) << steps;
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RankdTest, ::testing::Values("sqlite", "postgres"),
