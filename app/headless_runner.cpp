@@ -22,6 +22,7 @@
 #include "platform/loop/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/services/house_ads.h"
 #include "platform/ui/button.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/slider.h"
@@ -39,8 +40,10 @@ class Runner {
           events_(prepare(options)),
           happened_(events_.size(), false),
           prefs_(options.store_path),
-          engine_(Platform{prefs_, device_, input_, audio_}, config(options)) {
+          engine_(Platform{prefs_, device_, input_, audio_}, config(options)),
+          ads_(engine_) {
         engine_.setPhysics(&physics_);
+        engine_.setAds(&ads_);
         device_.setLanguage(options.language);
         engine_.setRenderHook(options.render);
         prefs_.loadJson(options.prefs);
@@ -235,6 +238,7 @@ class Runner {
     PhysicsWorld physics_;  // outlives the engine, which calls it one last time
     std::unique_ptr<ClassicBot> bot_;
     Engine engine_;
+    HouseAds ads_;
 };
 
 // The store moves a broken file aside and makes a new one in its place, so it takes a file or a
