@@ -173,6 +173,19 @@ std::vector<Ref<SoundSource>> pauseLoops(const Scene& scene) {
     return paused;
 }
 
+// The other modes, evenly spaced about the middle: the one being played is left out.
+void showOtherModes(SceneObject& modes, const std::string& playing) {
+    constexpr float kSpacing = 600.0f;
+    if (SceneObject* same = modes.tryFind(playing)) same->setActive(false);
+    std::vector<SceneObject*> shown;
+    for (SceneObject* mode : modes.children())
+        if (mode->activeSelf()) shown.push_back(mode);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const float x = (static_cast<float>(i) - static_cast<float>(shown.size() - 1) / 2.0f) * kSpacing;
+        shown[i]->setLocalPosition({x, 0.0f, 0.0f});
+    }
+}
+
 }  // namespace
 
 bool HouseAds::openPanel(HouseAd& ad) {
@@ -185,9 +198,7 @@ bool HouseAds::openPanel(HouseAd& ad) {
     panel.kind_ = ad.kind();
     panel.paused_ = pauseLoops(*scene);
     panel.focus_before_ = focusedControl(*scene);
-    // The other modes: the one being played is left out.
-    if (SceneObject* modes = root.tryFind("Info/Modes"))
-        if (SceneObject* same = modes->tryFind(scene->name())) same->setActive(false);
+    if (SceneObject* modes = root.tryFind("Info/Modes")) showOtherModes(*modes, scene->name());
     if (SceneObject* link = root.tryFind("Info/Link")) link->get<Label>().text = GOLAZOR_PROMOTION_LINK;
     setFocusedControl(root.find("Info/ButtonClose"));
     panel.refresh();
