@@ -101,6 +101,8 @@ TEST_P(RewardedEvents, OneRewardPerGameOver) {
         if (e == "|") r.frames(1);
     }
     EXPECT_EQ(r.heartsBack(), c.hearts);
+    // Each revive brings its heart back with a sound.
+    EXPECT_EQ(r.audio.count("Sound_heart"), c.hearts);
     EXPECT_EQ(r.ads.latest(kInterstitial)->shows, 0) << "no interstitial stood in";
 }
 
