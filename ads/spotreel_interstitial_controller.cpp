@@ -1,11 +1,99 @@
 #include "ads/spotreel_interstitial_controller.h"
 
+#include "ads/spotreel_rewarded_controller.h"
+#include "platform/build_config.h"
 #include "platform/core/registry.h"
+#include "platform/core/scene.h"
+#include "platform/loop/engine.h"
+#include "platform/loop/log.h"
+#include "platform/services/ad_service.h"
+#include "shell/menu_controller.h"
 
 namespace golazor {
 
 GOLAZOR_REGISTER(SpotreelInterstitialController) {
-    type.field("inactive", &SpotreelInterstitialController::inactive);
+    type.field("inactive", &SpotreelInterstitialController::inactive)
+        .action("ShowAd", &SpotreelInterstitialController::ShowAd);
+}
+
+void SpotreelInterstitialController::onStarted() {
+    scene = sceneName();
+    AdService* service = engine().ads();
+    if (!service) {
+        Log::write("No advertising service: the restart comes without an advertisement");
+        return;
+    }
+    // Nothing waits for the service to be ready: a load before it is simply answered later.
+    service->initialize([] {});
+    RequestInterstitial();
+}
+
+void SpotreelInterstitialController::RequestInterstitial() {
+    AdService* service = engine().ads();
+    if (!service) return;
+    // The previous interstitial is dropped here, and with it every event it still had to come.
+    interstitial = service->create(AdKind::Interstitial, GOLAZOR_AD_UNIT_INTERSTITIAL);
+    AdEvents& events = interstitial->events;
+    events.loaded = [this] { engine().guard(*this, "HandleOnAdLoaded", [&] { HandleOnAdLoaded(); }); };
+    events.failed_to_load = [this](const AdError& error) {
+        engine().guard(*this, "HandleOnAdFailedToLoad", [&] { HandleOnAdFailedToLoad(error); });
+    };
+    events.opening = [this] { engine().guard(*this, "HandleOnAdOpening", [&] { HandleOnAdOpening(); }); };
+    events.closed = [this] { engine().guard(*this, "HandleOnAdClosed", [&] { HandleOnAdClosed(); }); };
+    events.failed_to_show = [this](const AdError& error) {
+        engine().guard(*this, "HandleOnAdFailedToShow", [&] { HandleOnAdFailedToShow(error); });
+    };
+    interstitial->load();
+}
+
+void SpotreelInterstitialController::HandleOnAdLoaded() {
+    Log::write("HandleAdLoaded event received");
+}
+
+// One is always being fetched: a failure asks again at once, without limit.
+void SpotreelInterstitialController::HandleOnAdFailedToLoad(const AdError& error) {
+    Log::write("InterstitialFailedToReceiveAd event received with message: " + error.message);
+    RequestInterstitial();
+}
+
+void SpotreelInterstitialController::HandleOnAdOpening() {
+    Log::write("HandleAdOpening event received");
+}
+
+void SpotreelInterstitialController::HandleOnAdClosed() {
+    Log::write("HandleAdClosed event received");
+    RequestInterstitial();
+    Done();
+}
+
+// Without this the restart control, already used for this game over, would do nothing more.
+void SpotreelInterstitialController::HandleOnAdFailedToShow(const AdError& error) {
+    Log::write("HandleAdFailedToShow event received with message: " + error.message);
+    RequestInterstitial();
+    Done();
+}
+
+void SpotreelInterstitialController::ShowAd() {
+    if (inactive) return;
+    failed_reward = false;
+    inactive = true;
+    if (interstitial && interstitial->isLoaded())
+        interstitial->show();
+    else
+        Done();
+}
+
+// With nothing loaded the rewarded offer does nothing more until the next game over.
+void SpotreelInterstitialController::ShowAdFailedReward() {
+    failed_reward = true;
+    if (interstitial && interstitial->isLoaded()) interstitial->show();
+}
+
+void SpotreelInterstitialController::Done() {
+    if (failed_reward)
+        find("SpotreelRewarded").get<SpotreelRewardedController>().Done();
+    else
+        find("MenuController").get<MenuController>().RestartGame();
 }
 
 }  // namespace golazor

@@ -1,11 +1,99 @@
 #include "ads/spotreel_rewarded_controller.h"
 
+#include "ads/spotreel_interstitial_controller.h"
+#include "classic/countdown_controller.h"
+#include "platform/audio/sound_source.h"
+#include "platform/build_config.h"
 #include "platform/core/registry.h"
+#include "platform/core/scene.h"
+#include "platform/loop/engine.h"
+#include "platform/loop/log.h"
+#include "platform/services/ad_service.h"
+#include "player/player_controller.h"
 
 namespace golazor {
 
 GOLAZOR_REGISTER(SpotreelRewardedController) {
-    type.field("inactive", &SpotreelRewardedController::inactive);
+    type.field("inactive", &SpotreelRewardedController::inactive)
+        .action("ShowAd", &SpotreelRewardedController::ShowAd);
+}
+
+void SpotreelRewardedController::onStarted() {
+    scene = sceneName();
+    CreateAndLoadRewardedAd();
+}
+
+void SpotreelRewardedController::CreateAndLoadRewardedAd() {
+    AdService* service = engine().ads();
+    if (!service) return;
+    // The previous advertisement is dropped here, and with it every event it still had to come.
+    rewardedAd = service->create(AdKind::Rewarded, GOLAZOR_AD_UNIT_REWARDED);
+    reward_granted_ = false;
+    AdEvents& events = rewardedAd->events;
+    events.loaded = [this] {
+        engine().guard(*this, "HandleRewardedAdLoaded", [&] { HandleRewardedAdLoaded(); });
+    };
+    events.failed_to_load = [this](const AdError& error) {
+        engine().guard(*this, "HandleRewardedAdFailedToLoad", [&] { HandleRewardedAdFailedToLoad(error); });
+    };
+    events.opening = [this] {
+        engine().guard(*this, "HandleRewardedAdOpening", [&] { HandleRewardedAdOpening(); });
+    };
+    events.failed_to_show = [this](const AdError& error) {
+        engine().guard(*this, "HandleRewardedAdFailedToShow", [&] { HandleRewardedAdFailedToShow(error); });
+    };
+    events.closed = [this] {
+        engine().guard(*this, "HandleRewardedAdClosed", [&] { HandleRewardedAdClosed(); });
+    };
+    events.earned_reward = [this] {
+        engine().guard(*this, "HandleUserEarnedReward", [&] { HandleUserEarnedReward(); });
+    };
+    rewardedAd->load();
+}
+
+void SpotreelRewardedController::HandleRewardedAdLoaded() {
+    Log::write("HandleRewardedAdLoaded event received");
+}
+
+// No new load: the next one comes with the next close or the next scene start.
+void SpotreelRewardedController::HandleRewardedAdFailedToLoad(const AdError& error) {
+    Log::write("HandleRewardedAdFailedToLoad event received with message: " + error.message);
+}
+
+void SpotreelRewardedController::HandleRewardedAdOpening() {
+    Log::write("HandleRewardedAdOpening event received");
+}
+
+void SpotreelRewardedController::HandleRewardedAdFailedToShow(const AdError& error) {
+    Log::write("HandleRewardedAdFailedToShow event received with message: " + error.message);
+}
+
+void SpotreelRewardedController::HandleRewardedAdClosed() {
+    Log::write("HandleRewardedAdClosed event received");
+    CreateAndLoadRewardedAd();
+}
+
+void SpotreelRewardedController::HandleUserEarnedReward() {
+    if (reward_granted_) return;
+    reward_granted_ = true;
+    Done();
+}
+
+void SpotreelRewardedController::ShowAd() {
+    if (inactive) return;
+    inactive = true;
+    find("Music").get<SoundSource>().pause();
+    if (rewardedAd && rewardedAd->isLoaded())
+        rewardedAd->show();
+    else
+        find("SpotreelInterstitial").get<SpotreelInterstitialController>().ShowAdFailedReward();
+}
+
+void SpotreelRewardedController::Done() {
+    if (scene == "Classic")
+        find("CountdownController").get<CountdownController>().AddTime(60);
+    else
+        find("Player").get<PlayerController>().Revive(1);
 }
 
 }  // namespace golazor

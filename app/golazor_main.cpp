@@ -26,6 +26,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_scale.h"
 #include "platform/render/sdl_window.h"
+#include "platform/services/house_ads.h"
 #include "platform/ui/sdl_ui_input.h"
 #include "platform/ui/ui_system.h"
 
@@ -177,6 +178,8 @@ int main(int, char**) {
         std::unique_ptr<golazor::ScriptedPlayer> bot = golazor::makeScriptedPlayer(start.bot, start.seed);
         DesktopHost host(engine, window, renderer, ui, sdl_input, sdl_ui, bot.get());
         engine.setPhysics(&physics);
+        golazor::HouseAds ads(engine);
+        engine.setAds(&ads);
         engine.setRenderHook(&renderer);
         // A first scene that does not load ends the game at once, the log saying why.
         if (!engine.start(start.scene)) {

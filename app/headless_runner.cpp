@@ -20,6 +20,7 @@
 #include "platform/loop/headless_platform.h"
 #include "platform/loop/log.h"
 #include "platform/loop/platform_frame.h"
+#include "platform/services/house_ads.h"
 #include "platform/ui/button.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/slider.h"
@@ -43,7 +44,9 @@ class Runner : FrameHost {
           audio_(platform_.audio),
           device_(platform_.device),
           ui_(platform_.ui),
-          engine_(platform_.engine) {
+          engine_(platform_.engine),
+          ads_(engine_) {
+        engine_.setAds(&ads_);
         device_.setLanguage(options.language);
         engine_.setRenderHook(options.render);
         platform_.prefs.loadJson(options.prefs);
@@ -251,6 +254,7 @@ class Runner : FrameHost {
     HeadlessDevice& device_;
     UiSystem& ui_;
     Engine& engine_;
+    HouseAds ads_;
     std::unique_ptr<ScriptedPlayer> bot_;
     // The frame being run, from 1.
     int frame_ = 0;

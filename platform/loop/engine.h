@@ -13,6 +13,7 @@
 
 namespace golazor {
 
+class AdService;
 class AudioBackend;
 class Device;
 class Input;
@@ -97,6 +98,10 @@ class Engine {
     void setPhysics(PhysicsHook* physics) { physics_ = physics; }
     PhysicsHook* physics() const { return physics_; }
     void setRenderHook(RenderHook* render) { render_ = render; }
+    /// The advertising service, or nullptr on a machine without one (the game then shows none).
+    /// The caller owns it and keeps it alive as long as the engine.
+    void setAds(AdService* ads) { ads_ = ads; }
+    AdService* ads() const { return ads_; }
 
     /// Vertical sync and the frame rate the main loop aims at (frames per second; -1 for as fast as
     /// possible).
@@ -145,6 +150,7 @@ class Engine {
     double accumulator_ = 0.0;
     PhysicsHook* physics_ = nullptr;
     RenderHook* render_ = nullptr;
+    AdService* ads_ = nullptr;
     bool vsync_ = true;
     int target_frame_rate_ = -1;
     bool quit_requested_ = false;

@@ -49,7 +49,9 @@ class WholeProgram : public ::testing::Test {
             key(22.1, "Escape", false),
             dump(22.5, "resumed"),
             dump(kOver, "over"),
-            // The panel focuses "Again"; the button left of it is "Stats".
+            // The panel focuses the extra-minute offer; "Again" is below it, "Stats" left of that.
+            key(kOver + 0.3, "Down", true),
+            key(kOver + 0.4, "Down", false),
             key(kOver + 0.5, "Left", true),
             key(kOver + 0.6, "Left", false),
             key(kOver + 0.7, "Return", true),

@@ -99,7 +99,7 @@ TEST_F(ClassicGameOver, AClickAnywhereElseChangesNothing) {
                                      centerOf("Shell/PauseButton/ButtonPause"),
                                      {100.0f, 400.0f},
                                      {640.0f, 700.0f},
-                                     {640.0f, 400.0f}};
+                                     {640.0f, 300.0f}};
     for (const glm::vec2& at : points) {
         click(at);
         frame();
@@ -119,12 +119,10 @@ TEST_F(ClassicGameOver, AClickAnywhereElseChangesNothing) {
 }
 
 TEST_F(ClassicGameOver, LeftAndRightReachEveryButtonAndReturnPressesIt) {
-    EXPECT_EQ(focusName(), "ButtonRestart");
-    const std::pair<Key, const char*> steps[] = {{Key::Left, "ButtonStats"},
-                                                 {Key::Right, "ButtonRestart"},
-                                                 {Key::Right, "ButtonHome"},
-                                                 {Key::Left, "ButtonRestart"},
-                                                 {Key::Left, "ButtonStats"}};
+    EXPECT_EQ(focusName(), "ButtonOneLife") << "the offer is shown at the first end of the match";
+    const std::pair<Key, const char*> steps[] = {{Key::Down, "ButtonRestart"},  {Key::Left, "ButtonStats"},
+                                                 {Key::Right, "ButtonRestart"}, {Key::Right, "ButtonHome"},
+                                                 {Key::Left, "ButtonRestart"},  {Key::Left, "ButtonStats"}};
     for (const auto& [key, focus] : steps) {
         t.input.setKey(key, true);
         frame();
@@ -138,19 +136,43 @@ TEST_F(ClassicGameOver, LeftAndRightReachEveryButtonAndReturnPressesIt) {
     EXPECT_EQ(t.scene().name(), "Stats");
 }
 
-// The extra-minute offer is a panel of its own, drawn over the game-over panel: it takes the
-// click, and the keys reach it above the row of buttons.
-TEST_F(ClassicGameOver, TheExtraMinuteOfferAnswersOverThePanel) {
-    t.scene().find("OneLife").child(0).setActive(true);
+// The extra-minute offer sits on the game-over panel: the keys reach it above the row of buttons,
+// a click opens the rewarded house advertisement over everything, and watching it to the end
+// gives the match one more minute, once.
+TEST_F(ClassicGameOver, AWatchedRewardedAdvertisementExtendsTheMatchOnce) {
+    const std::string offer = std::string(kPanel) + "/OneLife/Info/ButtonOneLife";
     setFocusedControl(t.scene().find("ButtonRestart"));
     t.input.setKey(Key::Up, true);
     frame();
     t.input.setKey(Key::Up, false);
     EXPECT_EQ(focusName(), "ButtonOneLife");
-    click(centerOf("Shell/OneLife/Info/ButtonOneLife"));
+    const glm::vec2 offer_at = centerOf(offer);
+    click(offer_at);
+    ASSERT_TRUE(t.shown("HouseAd/Info")) << "the rewarded advertisement shows";
+    EXPECT_EQ(focusName(), "ButtonClose");
+    EXPECT_TRUE(t.shown(kPanel)) << "the game-over panel waits under the advertisement";
+    // Nothing below the advertisement answers, the offer and the restart included.
+    click(offer_at);
+    click(centerOf(std::string(kPanel) + "/ButtonRestart"));
+    EXPECT_EQ(t.scene().name(), "Classic");
+    for (int i = 0; i < 60 * 10 + 5; ++i) frame();
+    EXPECT_EQ(t.label("HouseAd/Info/Countdown"), "Reward earned!");
+    EXPECT_EQ(timeScale(), 0.0f) << "the game stands still while the advertisement shows";
+    click(centerOf("HouseAd/Info/ButtonClose"));
+    frame();
+    EXPECT_FALSE(t.shown("HouseAd/Info"));
     EXPECT_FALSE(t.shown(kPanel));
     EXPECT_EQ(timeScale(), 1.0f);
     EXPECT_EQ(t.prefs.getInt("Time_length"), 5);
+    EXPECT_EQ(t.label("TextTime"), "01:01");
+
+    // The second end of the match offers no more time: the focus goes to the restart.
+    for (int i = 0; i < 70 * 60 && !t.shown(kPanel); ++i) frame();
+    ASSERT_TRUE(t.shown(kPanel));
+    frame();
+    EXPECT_FALSE(t.shown(offer));
+    EXPECT_EQ(focusName(), "ButtonRestart");
+    EXPECT_EQ(t.logLines("HandleRewardedAdOpening event received").size(), 1u);
 }
 
 // Leaving for another scene shows the loading panel over everything, and no focus frame over it.

@@ -4,12 +4,16 @@
 
 #include <string>
 
+#include "platform/services/house_ads.h"
 #include "platform/ui/label.h"
 #include "tests/platform/engine_fixture.h"
 
 namespace golazor::test {
 
 struct TestEngine : EngineHarness {
+    /// The real scenes show the house advertisements, as the game does.
+    TestEngine() { engine.setAds(&ads); }
+
     /// Runs `n` frames of 1/60 s of real time.
     void frames(int n = 1) { EngineHarness::frames(n); }
     /// Presses a key for exactly one frame.
@@ -22,6 +26,8 @@ struct TestEngine : EngineHarness {
     std::string label(const std::string& path) { return scene().tryFindAny(path)->get<Label>().text; }
     /// True when the path is found by the game's own look-up (active with all its ancestors).
     bool shown(const std::string& path) { return scene().tryFind(path) != nullptr; }
+
+    HouseAds ads{engine};
 };
 
 }  // namespace golazor::test
