@@ -25,6 +25,7 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_scale.h"
 #include "platform/render/sdl_window.h"
+#include "platform/services/http_ranking_service.h"
 #include "platform/ui/sdl_ui_input.h"
 #include "platform/ui/ui_system.h"
 
@@ -54,7 +55,8 @@ float secondsSince(Uint64& last) {
 // headless runner's format laid over the stored ones (and stored with them, so a benchmark
 // points XDG_DATA_HOME at a folder of its own), GOLAZOR_BOT=classic lets the scripted
 // player play, GOLAZOR_SEED seeds the game's random numbers, and GOLAZOR_SCENES names a folder of
-// scene files to use instead of the game's own (tests).
+// scene files to use instead of the game's own (tests). GOLAZOR_RANKING_URL is the ranking
+// service's address (by default the local one that run.sh starts).
 struct StartUp {
     std::string scene = "Menu";
     std::string scene_dir;
@@ -139,6 +141,9 @@ int main(int, char**) {
         if (start.bot == "classic") bot = std::make_unique<golazor::ClassicBot>(start.seed);
         engine.setPhysics(&physics);
         engine.setRenderHook(&renderer);
+        // Made after the engine and gone before it: its worker posts into the engine's queue.
+        golazor::HttpRankingService ranking(engine.services(), golazor::rankingAddressFromEnvironment());
+        engine.setRankingService(&ranking);
         // A first scene that does not load ends the game at once, the log saying why.
         if (!engine.start(start.scene)) {
             std::fprintf(stderr, "Golazor: the scene '%s' could not be loaded\n", start.scene.c_str());

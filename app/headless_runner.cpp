@@ -22,6 +22,7 @@
 #include "platform/loop/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
+#include "platform/services/http_ranking_service.h"
 #include "platform/ui/button.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/slider.h"
@@ -45,6 +46,10 @@ class Runner {
         engine_.setRenderHook(options.render);
         prefs_.loadJson(options.prefs);
         if (options.bot == "classic") bot_ = std::make_unique<ClassicBot>(options.seed);
+        if (!options.ranking_url.empty()) {
+            ranking_ = std::make_unique<HttpRankingService>(engine_.services(), options.ranking_url);
+            engine_.setRankingService(ranking_.get());
+        }
     }
 
     HeadlessResult run() {
@@ -235,6 +240,8 @@ class Runner {
     PhysicsWorld physics_;  // outlives the engine, which calls it one last time
     std::unique_ptr<ClassicBot> bot_;
     Engine engine_;
+    // Made after the engine and gone before it: its worker posts into the engine's service queue.
+    std::unique_ptr<HttpRankingService> ranking_;
 };
 
 // The store moves a broken file aside and makes a new one in its place, so it takes a file or a
@@ -252,7 +259,7 @@ void usage() {
                  "usage: golazor_headless --scene NAME [--seconds N] [--frame-time S] [--seed N]\n"
                  "                        [--prefs FILE.json] [--script FILE.json] [--out DIR]\n"
                  "                        [--scenes DIR] [--store FILE.db] [--language es|en]\n"
-                 "                        [--bot classic]\n");
+                 "                        [--bot classic] [--ranking http://HOST:PORT]\n");
 }
 
 }  // namespace
@@ -324,6 +331,8 @@ int headlessMain(int argc, char** argv) {
                 options.bot = value();
             else if (arg == "--language")
                 options.language = languageFromLocale(value());
+            else if (arg == "--ranking")
+                options.ranking_url = value();
             else
                 throw std::runtime_error("unknown option " + arg);
         }

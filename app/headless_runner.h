@@ -35,6 +35,9 @@ struct HeadlessOptions {
     SystemLanguage language = SystemLanguage::English;
     /// "classic" lets the scripted Classic player play; empty for none.
     std::string bot;
+    /// The ranking service's address ("http://127.0.0.1:8080"); when empty the run is offline and
+    /// the ranking client logs that it has no service.
+    std::string ranking_url;
     /// Draws every frame when set (the screenshot tool); the run stays windowless otherwise.
     RenderHook* render = nullptr;
 };

@@ -17,6 +17,7 @@ class AudioBackend;
 class Device;
 class Input;
 class PreferenceStore;
+class RankingService;
 class SceneLibrary;
 
 /// Where the physics issue plugs in: one step of the world, trigger calls included.
@@ -97,6 +98,10 @@ class Engine {
     void setPhysics(PhysicsHook* physics) { physics_ = physics; }
     PhysicsHook* physics() const { return physics_; }
     void setRenderHook(RenderHook* render) { render_ = render; }
+    /// The online ranking service; the caller keeps it alive while the engine runs. nullptr (the
+    /// default) leaves the game offline.
+    void setRankingService(RankingService* ranking) { ranking_ = ranking; }
+    RankingService* rankingService() const { return ranking_; }
 
     /// Vertical sync and the frame rate the main loop aims at (frames per second; -1 for as fast as
     /// possible).
@@ -145,6 +150,7 @@ class Engine {
     double accumulator_ = 0.0;
     PhysicsHook* physics_ = nullptr;
     RenderHook* render_ = nullptr;
+    RankingService* ranking_ = nullptr;
     bool vsync_ = true;
     int target_frame_rate_ = -1;
     bool quit_requested_ = false;
