@@ -11,6 +11,7 @@
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/ui_control.h"
+#include "platform/ui/ui_rect.h"
 #include "shell/panels.h"
 
 namespace golazor {
@@ -133,6 +134,10 @@ void RankingController::markModeButton() {
 
 void RankingController::addRow(int count, const std::string& name, const std::string& value_text) {
     SceneObject& row = scene().instantiate(rowTemplate.name, &use(rowsParent, "rowsParent"));
+    // Each row goes one row's height below the one before it.
+    if (const UiRect* rect = row.tryGet<UiRect>())
+        row.setLocalPosition(row.localPosition() -
+                             glm::vec3(0.0f, rect->size.y * static_cast<float>(count - 1), 0.0f));
     std::vector<Label*> labels;
     for (Label* label : row.getInChildren<Label>())
         if (label->object().activeInHierarchy()) labels.push_back(label);
