@@ -1,0 +1,100 @@
+#!/usr/bin/env bash
+# The ranking service benchmark: 100,000 players with scores in the current month, on loopback.
+# Figures: the top-30 leaderboard at 1,000 requests a second, statistics updates at 2,000 a
+# second (latency percentiles from our own fixed-rate load program), the service's resident
+# memory at that load, and wrk's top speed on the leaderboard; on SQLite, on PostgreSQL, and with
+# two service processes sharing one PostgreSQL database. Not part of the test command.
+#
+#   bench/rankd_bench.sh [build-folder]        (default: build)
+#   RANKD_BENCH_PLAYERS, RANKD_BENCH_SECONDS, RANKD_BENCH_BACKENDS ("sqlite postgres") change it.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build="${1:-build}"
+players="${RANKD_BENCH_PLAYERS:-100000}"
+seconds="${RANKD_BENCH_SECONDS:-15}"
+backends="${RANKD_BENCH_BACKENDS:-sqlite postgres}"
+
+if ! command -v wrk >/dev/null; then
+  if [ "$(id -u)" -eq 0 ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends wrk >/dev/null
+  else
+    echo "wrk is missing (sudo apt-get install wrk); its figure is left out" >&2
+  fi
+fi
+cmake --build "$build" --target golazor_rankd golazor_rankd_load >/dev/null
+rankd="$build/server/golazor_rankd"
+load="$build/server/golazor_rankd_load"
+
+work="$(mktemp -d /tmp/rankd-bench.XXXXXX)"
+chmod 755 "$work"
+pids=()
+pgbin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
+as_owner() { if [ "$(id -u)" -eq 0 ]; then su postgres -s /bin/sh -c "$1"; else sh -c "$1"; fi; }
+cleanup() {
+  for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
+  if [ -d "$work/pg/data" ]; then as_owner "$pgbin/pg_ctl -D $work/pg/data -m fast -s stop" || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$work/key"
+
+# Starts a service with the given store options; its port goes to `port`, its pid joins `pids`.
+start_service() {
+  local log="$work/rankd.$RANDOM.log"
+  "$rankd" --port 0 --rate-limit 0 --threads 48 --db-connections 16 --secret-file "$work/key" "$@" >"$log" 2>&1 &
+  pids+=($!)
+  for _ in $(seq 50); do
+    if grep -q listening "$log"; then break; fi
+    sleep 0.1
+  done
+  port=$(grep -o '[0-9]*$' "$log" | head -n 1)
+}
+
+resident() {  # peak resident memory of a process, MiB
+  awk '/VmHWM/ { printf "%.1f MiB", $2 / 1024 }' "/proc/$1/status"
+}
+
+first_ticket=0  # each measurement's updates come from players who have not sent one yet
+measure() {  # label, comma-separated ports, pids...
+  local label="$1" ports="$2"
+  shift 2
+  echo "== $label"
+  "$load" run --ports "$ports" --kind leaderboard --rate 1000 --seconds "$seconds" || true
+  "$load" run --ports "$ports" --kind stats --rate 2000 --seconds "$seconds" --tickets "$work/tickets" \
+    --first-ticket "$first_ticket" || true
+  first_ticket=$((first_ticket + 2000 * seconds))
+  if command -v wrk >/dev/null; then
+    wrk -t2 -c16 -d5s --latency "http://127.0.0.1:${ports%%,*}/v1/leaderboard?stat=Classic_month&start=0&max=30" |
+      grep -E "Requests/sec|  50%|  90%|  99%" | sed 's/^/  wrk top speed, one process: /'
+  fi
+  for pid in "$@"; do echo "  resident memory of process $pid at peak: $(resident "$pid")"; done
+}
+
+if [[ "$backends" == *sqlite* ]]; then
+  echo "Seeding $players players on SQLite..."
+  "$load" seed --db "$work/rank.sqlite3" --players "$players" --tickets "$work/tickets"
+  start_service --db "$work/rank.sqlite3"
+  measure "SQLite, one process" "$port" "${pids[-1]}"
+  kill "${pids[-1]}"
+fi
+
+if [[ "$backends" != *postgres* ]]; then exit 0; fi
+if [ -z "$pgbin" ]; then
+  echo "PostgreSQL is not installed (tools/deps.sh installs it); its figures are left out"
+  exit 0
+fi
+mkdir -p "$work/pg"
+if [ "$(id -u)" -eq 0 ]; then chown postgres "$work/pg"; fi
+as_owner "$pgbin/initdb -D $work/pg/data -A trust -U rankd >/dev/null && \
+  $pgbin/pg_ctl -D $work/pg/data -o \"-k $work/pg -c listen_addresses='' -p 5432 -c shared_buffers=128MB\" \
+  -l $work/pg/log -w -s start"
+conninfo="host=$work/pg port=5432 user=rankd dbname=postgres"
+echo "Seeding $players players on PostgreSQL..."
+# Filling the table needs no durability of each row; the service's own commits keep theirs.
+"$load" seed --postgres "$conninfo options='-c synchronous_commit=off'" --players "$players" --tickets "$work/tickets"
+first_ticket=0
+start_service --postgres "$conninfo"
+first=$port
+measure "PostgreSQL, one process" "$port" "${pids[-1]}"
+start_service --postgres "$conninfo"
+measure "PostgreSQL, two processes" "$first,$port" "${pids[-2]}" "${pids[-1]}"

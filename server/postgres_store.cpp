@@ -1,0 +1,303 @@
+// The ranking store on PostgreSQL through libpq: a pool of connections, each with every query
+// prepared once. Any number of service processes may share one database.
+
+#include <libpq-fe.h>
+
+#include <condition_variable>
+#include <mutex>
+#include <vector>
+
+#include "server/rankd_store.h"
+
+namespace rankd {
+namespace {
+
+// PostgreSQL numbers its placeholders: the shared queries' `?` become $1, $2, ...
+std::string numbered(const char* text) {
+    std::string out;
+    int index = 0;
+    for (const char* c = text; *c; ++c) {
+        if (*c == '?')
+            out += "$" + std::to_string(++index);
+        else
+            out += *c;
+    }
+    return out;
+}
+
+const char* const kQueries[] = {sql::kInsertPlayer,  sql::kFindPlayer,    sql::kDeleteExpiredSessions,
+                                sql::kInsertSession, sql::kSessionPlayer, sql::kSetName,
+                                sql::kTakePlayTime,  sql::kUpsertScore,   sql::kReadScore,
+                                sql::kLeaderboard};
+
+std::string statementName(const char* query) {
+    for (std::size_t i = 0; i < std::size(kQueries); ++i) {
+        if (kQueries[i] == query) return "q" + std::to_string(i);
+    }
+    throw StoreError("unknown query");
+}
+
+struct UniqueViolation {};
+
+class Result {
+  public:
+    explicit Result(PGresult* result) : result_(result) {}
+    Result(Result&& other) noexcept : result_(other.result_) { other.result_ = nullptr; }
+    ~Result() { PQclear(result_); }
+    int rows() const { return PQntuples(result_); }
+    int changed() const { return std::atoi(PQcmdTuples(result_)); }
+    std::int64_t integer(int row, int column) const {
+        return std::strtoll(PQgetvalue(result_, row, column), nullptr, 10);
+    }
+    std::optional<std::string> text(int row, int column) const {
+        if (PQgetisnull(result_, row, column)) return std::nullopt;
+        return std::string(PQgetvalue(result_, row, column),
+                           static_cast<std::size_t>(PQgetlength(result_, row, column)));
+    }
+
+  private:
+    PGresult* result_;
+};
+
+class Connection {
+  public:
+    explicit Connection(const std::string& conninfo) : conn_(PQconnectdb(conninfo.c_str())) {
+        if (PQstatus(conn_) != CONNECTION_OK) {
+            std::string message = PQerrorMessage(conn_);
+            PQfinish(conn_);
+            throw StoreError("PostgreSQL: " + message);
+        }
+    }
+    ~Connection() { PQfinish(conn_); }
+
+    void exec(const std::string& text) { Result ignored = check(PQexec(conn_, text.c_str())); }
+
+    void prepareAll() {
+        for (const char* query : kQueries) {
+            Result ignored =
+                check(PQprepare(conn_, statementName(query).c_str(), numbered(query).c_str(), 0, nullptr));
+        }
+    }
+
+    Result run(const char* query, const std::vector<std::string>& params) {
+        std::vector<const char*> values;
+        for (const std::string& param : params) values.push_back(param.c_str());
+        return check(PQexecPrepared(conn_, statementName(query).c_str(), static_cast<int>(values.size()),
+                                    values.data(), nullptr, nullptr, 0));
+    }
+
+    /// One query of a pipeline: a prepared query with its parameters, or BEGIN when `query` is null.
+    struct Step {
+        const char* query;
+        std::vector<std::string> params;
+    };
+
+    /// Sends `steps` at once and reads all their answers: one round trip instead of one each.
+    std::vector<Result> pipeline(const std::vector<Step>& steps) {
+        if (PQenterPipelineMode(conn_) != 1) throw StoreError("PostgreSQL: cannot enter pipeline mode");
+        for (const Step& step : steps) {
+            std::vector<const char*> values;
+            for (const std::string& param : step.params) values.push_back(param.c_str());
+            int sent =
+                step.query
+                    ? PQsendQueryPrepared(conn_, statementName(step.query).c_str(),
+                                          static_cast<int>(values.size()), values.data(), nullptr, nullptr, 0)
+                    : PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
+            if (sent != 1) throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+        }
+        if (PQpipelineSync(conn_) != 1) throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+        std::vector<Result> results;
+        std::string error;
+        for (std::size_t i = 0; i < steps.size(); ++i) {
+            PGresult* raw = PQgetResult(conn_);
+            if (!raw) throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+            ExecStatusType status = PQresultStatus(raw);
+            if (status != PGRES_COMMAND_OK && status != PGRES_TUPLES_OK && error.empty()) {
+                error = PQresultErrorMessage(raw);
+            }
+            results.emplace_back(raw);
+            PQclear(PQgetResult(conn_));  // the end of this query's answers
+        }
+        PQclear(PQgetResult(conn_));  // the pipeline's end
+        PQexitPipelineMode(conn_);
+        if (!error.empty()) throw StoreError("PostgreSQL: " + error);
+        return results;
+    }
+
+    bool broken() const { return PQstatus(conn_) != CONNECTION_OK; }
+
+  private:
+    Result check(PGresult* raw) {
+        Result result(raw);
+        ExecStatusType status = PQresultStatus(raw);
+        if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
+        const char* state = raw ? PQresultErrorField(raw, PG_DIAG_SQLSTATE) : nullptr;
+        if (state && std::string(state) == "23505") throw UniqueViolation();
+        throw StoreError(std::string("PostgreSQL: ") + PQerrorMessage(conn_));
+    }
+    PGconn* conn_;
+};
+
+class PostgresStore final : public Store {
+  public:
+    PostgresStore(std::string conninfo, int connections)
+        : conninfo_(std::move(conninfo)), capacity_(connections) {}
+
+    void migrate() override {
+        Lease lease(*this);
+        // Two processes starting at once must not both create the tables.
+        lease->exec("BEGIN");
+        lease->exec("SELECT pg_advisory_xact_lock(7316)");
+        for (const char* const* table = kSchema; *table; ++table) lease->exec(*table);
+        lease->exec("COMMIT");
+        lease->prepareAll();
+        prepared_ = true;
+    }
+
+    std::optional<Player> login(const std::string& id_hash, const std::string& new_id, bool create,
+                                std::int64_t now, bool& created) override {
+        Lease lease(*this);
+        created = false;
+        if (create) {
+            std::string row = std::to_string(std::stoll(new_id.substr(0, 15), nullptr, 16));
+            std::string at = std::to_string(now);
+            created = lease->run(sql::kInsertPlayer, {row, new_id, id_hash, at, at}).changed() > 0;
+        }
+        Result found = lease->run(sql::kFindPlayer, {id_hash});
+        if (found.rows() == 0) return std::nullopt;
+        return Player{found.integer(0, 0), *found.text(0, 1), found.text(0, 2), found.integer(0, 3)};
+    }
+
+    void addSession(const std::string& ticket_hash, std::int64_t player_row, std::int64_t expires_at,
+                    std::int64_t now) override {
+        Lease lease(*this);
+        lease->run(sql::kDeleteExpiredSessions, {std::to_string(player_row), std::to_string(now)});
+        lease->run(sql::kInsertSession,
+                   {ticket_hash, std::to_string(player_row), std::to_string(expires_at)});
+    }
+
+    std::optional<Player> sessionPlayer(const std::string& ticket_hash, std::int64_t now,
+                                        bool& expired) override {
+        Lease lease(*this);
+        Result found = lease->run(sql::kSessionPlayer, {ticket_hash});
+        expired = false;
+        if (found.rows() == 0) return std::nullopt;
+        if (found.integer(0, 4) <= now) {
+            expired = true;
+            return std::nullopt;
+        }
+        return Player{found.integer(0, 0), *found.text(0, 1), found.text(0, 2), found.integer(0, 3)};
+    }
+
+    NameResult setDisplayName(std::int64_t player_row, const std::string& name,
+                              const std::string& key) override {
+        Lease lease(*this);
+        try {
+            lease->run(sql::kSetName, {name, key, std::to_string(player_row)});
+        } catch (const UniqueViolation&) {
+            return NameResult::Taken;
+        }
+        return NameResult::Stored;
+    }
+
+    ScoreResult submitScore(std::int64_t player_row, const std::string& stat, const std::string& period,
+                            std::int64_t value, std::int64_t play_seconds, std::int64_t now,
+                            std::int64_t& best) override {
+        Lease lease(*this);
+        std::string row = std::to_string(player_row);
+        std::string at = std::to_string(now);
+        // The whole update goes in one round trip, and its commit (or rollback) in a second.
+        try {
+            std::vector<Result> results =
+                lease->pipeline({{nullptr, {}},
+                                 {sql::kTakePlayTime, {at, row, std::to_string(now - play_seconds)}},
+                                 {sql::kUpsertScore, {stat, period, row, std::to_string(value), at}},
+                                 {sql::kReadScore, {stat, period, row}}});
+            if (results[1].changed() == 0) {
+                lease->exec("ROLLBACK");
+                return ScoreResult::TooFast;
+            }
+            best = results[3].rows() > 0 ? results[3].integer(0, 0) : value;
+            lease->exec("COMMIT");
+        } catch (...) {
+            if (!lease->broken()) lease->exec("ROLLBACK");
+            throw;
+        }
+        return ScoreResult::Stored;
+    }
+
+    std::vector<LeaderboardEntry> leaderboard(const std::string& stat, const std::string& period,
+                                              std::int64_t start, std::int64_t count) override {
+        Lease lease(*this);
+        Result found =
+            lease->run(sql::kLeaderboard, {stat, period, std::to_string(count), std::to_string(start)});
+        std::vector<LeaderboardEntry> entries;
+        for (int i = 0; i < found.rows(); ++i)
+            entries.push_back({*found.text(i, 0), found.text(i, 1), found.integer(i, 2)});
+        return entries;
+    }
+
+  private:
+    // One connection for one operation; a broken one is dropped and a fresh one made next time.
+    class Lease {
+      public:
+        explicit Lease(PostgresStore& store) : store_(store), conn_(store.acquire()) {}
+        ~Lease() { store_.release(std::move(conn_)); }
+        Connection* operator->() { return conn_.get(); }
+
+      private:
+        PostgresStore& store_;
+        std::unique_ptr<Connection> conn_;
+    };
+
+    std::unique_ptr<Connection> acquire() {
+        std::unique_lock lock(mutex_);
+        available_.wait(lock, [&] { return !idle_.empty() || open_ < capacity_; });
+        if (!idle_.empty()) {
+            auto conn = std::move(idle_.back());
+            idle_.pop_back();
+            return conn;
+        }
+        ++open_;
+        lock.unlock();
+        try {
+            auto conn = std::make_unique<Connection>(conninfo_);
+            conn->exec("SET client_min_messages = warning");
+            if (prepared_) conn->prepareAll();
+            return conn;
+        } catch (...) {
+            std::lock_guard relock(mutex_);
+            --open_;
+            available_.notify_one();
+            throw;
+        }
+    }
+
+    void release(std::unique_ptr<Connection> conn) {
+        std::lock_guard lock(mutex_);
+        if (conn->broken()) {
+            --open_;
+        } else {
+            idle_.push_back(std::move(conn));
+        }
+        available_.notify_one();
+    }
+
+    std::string conninfo_;
+    int capacity_;
+    int open_ = 0;
+    bool prepared_ = false;
+    std::mutex mutex_;
+    std::condition_variable available_;
+    std::vector<std::unique_ptr<Connection>> idle_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> openPostgresStore(const std::string& conninfo, int connections) {
+    auto store = std::make_unique<PostgresStore>(conninfo, std::max(1, connections));
+    store->migrate();
+    return store;
+}
+
+}  // namespace rankd

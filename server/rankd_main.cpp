@@ -1,0 +1,186 @@
+// golazor_rankd: the game's ranking service. One process, HTTP with JSON bodies; SQLite beside
+// the program by default, PostgreSQL with --postgres. See server/API.md and server/SECURITY.md.
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+#include "server/rankd_crypto.h"
+#include "server/rankd_service.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: golazor_rankd [options]\n"
+    "  --host ADDRESS        address to listen on (default 127.0.0.1)\n"
+    "  --port N              port to listen on (default 8080; 0 picks a free one, printed on start)\n"
+    "  --db PATH             SQLite database file (default rankd.sqlite3)\n"
+    "  --postgres CONNINFO   use PostgreSQL at CONNINFO instead of SQLite\n"
+    "  --secret-file PATH    file holding the identifier hash key (default: the database path + .key,\n"
+    "                        created with mode 0600; required with --postgres unless RANKD_SECRET is set)\n"
+    "  --ticket-hours N      lifetime of a session ticket (default 24)\n"
+    "  --rate-limit N        requests a second per client address, 0 for none (default 20)\n"
+    "  --trust-forwarded-for take client addresses from X-Forwarded-For (only behind your own proxy)\n"
+    "  --threads N           request threads; each serves one open connection at a time (default 32)\n"
+    "  --db-connections N    PostgreSQL connections of this process (default 8)\n"
+    "  --tls-cert PATH --tls-key PATH   serve HTTPS with this certificate and key\n"
+    "  --clock-file PATH     read the time (Unix seconds) from PATH at every request; for tests only\n"
+    "Environment: RANKD_SECRET (the hash key itself, at least 32 characters).\n";
+
+struct Options {
+    std::map<std::string, std::string> values;
+    bool flag(const std::string& name) const { return values.count(name) > 0; }
+    std::string get(const std::string& name, const std::string& fallback = "") const {
+        auto found = values.find(name);
+        return found == values.end() ? fallback : found->second;
+    }
+};
+
+bool parseOptions(int argc, char** argv, Options& options) {
+    static const char* const kValued[] = {"--host",       "--port",        "--db",
+                                          "--postgres",   "--secret-file", "--ticket-hours",
+                                          "--rate-limit", "--threads",     "--db-connections",
+                                          "--tls-cert",   "--tls-key",     "--clock-file"};
+    for (int i = 1; i < argc; ++i) {
+        std::string name = argv[i];
+        if (name == "--help") {
+            options.values[name] = "1";
+            std::fputs(kUsage, stdout);
+            return false;
+        }
+        if (name == "--trust-forwarded-for") {
+            options.values[name] = "1";
+            continue;
+        }
+        bool valued = false;
+        for (const char* known : kValued) valued = valued || name == known;
+        if (!valued || i + 1 >= argc) {
+            std::fprintf(stderr, "rankd: unknown option or missing value: %s\n%s", name.c_str(), kUsage);
+            return false;
+        }
+        options.values[name] = argv[++i];
+    }
+    return true;
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The key exists once per deployment: read from the environment or a file, or made on first
+// start beside the SQLite database, readable by the service's user alone.
+bool loadSecret(const Options& options, std::string& secret) {
+    if (const char* env = std::getenv("RANKD_SECRET"); env && !options.flag("--secret-file")) {
+        secret = env;
+    } else {
+        std::string path = options.get("--secret-file");
+        if (path.empty() && options.flag("--postgres")) {
+            std::fprintf(stderr,
+                         "rankd: with --postgres every process needs the same key: give --secret-file or "
+                         "RANKD_SECRET\n");
+            return false;
+        }
+        if (path.empty()) path = options.get("--db", "rankd.sqlite3") + ".key";
+        int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+        if (fd >= 0) {
+            std::string key = rankd::toHex(rankd::randomBytes(32));
+            bool written = ::write(fd, key.data(), key.size()) == static_cast<ssize_t>(key.size());
+            ::close(fd);
+            if (!written) {
+                std::fprintf(stderr, "rankd: cannot write the key file %s\n", path.c_str());
+                return false;
+            }
+        }
+        secret = readFile(path);
+        while (!secret.empty() && (secret.back() == '\n' || secret.back() == '\r')) secret.pop_back();
+    }
+    if (secret.size() < 32) {
+        std::fprintf(stderr, "rankd: the identifier hash key must have at least 32 characters\n");
+        return false;
+    }
+    return true;
+}
+
+std::function<std::int64_t()> makeClock(const std::string& clock_file) {
+    if (clock_file.empty()) {
+        return [] { return static_cast<std::int64_t>(std::time(nullptr)); };
+    }
+    return [clock_file] { return std::strtoll(readFile(clock_file).c_str(), nullptr, 10); };
+}
+
+std::unique_ptr<httplib::Server> makeServer(const Options& options) {
+    if (options.flag("--tls-cert") || options.flag("--tls-key")) {
+        auto server = std::make_unique<httplib::SSLServer>(options.get("--tls-cert").c_str(),
+                                                           options.get("--tls-key").c_str());
+        if (!server->is_valid()) {
+            std::fprintf(stderr, "rankd: cannot load the TLS certificate and key\n");
+            return nullptr;
+        }
+        return server;
+    }
+    return std::make_unique<httplib::Server>();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    if (!parseOptions(argc, argv, options)) return options.flag("--help") ? 0 : 2;
+    rankd::ServiceSettings settings;
+    if (!loadSecret(options, settings.secret)) return 2;
+    settings.ticket_seconds = std::stoll(options.get("--ticket-hours", "24")) * 3600;
+    settings.rate_limit = std::stod(options.get("--rate-limit", "20"));
+    settings.trust_forwarded_for = options.flag("--trust-forwarded-for");
+    settings.clock = makeClock(options.get("--clock-file"));
+    int threads = std::max(1, std::stoi(options.get("--threads", "32")));
+    int db_connections = std::max(1, std::stoi(options.get("--db-connections", "8")));
+
+    std::unique_ptr<rankd::Store> store;
+    try {
+        store = options.flag("--postgres")
+                    ? rankd::openPostgresStore(options.get("--postgres"), db_connections)
+                    : rankd::openSqliteStore(options.get("--db", "rankd.sqlite3"));
+    } catch (const rankd::StoreError& error) {
+        std::fprintf(stderr, "rankd: %s\n", error.what());
+        return 1;
+    }
+
+    std::unique_ptr<httplib::Server> server = makeServer(options);
+    if (!server) return 1;
+    server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
+    server->set_payload_max_length(8 * 1024);
+    server->set_tcp_nodelay(true);
+    server->set_read_timeout(5, 0);
+    server->set_write_timeout(5, 0);
+    server->set_keep_alive_timeout(2);
+    server->set_keep_alive_max_count(10000);
+    rankd::Service service(std::move(store), settings);
+    service.install(*server);
+
+    std::string host = options.get("--host", "127.0.0.1");
+    int port = std::stoi(options.get("--port", "8080"));
+    if (port == 0)
+        port = server->bind_to_any_port(host.c_str());
+    else if (!server->bind_to_port(host.c_str(), port))
+        port = -1;
+    if (port < 0) {
+        std::fprintf(stderr, "rankd: cannot listen on %s\n", host.c_str());
+        return 1;
+    }
+    std::printf("rankd: listening on %s:%d\n", host.c_str(), port);
+    std::fflush(stdout);
+    return server->listen_after_bind() ? 0 : 1;
+}

@@ -1,0 +1,50 @@
+#pragma once
+// What the ranking service accepts: statistic names and their limits, monthly periods, display
+// names. Every refusal carries a stable code and a sentence for the player.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rankd {
+
+/// A refused request: the HTTP status, a stable code clients may test, and a sentence to show.
+struct ApiError {
+    int status = 400;
+    std::string code;
+    std::string message;
+};
+
+/// The monthly period ("2026-12") holding the UTC time `unix_seconds`.
+std::string periodOf(std::int64_t unix_seconds);
+/// True for a period written "YYYY-MM" with a month from 01 to 12.
+bool isPeriod(std::string_view text);
+
+/// Limits of one statistic's value. A run's value is the best a run can make; a run of that value
+/// takes at least `value * seconds_per_unit` seconds of play (Inferno values are negated times, so
+/// their play time is the value's magnitude).
+struct StatisticRule {
+    std::string_view name;
+    std::int64_t min_value;
+    std::int64_t max_value;
+    double seconds_per_unit;
+};
+
+/// The rule of statistic `name`, or none when the game keeps no such statistic.
+const StatisticRule* findStatistic(std::string_view name);
+/// Seconds of play a run of `value` takes at the least.
+std::int64_t playSecondsFor(const StatisticRule& rule, std::int64_t value);
+/// Why `value` cannot be a run's value of `rule`, or none when it can.
+std::optional<ApiError> checkValue(const StatisticRule& rule, std::int64_t value);
+
+/// A display name as stored (`text`) and as compared for uniqueness (`key`, case folded).
+struct DisplayName {
+    std::string text;
+    std::string key;
+};
+/// Trims `typed` and checks it is 3 to 25 printable characters of valid UTF-8; the refusal
+/// otherwise.
+std::optional<ApiError> checkDisplayName(std::string_view typed, DisplayName& name);
+
+}  // namespace rankd

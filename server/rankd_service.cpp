@@ -1,0 +1,270 @@
+#include "server/rankd_service.h"
+
+#include <charconv>
+#include <cstdio>
+#include <limits>
+#include <nlohmann/json.hpp>
+
+#include "server/rankd_crypto.h"
+
+namespace rankd {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::size_t kMaxIdentifier = 200;
+constexpr std::size_t kMaxStatistics = 3;
+constexpr std::int64_t kMaxEntries = 100;
+constexpr std::int64_t kMaxStart = 1000000;
+constexpr std::size_t kTicketBytes = 32;
+
+// An answered refusal; thrown from deep in a request, answered once in `handle`.
+struct Refusal {
+    ApiError error;
+};
+
+[[noreturn]] void refuse(int status, std::string code, std::string message) {
+    throw Refusal{ApiError{status, std::move(code), std::move(message)}};
+}
+
+json parseBody(const httplib::Request& req) {
+    json body = json::parse(req.body, nullptr, false);
+    if (body.is_discarded() || !body.is_object())
+        refuse(400, "invalid_json", "The request body is not a JSON object.");
+    return body;
+}
+
+std::int64_t queryInteger(const httplib::Request& req, const char* name, std::int64_t fallback,
+                          std::int64_t low, std::int64_t high) {
+    if (!req.has_param(name)) return fallback;
+    std::string text = req.get_param_value(name);
+    std::int64_t value = 0;
+    auto [end, rc] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (rc != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+        refuse(400, "invalid_parameter",
+               std::string("The parameter ") + name + " must be a whole number from " + std::to_string(low) +
+                   " to " + std::to_string(high) + ".");
+    }
+    return value;
+}
+
+const char* reasonOf(int status) {
+    switch (status) {
+        case 400:
+            return "bad_request";
+        case 401:
+            return "invalid_ticket";
+        case 404:
+            return "not_found";
+        case 405:
+            return "method_not_allowed";
+        case 413:
+            return "payload_too_large";
+        case 414:
+            return "uri_too_long";
+        case 429:
+            return "too_many_requests";
+        case 503:
+            return "storage_unavailable";
+        default:
+            return status >= 500 ? "internal_error" : "bad_request";
+    }
+}
+
+}  // namespace
+
+struct Service::Request {
+    const httplib::Request& req;
+    httplib::Response& res;
+    std::int64_t now;
+};
+
+void answerError(httplib::Response& res, const ApiError& error) {
+    res.status = error.status;
+    json body = {{"error", {{"code", error.code}, {"message", error.message}}}};
+    res.set_content(body.dump(), "application/json");
+}
+
+Service::Service(std::unique_ptr<Store> store, ServiceSettings settings)
+    : store_(std::move(store)), settings_(std::move(settings)), limiter_(settings_.rate_limit) {}
+
+void Service::install(httplib::Server& server) {
+    server.Post("/v1/login", [this](const auto& req, auto& res) { handle(req, res, &Service::login); });
+    server.Post("/v1/stats",
+                [this](const auto& req, auto& res) { handle(req, res, &Service::updateStatistics); });
+    server.Post("/v1/name", [this](const auto& req, auto& res) { handle(req, res, &Service::updateName); });
+    server.Get("/v1/leaderboard",
+               [this](const auto& req, auto& res) { handle(req, res, &Service::leaderboard); });
+    server.Get("/v1/health",
+               [](const auto&, auto& res) { res.set_content("{\"ok\":true}", "application/json"); });
+    // Refusals made by the HTTP layer itself (unknown path, body too large, unreadable request)
+    // get the same error body as the service's own.
+    server.set_error_handler(
+        httplib::Server::HandlerWithResponse([](const httplib::Request&, httplib::Response& res) {
+            if (!res.body.empty()) return httplib::Server::HandlerResponse::Unhandled;
+            std::string message = res.status == 404   ? "There is no such operation."
+                                  : res.status == 413 ? "The request is too large."
+                                                      : "The request could not be read.";
+            answerError(res, ApiError{res.status, reasonOf(res.status), message});
+            return httplib::Server::HandlerResponse::Handled;
+        }));
+    server.set_exception_handler([](const httplib::Request&, httplib::Response& res, std::exception_ptr) {
+        answerError(res, ApiError{500, "internal_error", "The service failed; try again later."});
+    });
+}
+
+void Service::handle(const httplib::Request& req, httplib::Response& res,
+                     void (Service::*operation)(Request&)) {
+    try {
+        if (!limiter_.allow(clientOf(req)))
+            refuse(429, "too_many_requests", "Too many requests; wait a moment.");
+        Request request{req, res, settings_.clock()};
+        (this->*operation)(request);
+    } catch (const Refusal& refusal) {
+        answerError(res, refusal.error);
+    } catch (const StoreError& error) {
+        std::fprintf(stderr, "rankd: store failure: %s\n", error.what());
+        answerError(res, ApiError{503, "storage_unavailable",
+                                  "The ranking is not available right now; try again later."});
+    }
+}
+
+std::string Service::clientOf(const httplib::Request& req) const {
+    if (settings_.trust_forwarded_for && req.has_header("X-Forwarded-For")) {
+        std::string chain = req.get_header_value("X-Forwarded-For");
+        std::size_t comma = chain.rfind(',');
+        std::string last = comma == std::string::npos ? chain : chain.substr(comma + 1);
+        last.erase(0, last.find_first_not_of(' '));
+        return last;
+    }
+    return req.remote_addr;
+}
+
+void Service::login(Request& request) {
+    json body = parseBody(request.req);
+    auto id = body.find("custom_id");
+    if (id == body.end() || !id->is_string() || id->get_ref<const std::string&>().empty() ||
+        id->get_ref<const std::string&>().size() > kMaxIdentifier) {
+        refuse(400, "invalid_identifier", "The identifier must be a text of 1 to 200 bytes.");
+    }
+    auto create = body.find("create");
+    if (create != body.end() && !create->is_boolean())
+        refuse(400, "bad_request", "The field create must be true or false.");
+    bool may_create = create != body.end() && create->get<bool>();
+    std::string id_hash = toHex(hmacSha256(settings_.secret, id->get_ref<const std::string&>()));
+    bool created = false;
+    std::optional<Player> player =
+        store_->login(id_hash, toHex(randomBytes(8)), may_create, request.now, created);
+    if (!player) refuse(404, "account_not_found", "No account has this identifier.");
+    std::string ticket = toHex(randomBytes(kTicketBytes));
+    std::int64_t expires_at = request.now + settings_.ticket_seconds;
+    store_->addSession(toHex(sha256(ticket)), player->row, expires_at, request.now);
+    json answer = {
+        {"player_id", player->id}, {"ticket", ticket}, {"expires_at", expires_at}, {"created", created}};
+    if (player->display_name) answer["display_name"] = *player->display_name;
+    request.res.set_content(answer.dump(), "application/json");
+}
+
+Player Service::requirePlayer(Request& request) {
+    std::string header = request.req.get_header_value("Authorization");
+    static constexpr std::string_view kBearer = "Bearer ";
+    if (header.empty()) refuse(401, "missing_ticket", "Log in first: the request carries no session ticket.");
+    std::string ticket = header.compare(0, kBearer.size(), kBearer) == 0 ? header.substr(kBearer.size()) : "";
+    bool well_formed = ticket.size() == kTicketBytes * 2 &&
+                       ticket.find_first_not_of("0123456789abcdef") == std::string::npos;
+    bool expired = false;
+    std::optional<Player> player;
+    if (well_formed) player = store_->sessionPlayer(toHex(sha256(ticket)), request.now, expired);
+    if (expired) refuse(401, "ticket_expired", "The session has expired; log in again.");
+    if (!player) refuse(401, "invalid_ticket", "The session ticket is not valid; log in again.");
+    return *player;
+}
+
+void Service::updateStatistics(Request& request) {
+    Player player = requirePlayer(request);
+    json body = parseBody(request.req);
+    auto list = body.find("statistics");
+    if (list == body.end() || !list->is_array() || list->empty() || list->size() > kMaxStatistics) {
+        refuse(400, "bad_request", "The field statistics must be a list of 1 to 3 updates.");
+    }
+    struct Update {
+        const StatisticRule* rule;
+        std::int64_t value;
+    };
+    std::vector<Update> updates;
+    std::int64_t play_seconds = 0;
+    for (const json& item : *list) {
+        if (!item.is_object() || !item.contains("name") || !item["name"].is_string() ||
+            !item.contains("value") || !item["value"].is_number_integer()) {
+            refuse(400, "bad_request", "Each update needs a text name and a whole number value.");
+        }
+        const StatisticRule* rule = findStatistic(item["name"].get_ref<const std::string&>());
+        if (!rule) refuse(400, "unknown_statistic", "There is no statistic of that name.");
+        if (item["value"].is_number_unsigned() &&
+            item["value"].get<std::uint64_t>() > std::numeric_limits<std::int32_t>::max()) {
+            refuse(400, "value_out_of_range", "The value is not a 32-bit whole number.");
+        }
+        std::int64_t value = item["value"].get<std::int64_t>();
+        if (auto error = checkValue(*rule, value)) throw Refusal{*error};
+        for (const Update& earlier : updates) {
+            if (earlier.rule == rule) refuse(400, "bad_request", "A statistic appears twice in one update.");
+        }
+        updates.push_back({rule, value});
+        play_seconds = std::max(play_seconds, playSecondsFor(*rule, value));
+    }
+    std::string period = periodOf(request.now);
+    json answer = {{"statistics", json::array()}};
+    for (const Update& update : updates) {
+        std::int64_t best = 0;
+        std::string name(update.rule->name);
+        if (store_->submitScore(player.row, name, period, update.value, play_seconds, request.now, best) ==
+            ScoreResult::TooFast) {
+            refuse(429, "value_too_fast",
+                   "This score of " + name +
+                       " could not have been played since the last one; play a full run first.");
+        }
+        play_seconds = 0;
+        answer["statistics"].push_back({{"name", name}, {"period", period}, {"value", best}});
+    }
+    request.res.set_content(answer.dump(), "application/json");
+}
+
+void Service::updateName(Request& request) {
+    Player player = requirePlayer(request);
+    json body = parseBody(request.req);
+    auto typed = body.find("display_name");
+    if (typed == body.end() || !typed->is_string())
+        refuse(400, "bad_request", "The field display_name must be a text.");
+    DisplayName name;
+    if (auto error = checkDisplayName(typed->get_ref<const std::string&>(), name)) throw Refusal{*error};
+    if (store_->setDisplayName(player.row, name.text, name.key) == NameResult::Taken) {
+        refuse(409, "name_taken", "Another player already uses this name.");
+    }
+    request.res.set_content(json{{"display_name", name.text}}.dump(), "application/json");
+}
+
+void Service::leaderboard(Request& request) {
+    const httplib::Request& req = request.req;
+    if (!req.has_param("stat")) refuse(400, "invalid_parameter", "The parameter stat names the statistic.");
+    const StatisticRule* rule = findStatistic(req.get_param_value("stat"));
+    if (!rule) refuse(404, "unknown_statistic", "There is no statistic of that name.");
+    std::string period = periodOf(request.now);
+    if (req.has_param("period")) {
+        period = req.get_param_value("period");
+        if (!isPeriod(period))
+            refuse(400, "invalid_parameter", "The parameter period must be a month written YYYY-MM.");
+    }
+    std::int64_t start = queryInteger(req, "start", 0, 0, kMaxStart);
+    std::int64_t max = queryInteger(req, "max", 30, 1, kMaxEntries);
+    json entries = json::array();
+    std::int64_t position = start;
+    for (const LeaderboardEntry& entry : store_->leaderboard(std::string(rule->name), period, start, max)) {
+        json item = {{"position", position++}, {"player_id", entry.player_id}, {"value", entry.value}};
+        if (entry.display_name) item["display_name"] = *entry.display_name;
+        entries.push_back(std::move(item));
+    }
+    json answer = {{"stat", rule->name}, {"period", period}, {"entries", std::move(entries)}};
+    request.res.set_content(answer.dump(), "application/json");
+}
+
+}  // namespace rankd

@@ -1,0 +1,85 @@
+#pragma once
+// Where the ranking service keeps players, sessions and scores. One interface, two back ends
+// (SQLite for one machine, PostgreSQL for many service processes), the same schema and the same
+// queries. The service keeps nothing else: every process behind a load balancer sees one state.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace rankd {
+
+/// The store could not answer (connection lost, disk full); the request fails, nothing is half done.
+struct StoreError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+struct Player {
+    std::int64_t row = 0;  ///< internal key, never shown
+    std::string id;        ///< the service id the game shows and stores
+    std::optional<std::string> display_name;
+    std::int64_t play_mark = 0;  ///< Unix seconds since which play time counts (creation, last score)
+};
+
+struct LeaderboardEntry {
+    std::string player_id;
+    std::optional<std::string> display_name;
+    std::int64_t value = 0;
+};
+
+enum class ScoreResult { Stored, TooFast };
+enum class NameResult { Stored, Taken };
+
+class Store {
+  public:
+    virtual ~Store() = default;
+    /// Creates the tables and indexes when missing.
+    virtual void migrate() = 0;
+    /// The player of an identifier hash; with `create`, a new one (id `new_id`) when there is none.
+    /// Concurrent first logins of one identifier, from any process, make one player.
+    virtual std::optional<Player> login(const std::string& id_hash, const std::string& new_id, bool create,
+                                        std::int64_t now, bool& created) = 0;
+    /// Keeps a session ticket hash for `player_row` until `expires_at`; drops the player's expired ones.
+    virtual void addSession(const std::string& ticket_hash, std::int64_t player_row, std::int64_t expires_at,
+                            std::int64_t now) = 0;
+    /// The player of a ticket hash; `expired` tells a known but expired ticket from an unknown one.
+    virtual std::optional<Player> sessionPlayer(const std::string& ticket_hash, std::int64_t now,
+                                                bool& expired) = 0;
+    /// Stores a display name and its case-folded key unless another player holds the key.
+    virtual NameResult setDisplayName(std::int64_t player_row, const std::string& name,
+                                      const std::string& key) = 0;
+    /// Keeps the better of `value` and the stored value for (stat, period), provided the player's
+    /// play mark is at least `play_seconds` old; then moves the mark to `now`. `best` is the value kept.
+    virtual ScoreResult submitScore(std::int64_t player_row, const std::string& stat,
+                                    const std::string& period, std::int64_t value, std::int64_t play_seconds,
+                                    std::int64_t now, std::int64_t& best) = 0;
+    /// Entries of (stat, period) from `start`, highest first, earlier achievers first among equals.
+    virtual std::vector<LeaderboardEntry> leaderboard(const std::string& stat, const std::string& period,
+                                                      std::int64_t start, std::int64_t count) = 0;
+};
+
+/// Opens the SQLite store in `path` (WAL, created when missing).
+std::unique_ptr<Store> openSqliteStore(const std::string& path);
+/// Opens the PostgreSQL store at `conninfo` with up to `connections` connections.
+std::unique_ptr<Store> openPostgresStore(const std::string& conninfo, int connections);
+
+/// The schema, written once for both back ends (types both understand).
+extern const char* const kSchema[];
+/// Queries with `?` placeholders; the PostgreSQL back end numbers them.
+namespace sql {
+extern const char* const kInsertPlayer;
+extern const char* const kFindPlayer;
+extern const char* const kDeleteExpiredSessions;
+extern const char* const kInsertSession;
+extern const char* const kSessionPlayer;
+extern const char* const kSetName;
+extern const char* const kTakePlayTime;
+extern const char* const kUpsertScore;
+extern const char* const kReadScore;
+extern const char* const kLeaderboard;
+}  // namespace sql
+
+}  // namespace rankd

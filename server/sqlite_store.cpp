@@ -1,0 +1,246 @@
+// The ranking store on one SQLite file: write-ahead log, one connection behind a lock, prepared
+// statements kept for the life of the store.
+
+#include <sqlite3.h>
+
+#include <condition_variable>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "server/rankd_store.h"
+
+namespace rankd {
+namespace {
+
+class Statement {
+  public:
+    Statement(sqlite3* db, sqlite3_stmt* stmt) : db_(db), stmt_(stmt) {}
+    ~Statement() {
+        sqlite3_reset(stmt_);
+        sqlite3_clear_bindings(stmt_);
+    }
+    Statement& bind(std::int64_t value) {
+        check(sqlite3_bind_int64(stmt_, ++index_, value));
+        return *this;
+    }
+    Statement& bind(const std::string& value) {
+        check(sqlite3_bind_text(stmt_, ++index_, value.data(), static_cast<int>(value.size()),
+                                SQLITE_TRANSIENT));
+        return *this;
+    }
+    /// True while a row is there to read.
+    bool step() {
+        int rc = sqlite3_step(stmt_);
+        if (rc == SQLITE_ROW) return true;
+        if (rc == SQLITE_DONE) return false;
+        if (rc == SQLITE_CONSTRAINT) throw ConstraintError();
+        throw StoreError(std::string("SQLite: ") + sqlite3_errmsg(db_));
+    }
+    std::int64_t integer(int column) const { return sqlite3_column_int64(stmt_, column); }
+    std::optional<std::string> text(int column) const {
+        if (sqlite3_column_type(stmt_, column) == SQLITE_NULL) return std::nullopt;
+        return std::string(reinterpret_cast<const char*>(sqlite3_column_text(stmt_, column)),
+                           static_cast<std::size_t>(sqlite3_column_bytes(stmt_, column)));
+    }
+    int changes() const { return sqlite3_changes(db_); }
+
+    struct ConstraintError {};
+
+  private:
+    void check(int rc) {
+        if (rc != SQLITE_OK) throw StoreError(std::string("SQLite bind: ") + sqlite3_errmsg(db_));
+    }
+    sqlite3* db_;
+    sqlite3_stmt* stmt_;
+    int index_ = 0;
+};
+
+class SqliteStore final : public Store {
+  public:
+    explicit SqliteStore(const std::string& path) {
+        if (sqlite3_open_v2(path.c_str(), &db_,
+                            SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                            nullptr) != SQLITE_OK) {
+            std::string message = db_ ? sqlite3_errmsg(db_) : "out of memory";
+            sqlite3_close(db_);
+            throw StoreError("cannot open " + path + ": " + message);
+        }
+        sqlite3_busy_timeout(db_, 5000);
+        exec("PRAGMA journal_mode=WAL");
+        exec("PRAGMA synchronous=NORMAL");
+        exec("PRAGMA foreign_keys=ON");
+        // Checkpoints run on a connection of their own, so a request never waits for one.
+        exec("PRAGMA wal_autocheckpoint=0");
+        exec("PRAGMA journal_size_limit=67108864");
+        checkpointer_ = std::thread([this, path] { checkpointLoop(path); });
+    }
+    ~SqliteStore() override {
+        {
+            std::lock_guard lock(stop_mutex_);
+            stopping_ = true;
+        }
+        stop_.notify_one();
+        checkpointer_.join();
+        for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
+        sqlite3_close(db_);
+    }
+
+    void migrate() override {
+        std::lock_guard lock(mutex_);
+        for (const char* const* table = kSchema; *table; ++table) exec(*table);
+    }
+
+    std::optional<Player> login(const std::string& id_hash, const std::string& new_id, bool create,
+                                std::int64_t now, bool& created) override {
+        std::lock_guard lock(mutex_);
+        created = false;
+        if (create) {
+            Transaction tx(*this);
+            Statement insert = prepare(sql::kInsertPlayer);
+            insert.bind(std::stoll(new_id.substr(0, 15), nullptr, 16))
+                .bind(new_id)
+                .bind(id_hash)
+                .bind(now)
+                .bind(now)
+                .step();
+            created = insert.changes() > 0;
+            tx.commit();
+        }
+        Statement find = prepare(sql::kFindPlayer);
+        find.bind(id_hash);
+        if (!find.step()) return std::nullopt;
+        return Player{find.integer(0), *find.text(1), find.text(2), find.integer(3)};
+    }
+
+    void addSession(const std::string& ticket_hash, std::int64_t player_row, std::int64_t expires_at,
+                    std::int64_t now) override {
+        std::lock_guard lock(mutex_);
+        Transaction tx(*this);
+        prepare(sql::kDeleteExpiredSessions).bind(player_row).bind(now).step();
+        prepare(sql::kInsertSession).bind(ticket_hash).bind(player_row).bind(expires_at).step();
+        tx.commit();
+    }
+
+    std::optional<Player> sessionPlayer(const std::string& ticket_hash, std::int64_t now,
+                                        bool& expired) override {
+        std::lock_guard lock(mutex_);
+        Statement find = prepare(sql::kSessionPlayer);
+        find.bind(ticket_hash);
+        expired = false;
+        if (!find.step()) return std::nullopt;
+        if (find.integer(4) <= now) {
+            expired = true;
+            return std::nullopt;
+        }
+        return Player{find.integer(0), *find.text(1), find.text(2), find.integer(3)};
+    }
+
+    NameResult setDisplayName(std::int64_t player_row, const std::string& name,
+                              const std::string& key) override {
+        std::lock_guard lock(mutex_);
+        try {
+            prepare(sql::kSetName).bind(name).bind(key).bind(player_row).step();
+        } catch (const Statement::ConstraintError&) {
+            return NameResult::Taken;
+        }
+        return NameResult::Stored;
+    }
+
+    ScoreResult submitScore(std::int64_t player_row, const std::string& stat, const std::string& period,
+                            std::int64_t value, std::int64_t play_seconds, std::int64_t now,
+                            std::int64_t& best) override {
+        std::lock_guard lock(mutex_);
+        Transaction tx(*this);
+        Statement take = prepare(sql::kTakePlayTime);
+        take.bind(now).bind(player_row).bind(now - play_seconds).step();
+        if (take.changes() == 0) return ScoreResult::TooFast;
+        prepare(sql::kUpsertScore).bind(stat).bind(period).bind(player_row).bind(value).bind(now).step();
+        Statement read = prepare(sql::kReadScore);
+        read.bind(stat).bind(period).bind(player_row);
+        best = read.step() ? read.integer(0) : value;
+        tx.commit();
+        return ScoreResult::Stored;
+    }
+
+    std::vector<LeaderboardEntry> leaderboard(const std::string& stat, const std::string& period,
+                                              std::int64_t start, std::int64_t count) override {
+        std::lock_guard lock(mutex_);
+        Statement query = prepare(sql::kLeaderboard);
+        query.bind(stat).bind(period).bind(count).bind(start);
+        std::vector<LeaderboardEntry> entries;
+        while (query.step()) entries.push_back({*query.text(0), query.text(1), query.integer(2)});
+        return entries;
+    }
+
+  private:
+    // Rolls back unless committed; the lock is already held.
+    class Transaction {
+      public:
+        explicit Transaction(SqliteStore& store) : store_(store) { store_.exec("BEGIN IMMEDIATE"); }
+        ~Transaction() {
+            if (!done_) sqlite3_exec(store_.db_, "ROLLBACK", nullptr, nullptr, nullptr);
+        }
+        void commit() {
+            store_.exec("COMMIT");
+            done_ = true;
+        }
+
+      private:
+        SqliteStore& store_;
+        bool done_ = false;
+    };
+
+    void exec(const char* text) {
+        char* error = nullptr;
+        if (sqlite3_exec(db_, text, nullptr, nullptr, &error) != SQLITE_OK) {
+            std::string message = error ? error : "unknown error";
+            sqlite3_free(error);
+            throw StoreError("SQLite: " + message);
+        }
+    }
+
+    Statement prepare(const char* text) {
+        auto found = statements_.find(text);
+        if (found == statements_.end()) {
+            sqlite3_stmt* stmt = nullptr;
+            if (sqlite3_prepare_v3(db_, text, -1, SQLITE_PREPARE_PERSISTENT, &stmt, nullptr) != SQLITE_OK) {
+                throw StoreError(std::string("SQLite prepare: ") + sqlite3_errmsg(db_));
+            }
+            found = statements_.emplace(text, stmt).first;
+        }
+        return Statement(db_, found->second);
+    }
+
+    // Copies the log into the database file twice a second, beside the writer, never blocking it.
+    void checkpointLoop(const std::string& path) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+            SQLITE_OK) {
+            sqlite3_busy_timeout(db, 1000);
+            std::unique_lock lock(stop_mutex_);
+            while (!stop_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; })) {
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
+        }
+        sqlite3_close(db);
+    }
+
+    sqlite3* db_ = nullptr;
+    std::mutex mutex_;
+    std::thread checkpointer_;
+    std::mutex stop_mutex_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    std::map<const char*, sqlite3_stmt*> statements_;
+};
+
+}  // namespace
+
+std::unique_ptr<Store> openSqliteStore(const std::string& path) {
+    auto store = std::make_unique<SqliteStore>(path);
+    store->migrate();
+    return store;
+}
+
+}  // namespace rankd

@@ -1,0 +1,500 @@
+// The ranking service as the game meets it: the real program on loopback, on SQLite and on a
+// throwaway PostgreSQL cluster, driven over HTTP.
+
+#include <gtest/gtest.h>
+#include <openssl/evp.h>
+#include <openssl/pem.h>
+#include <openssl/x509.h>
+
+#include <atomic>
+#include <memory>
+#include <random>
+#include <set>
+#include <thread>
+
+#include "tests/server/rankd_harness.h"
+#include "tests/support/files.h"
+
+namespace golazor::test {
+namespace {
+
+using nlohmann::json;
+
+constexpr std::int64_t kLastMinuteOfNovember = 1796083140;  // 2026-11-30 23:59:00 UTC
+constexpr std::int64_t kHour = 3600;
+
+class RankdTest : public ::testing::TestWithParam<std::string> {
+  protected:
+    static void TearDownTestSuite() { cluster_.reset(); }
+
+    void SetUp() override {
+        if (GetParam() == "postgres") {
+            if (!cluster_) cluster_ = std::make_unique<PostgresCluster>();
+            if (!cluster_->running()) GTEST_SKIP() << "PostgreSQL tests skipped: " << cluster_->problem();
+        }
+        setClock(kLastMinuteOfNovember);
+        start({});
+    }
+
+    // Starts (or restarts) the service with the test's clock, key and database plus `extra`.
+    // The service's own time zone is far from UTC, so local time would show.
+    void start(std::vector<std::string> extra) {
+        service_.reset();
+        std::vector<std::string> args = {"--rate-limit",  "0",
+                                         "--clock-file",  (folder_.path() / "clock").string(),
+                                         "--secret-file", (folder_.path() / "key").string()};
+        if (GetParam() == "postgres") {
+            if (conninfo_.empty()) conninfo_ = cluster_->newDatabase("t" + std::to_string(++databases_));
+            args.insert(args.end(), {"--postgres", conninfo_, "--db-connections", "4"});
+        } else {
+            args.insert(args.end(), {"--db", db().string()});
+        }
+        args.insert(args.end(), extra.begin(), extra.end());
+        if (!std::filesystem::exists(folder_.path() / "key")) {
+            std::ofstream(folder_.path() / "key") << "0123456789abcdef0123456789abcdef-test-key";
+        }
+        service_ = std::make_unique<RankdProcess>(args, std::vector<std::string>{"TZ=Pacific/Kiritimati"});
+        ASSERT_GT(service_->port(), 0) << "the service did not start";
+        client_ = std::make_unique<httplib::Client>("127.0.0.1", service_->port());
+    }
+
+    std::filesystem::path db() const { return folder_.path() / "rank.sqlite3"; }
+    void setClock(std::int64_t now) {
+        now_ = now;
+        std::ofstream(folder_.path() / "clock") << now;
+    }
+    void advance(std::int64_t seconds) { setClock(now_ + seconds); }
+
+    Answer post(const std::string& path, const json& body, const std::string& ticket = "") {
+        httplib::Headers headers;
+        if (!ticket.empty()) headers.emplace("Authorization", "Bearer " + ticket);
+        return answerOf(client_->Post(path.c_str(), headers, body.dump(), "application/json"));
+    }
+    Answer get(const std::string& path) { return answerOf(client_->Get(path.c_str())); }
+
+    struct Account {
+        std::string player_id;
+        std::string ticket;
+    };
+    Account login(const std::string& device) {
+        Answer answer = post("/v1/login", {{"custom_id", device}, {"create", true}});
+        EXPECT_EQ(answer.status, 200) << answer.body.dump();
+        if (answer.status != 200) return {};
+        return {answer.body["player_id"], answer.body["ticket"]};
+    }
+    Answer sendStat(const Account& account, const std::string& stat, std::int64_t value) {
+        return post("/v1/stats", {{"statistics", {{{"name", stat}, {"value", value}}}}}, account.ticket);
+    }
+    json board(const std::string& stat, const std::string& query = "") {
+        Answer answer = get("/v1/leaderboard?stat=" + stat + query);
+        EXPECT_EQ(answer.status, 200) << answer.body.dump();
+        return answer.body["entries"];
+    }
+
+    static std::unique_ptr<PostgresCluster> cluster_;
+    static int databases_;
+    TempFolder folder_{"rankd-test"};
+    std::string conninfo_;
+    std::unique_ptr<RankdProcess> service_;
+    std::unique_ptr<httplib::Client> client_;
+    std::int64_t now_ = 0;
+};
+
+std::unique_ptr<PostgresCluster> RankdTest::cluster_;
+int RankdTest::databases_ = 0;
+
+TEST_P(RankdTest, LoginNamesStatsAndLeaderboardHaveTheShapesTheGameReads) {
+    Answer first = post("/v1/login", {{"custom_id", "device-A"}, {"create", true}});
+    ASSERT_EQ(first.status, 200);
+    ASSERT_TRUE(first.body["player_id"].is_string());
+    EXPECT_FALSE(first.body["player_id"].get<std::string>().empty());
+    EXPECT_TRUE(first.body["created"].get<bool>());
+    EXPECT_EQ(first.body.dump().find("device-A"), std::string::npos) << "the identifier is never returned";
+    Answer again = post("/v1/login", {{"custom_id", "device-A"}});
+    EXPECT_EQ(again.body["player_id"], first.body["player_id"]);
+    EXPECT_FALSE(again.body["created"].get<bool>());
+    Answer unknown = post("/v1/login", {{"custom_id", "device-never-seen"}, {"create", false}});
+    EXPECT_EQ(unknown.status, 404);
+    EXPECT_EQ(unknown.errorCode(), "account_not_found");
+    EXPECT_FALSE(unknown.body["error"]["message"].get<std::string>().empty());
+
+    Answer named = post("/v1/name", {{"display_name", "  striker7  "}}, first.body["ticket"]);
+    ASSERT_EQ(named.status, 200) << named.body.dump();
+    EXPECT_EQ(named.body["display_name"], "striker7") << "the name as stored, trimmed";
+    Answer renamed = post("/v1/login", {{"custom_id", "device-A"}});
+    EXPECT_EQ(renamed.body["display_name"], "striker7");
+
+    // 35 players, scores 0..34; the game asks for 30 from position 0.
+    std::vector<Account> players;
+    for (int i = 0; i < 35; ++i) players.push_back(login("device-" + std::to_string(i)));
+    advance(kHour);
+    for (int i = 0; i < 35; ++i) {
+        Answer sent = sendStat(players[i], "Classic_month", i);
+        ASSERT_EQ(sent.status, 200) << sent.body.dump();
+        EXPECT_EQ(sent.body["statistics"][0]["value"], i);
+    }
+    ASSERT_EQ(post("/v1/name", {{"display_name", "Top Scorer"}}, players[34].ticket).status, 200);
+    json entries = board("Classic_month", "&start=0&max=30");
+    ASSERT_EQ(entries.size(), 30u);
+    for (std::size_t rank = 0; rank < entries.size(); ++rank) {
+        EXPECT_EQ(entries[rank]["value"], 34 - static_cast<int>(rank));
+        EXPECT_EQ(entries[rank]["position"], rank);
+        EXPECT_EQ(entries[rank]["player_id"], players[34 - rank].player_id);
+    }
+    EXPECT_EQ(entries[0]["display_name"], "Top Scorer");
+    EXPECT_FALSE(entries[1].contains("display_name")) << "a player with no name has no name field";
+    json tail = board("Classic_month", "&start=30&max=30");
+    ASSERT_EQ(tail.size(), 5u);
+    EXPECT_EQ(tail[0]["position"], 30);
+    EXPECT_EQ(get("/v1/leaderboard?stat=Classic_month&max=101").errorCode(), "invalid_parameter");
+}
+
+TEST_P(RankdTest, EachUtcMonthIsItsOwnPeriod) {
+    Account player = login("device-month");
+    advance(30);  // 23:59:30 on 30 November, UTC; already December where the service runs.
+    ASSERT_EQ(sendStat(player, "Classic_month", 5).body["statistics"][0]["period"], "2026-11");
+    advance(60);  // 00:00:30 on 1 December
+    Answer december = sendStat(player, "Classic_month", 2);
+    ASSERT_EQ(december.status, 200) << december.body.dump();
+    EXPECT_EQ(december.body["statistics"][0]["period"], "2026-12");
+    EXPECT_EQ(december.body["statistics"][0]["value"], 2) << "November's best does not carry over";
+    EXPECT_EQ(board("Classic_month")[0]["value"], 2);
+    EXPECT_EQ(board("Classic_month", "&period=2026-11")[0]["value"], 5) << "older months stay readable";
+    EXPECT_TRUE(board("Classic_month", "&period=2027-01").empty());
+    EXPECT_EQ(get("/v1/leaderboard?stat=Classic_month&period=2026-13").errorCode(), "invalid_parameter");
+}
+
+TEST_P(RankdTest, AStatisticKeepsTheBestOfThePeriod) {
+    Account fast = login("device-fast");
+    Account slow = login("device-slow");
+    advance(kHour);
+    EXPECT_EQ(sendStat(fast, "Classic_month", 5).body["statistics"][0]["value"], 5);
+    advance(kHour);
+    EXPECT_EQ(sendStat(fast, "Classic_month", 3).body["statistics"][0]["value"], 5)
+        << "a worse run keeps the best";
+    advance(kHour);
+    EXPECT_EQ(sendStat(fast, "Classic_month", 7).body["statistics"][0]["value"], 7);
+    // Inferno times arrive negated: the shorter run is the higher value and comes first.
+    advance(kHour);
+    EXPECT_EQ(sendStat(fast, "Inferno_month", -95).body["statistics"][0]["value"], -95);
+    advance(kHour);
+    EXPECT_EQ(sendStat(fast, "Inferno_month", -120).body["statistics"][0]["value"], -95);
+    EXPECT_EQ(sendStat(slow, "Inferno_month", -600).status, 200);
+    json inferno = board("Inferno_month");
+    ASSERT_EQ(inferno.size(), 2u);
+    EXPECT_EQ(inferno[0]["player_id"], fast.player_id);
+    EXPECT_EQ(inferno[0]["value"], -95);
+    EXPECT_EQ(inferno[1]["value"], -600);
+    EXPECT_EQ(board("Classic_month").size(), 1u);
+}
+
+TEST_P(RankdTest, DisplayNamesAreUniqueWithoutRegardToCaseAndRefusedWithAReason) {
+    Account a = login("device-a");
+    Account b = login("device-b");
+    ASSERT_EQ(post("/v1/name", {{"display_name", "Muñoz Striker"}}, a.ticket).status, 200);
+    for (const char* taken : {"muñoz striker", "MUÑOZ STRIKER ", "mUñOz StRiKeR"}) {
+        Answer answer = post("/v1/name", {{"display_name", taken}}, b.ticket);
+        EXPECT_EQ(answer.status, 409) << taken;
+        EXPECT_EQ(answer.errorCode(), "name_taken") << taken;
+    }
+    EXPECT_EQ(post("/v1/name", {{"display_name", "MUÑOZ STRIKER"}}, a.ticket).body["display_name"],
+              "MUÑOZ STRIKER")
+        << "a player may change the case of their own name";
+    struct Case {
+        std::string name;
+        const char* code;
+    };
+    for (const Case& refused : std::vector<Case>{{"ab", "name_too_short"},
+                                                 {"     ", "name_too_short"},
+                                                 {"  ab  ", "name_too_short"},
+                                                 {std::string(26, 'x'), "name_too_long"},
+                                                 {"tab\there", "name_not_printable"},
+                                                 {"zero\u200bwidth", "name_not_printable"}}) {
+        Answer answer = post("/v1/name", {{"display_name", refused.name}}, b.ticket);
+        EXPECT_EQ(answer.status, 400) << refused.name;
+        EXPECT_EQ(answer.errorCode(), refused.code) << refused.name;
+        EXPECT_FALSE(answer.body["error"]["message"].get<std::string>().empty());
+    }
+    EXPECT_EQ(post("/v1/name", {{"display_name", std::string(25, 'x')}}, b.ticket).status, 200);
+    EXPECT_EQ(post("/v1/name", {{"display_name", "abc"}}, b.ticket).status, 200);
+}
+
+TEST_P(RankdTest, ConcurrentFirstLoginsOfOneIdentifierMakeOneAccount) {
+    constexpr int kClients = 16;
+    std::vector<std::string> ids(kClients);
+    std::atomic<int> created{0};
+    std::vector<std::thread> threads;
+    for (int i = 0; i < kClients; ++i) {
+        threads.emplace_back([&, i] {
+            httplib::Client client("127.0.0.1", service_->port());
+            Answer answer =
+                answerOf(client.Post("/v1/login", json{{"custom_id", "device-race"}, {"create", true}}.dump(),
+                                     "application/json"));
+            if (answer.status != 200) return;
+            ids[i] = answer.body["player_id"];
+            if (answer.body["created"].get<bool>()) ++created;
+        });
+    }
+    for (std::thread& thread : threads) thread.join();
+    EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 1u);
+    EXPECT_FALSE(ids[0].empty());
+    EXPECT_EQ(created.load(), 1);
+}
+
+TEST_P(RankdTest, TicketsExpireAndAreRefusedWithAReason) {
+    start({"--ticket-hours", "1"});
+    Account player = login("device-expiring");
+    advance(kHour - 1);
+    EXPECT_EQ(sendStat(player, "Classic_month", 1).status, 200);
+    advance(1);
+    Answer late = sendStat(player, "Classic_month", 1);
+    EXPECT_EQ(late.status, 401);
+    EXPECT_EQ(late.errorCode(), "ticket_expired");
+    EXPECT_EQ(post("/v1/name", {{"display_name", "latecomer"}}, player.ticket).errorCode(), "ticket_expired");
+    EXPECT_EQ(post("/v1/name", {{"display_name", "nobody"}}).errorCode(), "missing_ticket");
+    EXPECT_EQ(post("/v1/name", {{"display_name", "nobody"}}, std::string(64, 'a')).errorCode(),
+              "invalid_ticket");
+    EXPECT_EQ(post("/v1/name", {{"display_name", "nobody"}}, "x' OR 1=1 --").errorCode(), "invalid_ticket");
+    Account renewed = login("device-expiring");
+    EXPECT_EQ(renewed.player_id, player.player_id);
+    advance(60);
+    EXPECT_EQ(sendStat(renewed, "Classic_month", 1).status, 200);
+}
+
+TEST_P(RankdTest, ATicketWritesOnlyItsOwnPlayer) {
+    Account a = login("device-owner");
+    Account b = login("device-victim");
+    advance(kHour);
+    ASSERT_EQ(sendStat(b, "Classic_month", 2).status, 200);
+    ASSERT_EQ(post("/v1/name", {{"display_name", "victim"}}, b.ticket).status, 200);
+    // The request names the other player every way it could; the ticket alone decides.
+    json forged = {{"player_id", b.player_id},
+                   {"custom_id", "device-victim"},
+                   {"statistics", {{{"name", "Classic_month"}, {"value", 9}, {"player_id", b.player_id}}}}};
+    ASSERT_EQ(post("/v1/stats", forged, a.ticket).status, 200);
+    ASSERT_EQ(post("/v1/name", {{"display_name", "owner"}, {"player_id", b.player_id}}, a.ticket).status,
+              200);
+    json entries = board("Classic_month");
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_EQ(entries[0]["player_id"], a.player_id);
+    EXPECT_EQ(entries[0]["display_name"], "owner");
+    EXPECT_EQ(entries[0]["value"], 9);
+    EXPECT_EQ(entries[1]["player_id"], b.player_id);
+    EXPECT_EQ(entries[1]["display_name"], "victim");
+    EXPECT_EQ(entries[1]["value"], 2);
+}
+
+TEST_P(RankdTest, ValuesARunCannotMakeAreRefusedWithAReason) {
+    Account player = login("device-cheat");
+    advance(kHour);
+    struct Case {
+        json update;
+        const char* code;
+    };
+    std::vector<Case> cases = {
+        {{{"name", "Classic_month"}, {"value", -1}}, "value_out_of_range"},
+        {{{"name", "Classic_month"}, {"value", 61}}, "value_out_of_range"},
+        {{{"name", "Inferno_month"}, {"value", -10}}, "value_out_of_range"},
+        {{{"name", "Inferno_month"}, {"value", 95}}, "value_out_of_range"},
+        {{{"name", "Endless_month"}, {"value", 10001}}, "value_out_of_range"},
+        {{{"name", "Endless_month"}, {"value", 18446744073709551566ull}}, "value_out_of_range"},
+        {{{"name", "Classic_month"}, {"value", "5"}}, "bad_request"},
+        {{{"name", "Classic_month"}, {"value", 2.5}}, "bad_request"},
+        {{{"name", "Golf_month"}, {"value", 1}}, "unknown_statistic"},
+    };
+    for (const Case& refused : cases) {
+        Answer answer = post("/v1/stats", {{"statistics", {refused.update}}}, player.ticket);
+        EXPECT_EQ(answer.status, 400) << refused.update.dump();
+        EXPECT_EQ(answer.errorCode(), refused.code) << refused.update.dump();
+    }
+    // A run of 40 goals takes minutes of play: right after another score it cannot be real.
+    ASSERT_EQ(sendStat(player, "Classic_month", 4).status, 200);
+    advance(60);
+    Answer too_fast = sendStat(player, "Classic_month", 40);
+    EXPECT_EQ(too_fast.status, 429);
+    EXPECT_EQ(too_fast.errorCode(), "value_too_fast");
+    advance(kHour);
+    EXPECT_EQ(sendStat(player, "Classic_month", 40).status, 200);
+    EXPECT_EQ(board("Classic_month")[0]["value"], 40);
+}
+
+TEST_P(RankdTest, HttpFailuresCarryACodeAndAReport) {
+    struct Case {
+        Answer answer;
+        int status;
+        const char* code;
+    };
+    httplib::Headers none;
+    std::vector<Case> cases = {
+        {get("/v1/nothing"), 404, "not_found"},
+        {answerOf(client_->Post("/v1/login", std::string(64 * 1024, '{'), "application/json")), 413,
+         "payload_too_large"},
+        {answerOf(client_->Post("/v1/login", "not json", "application/json")), 400, "invalid_json"},
+        {post("/v1/login", json::array()), 400, "invalid_json"},
+        {post("/v1/login", {{"custom_id", ""}}), 400, "invalid_identifier"},
+        {post("/v1/login", {{"custom_id", std::string(201, 'd')}}), 400, "invalid_identifier"},
+        {get("/v1/leaderboard"), 400, "invalid_parameter"},
+        {get("/v1/leaderboard?stat=Golf_month"), 404, "unknown_statistic"},
+        {get("/v1/leaderboard?stat=Classic_month&start=-1"), 400, "invalid_parameter"},
+        {get("/v1/leaderboard?stat=Classic_month&max=1e3"), 400, "invalid_parameter"},
+    };
+    for (const Case& failure : cases) {
+        EXPECT_EQ(failure.answer.status, failure.status) << failure.code;
+        EXPECT_EQ(failure.answer.errorCode(), failure.code);
+        if (failure.answer.body.contains("error")) {
+            EXPECT_FALSE(failure.answer.body["error"]["message"].get<std::string>().empty()) << failure.code;
+        }
+    }
+}
+
+TEST_P(RankdTest, RequestsBeyondAClientsRateAreRefused) {
+    start({"--rate-limit", "5"});
+    int refused = 0;
+    for (int i = 0; i < 30; ++i) {
+        Answer answer = get("/v1/leaderboard?stat=Classic_month");
+        if (answer.status == 429) {
+            EXPECT_EQ(answer.errorCode(), "too_many_requests");
+            ++refused;
+        }
+    }
+    EXPECT_GE(refused, 10);
+    EXPECT_LT(refused, 30);
+}
+
+// Ten thousand malformed requests of every kind; the service stays up and the store unchanged.
+TEST_P(RankdTest, FuzzPassLeavesTheServiceUpAndTheStoreIntact) {
+    std::vector<Account> players;
+    for (int i = 0; i < 5; ++i) players.push_back(login("device-fuzz-" + std::to_string(i)));
+    advance(kHour);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(sendStat(players[i], "Classic_month", 10 + i).status, 200);
+        ASSERT_EQ(post("/v1/name", {{"display_name", "fuzz player " + std::to_string(i)}}, players[i].ticket)
+                      .status,
+                  200);
+    }
+    json before = board("Classic_month");
+
+    std::mt19937 random(20261230);
+    auto pick = [&](std::size_t n) { return static_cast<std::size_t>(random() % n); };
+    auto bytes = [&](std::size_t n) {
+        std::string text(n, '\0');
+        for (char& c : text) c = static_cast<char>(random());
+        return text;
+    };
+    const std::vector<std::string> paths = {
+        "/v1/login", "/v1/stats", "/v1/name",           "/v1/leaderboard",
+        "/v1/",      "/",         "/v1/login/../stats", "/v1/leaderboard?stat=%00",
+        "/%ff%fe"};
+    const std::vector<std::string> bodies = {
+        "{",
+        "[]",
+        "null",
+        "{\"custom_id\":5}",
+        "{\"custom_id\":null,\"create\":\"yes\"}",
+        "{\"statistics\":{}}",
+        "{\"statistics\":[1,2,3,4]}",
+        "{\"statistics\":[{\"name\":5,\"value\":\"x\"}]}",
+        "{\"statistics\":[{\"name\":\"Classic_month\",\"value\":1e308}]}",
+        "{\"statistics\":[{\"name\":\"Classic_month\",\"value\":-9223372036854775808}]}",
+        "{\"display_name\":[\"a\"]}",
+        "{\"display_name\":\"\\u0000\\u0000\\u0000\"}",
+        "{\"display_name\":\"\\ud800abc\"}",
+        "{\"a\":" + std::string(3000, '[') + "}"};
+    const std::vector<std::string> queries = {"stat=Classic_month&start=99999999999999999999",
+                                              "stat=Classic_month&max=0",
+                                              "stat=Classic_month&period=9999-99",
+                                              "stat=Classic_month&max=-5",
+                                              "stat=Classic_month&start=1&start=2&max=abc",
+                                              "stat=" + bytes(20)};
+    // A request cut short by a stray line break leaves the service waiting for the rest; the client
+    // gives up on it early and goes on with a new connection.
+    client_->set_read_timeout(0, 300000);
+    int answered = 0;
+    for (int i = 0; i < 10000; ++i) {
+        httplib::Headers headers;
+        switch (pick(4)) {
+            case 0:
+                headers.emplace("Authorization", "Bearer " + bytes(pick(80)));
+                break;
+            case 1:
+                headers.emplace("Authorization", players[pick(5)].ticket);
+                break;  // no "Bearer "
+            case 2:
+                headers.emplace("Authorization", "Bearer " + std::string(64, "0123456789abcdef"[pick(16)]));
+                break;
+            default:
+                break;
+        }
+        std::string body = pick(2) ? bodies[pick(bodies.size())] : bytes(pick(600));
+        auto send = [&]() -> httplib::Result {
+            switch (pick(4)) {
+                case 0:
+                    return client_->Post(paths[pick(paths.size())].c_str(), headers, body,
+                                         "application/json");
+                case 1:
+                    return client_->Get(("/v1/leaderboard?" + queries[pick(queries.size())]).c_str(),
+                                        headers);
+                case 2:
+                    return client_->Put(paths[pick(paths.size())].c_str(), headers, body, "text/plain");
+                default:
+                    return client_->Post("/v1/stats", headers, body, bytes(pick(30)).c_str());
+            }
+        };
+        httplib::Result result = send();
+        if (!result) continue;
+        ++answered;
+        EXPECT_GE(result->status, 400) << "request " << i << " was accepted";
+        if (result->status < 400) break;
+    }
+    EXPECT_GT(answered, 9000);
+    ASSERT_TRUE(service_->alive()) << "the service crashed during the fuzz pass";
+    EXPECT_EQ(board("Classic_month"), before);
+    EXPECT_EQ(login("device-fuzz-3").player_id, players[3].player_id);
+    EXPECT_TRUE(service_->stop()) << "the service did not end cleanly";
+    if (GetParam() == "sqlite") {
+        EXPECT_EQ(integrityOf(db()), "ok");
+    }
+}
+
+// A self-signed certificate for "localhost" and its key, as PEM files in `folder`.
+void writeSelfSignedCertificate(const std::filesystem::path& folder) {
+    EVP_PKEY* key = EVP_EC_gen("P-256");
+    X509* cert = X509_new();
+    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
+    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
+    X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
+    X509_set_pubkey(cert, key);
+    X509_NAME* name = X509_get_subject_name(cert);
+    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"),
+                               -1, -1, 0);
+    X509_set_issuer_name(cert, name);
+    X509_sign(cert, key, EVP_sha256());
+    FILE* out = std::fopen((folder / "cert.pem").c_str(), "w");
+    PEM_write_X509(out, cert);
+    std::fclose(out);
+    out = std::fopen((folder / "key.pem").c_str(), "w");
+    PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
+    std::fclose(out);
+    X509_free(cert);
+    EVP_PKEY_free(key);
+}
+
+TEST_P(RankdTest, ServesHttpsOnlyWhenGivenACertificate) {
+    writeSelfSignedCertificate(folder_.path());
+    start({"--tls-cert", (folder_.path() / "cert.pem").string(), "--tls-key",
+           (folder_.path() / "key.pem").string()});
+    httplib::SSLClient secure("127.0.0.1", service_->port());
+    secure.enable_server_certificate_verification(false);
+    Answer answer = answerOf(secure.Post(
+        "/v1/login", json{{"custom_id", "device-tls"}, {"create", true}}.dump(), "application/json"));
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_TRUE(answer.body.contains("player_id"));
+    client_->set_read_timeout(1, 0);
+    EXPECT_EQ(get("/v1/health").status, 0) << "plain HTTP gets no answer from the HTTPS service";
+}
+
+INSTANTIATE_TEST_SUITE_P(Backends, RankdTest, ::testing::Values("sqlite", "postgres"),
+                         [](const auto& info) { return info.param == "sqlite" ? "SQLite" : "PostgreSQL"; });
+
+}  // namespace
+}  // namespace golazor::test
