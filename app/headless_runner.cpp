@@ -1,5 +1,6 @@
 #include "app/headless_runner.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "app/classic_bot.h"
 #include "app/headless_dump.h"
@@ -57,8 +59,12 @@ class Runner {
         result.ok = engine_.start(options_.scene);
         if (result.ok) {
             const int frames = static_cast<int>(std::llround(options_.seconds / options_.frame_time));
+            const auto began = std::chrono::steady_clock::now();
             for (int frame = 1; frame <= frames && !engine_.quitRequested(); ++frame) {
                 const double starts_at = (frame - 1) * static_cast<double>(options_.frame_time);
+                // A real service answers in real time: the run keeps to it, so answers come in
+                // the frames they would come in the game.
+                if (ranking_) std::this_thread::sleep_until(began + std::chrono::duration<double>(starts_at));
                 applyEvents(frame, starts_at, result);
                 if (bot_ && engine_.scene()) bot_->step(*engine_.scene(), input_, options_.frame_time);
                 input_.advance(options_.frame_time);
