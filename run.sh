@@ -1,8 +1,39 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds the game and starts it.
+# Installs what is missing, builds the game and starts it. Unless GOLAZOR_RANKING_URL names
+# another ranking service, the local one runs beside the game (its SQLite database in the game's
+# data folder) and stops with it.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target golazor -j"$(nproc)"
-exec build/golazor "$@"
+cmake --build build --target golazor golazor_rankd -j"$(nproc)"
+
+if [[ -n "${GOLAZOR_RANKING_URL:-}" ]]; then
+  exec build/golazor "$@"
+fi
+
+# The same folder as the game's preferences: XDG_DATA_HOME when it is absolute, else ~/.local/share.
+data="${XDG_DATA_HOME:-}"
+[[ "$data" == /* ]] || data="$HOME/.local/share"
+data="$data/golazor"
+mkdir -p "$data"
+
+# The service picks a free loopback port and says which on its first line.
+log="$(mktemp -t golazor-rankd.XXXXXX)"
+build/server/golazor_rankd --db "$data/ranking.sqlite3" --port 0 >"$log" 2>&1 &
+rankd=$!
+trap 'kill "$rankd" 2>/dev/null; wait "$rankd" 2>/dev/null; rm -f "$log"' EXIT
+port=""
+for _ in $(seq 100); do
+  port="$(sed -n 's/^rankd: listening on .*:\([0-9]*\)$/\1/p' "$log")"
+  [[ -n "$port" ]] && break
+  kill -0 "$rankd" 2>/dev/null || break
+  sleep 0.05
+done
+if [[ -z "$port" ]]; then
+  echo "The local ranking service did not start; the game runs without it:" >&2
+  cat "$log" >&2
+  build/golazor "$@"
+  exit
+fi
+GOLAZOR_RANKING_URL="http://127.0.0.1:$port" build/golazor "$@"

@@ -27,6 +27,7 @@
 #include "platform/render/render_scale.h"
 #include "platform/render/sdl_window.h"
 #include "platform/services/house_ads.h"
+#include "platform/services/http_ranking_service.h"
 #include "platform/ui/sdl_ui_input.h"
 #include "platform/ui/ui_system.h"
 
@@ -92,9 +93,10 @@ class DesktopHost : public golazor::FrameHost {
 // starts a match straight away through environment variables no player sets:
 // GOLAZOR_FIRST_SCENE names the scene, GOLAZOR_START_PREFS a JSON file of preferences in the
 // headless runner's format laid over the stored ones (and stored with them, so a benchmark
-// points XDG_DATA_HOME at a folder of its own), GOLAZOR_BOT=classic or endless lets a
+// points XDG_DATA_HOME at a folder of its own), GOLAZOR_BOT=classic, endless or inferno lets a
 // scripted player play, GOLAZOR_SEED seeds the game's random numbers, and GOLAZOR_SCENES names a folder of
-// scene files to use instead of the game's own (tests).
+// scene files to use instead of the game's own (tests). GOLAZOR_RANKING_URL is the ranking
+// service's address (by default the local one that run.sh starts).
 struct StartUp {
     std::string scene = "Menu";
     std::string scene_dir;
@@ -181,6 +183,9 @@ int main(int, char**) {
         golazor::HouseAds ads(engine);
         engine.setAds(&ads);
         engine.setRenderHook(&renderer);
+        // Made after the engine and gone before it: its worker posts into the engine's queue.
+        golazor::HttpRankingService ranking(engine.services(), golazor::rankingAddressFromEnvironment());
+        engine.setRankingService(&ranking);
         // A first scene that does not load ends the game at once, the log saying why.
         if (!engine.start(start.scene)) {
             std::fprintf(stderr, "Golazor: the scene '%s' could not be loaded\n", start.scene.c_str());

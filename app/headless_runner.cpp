@@ -1,5 +1,6 @@
 #include "app/headless_runner.h"
 
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <iostream>
 #include <optional>
 #include <stdexcept>
+#include <thread>
 
 #include "app/headless_dump.h"
 #include "app/headless_script.h"
@@ -21,6 +23,7 @@
 #include "platform/loop/log.h"
 #include "platform/loop/platform_frame.h"
 #include "platform/services/house_ads.h"
+#include "platform/services/http_ranking_service.h"
 #include "platform/ui/button.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/slider.h"
@@ -51,6 +54,10 @@ class Runner : FrameHost {
         engine_.setRenderHook(options.render);
         platform_.prefs.loadJson(options.prefs);
         bot_ = makeScriptedPlayer(options.bot, options.seed);
+        if (!options.ranking_url.empty()) {
+            ranking_ = std::make_unique<HttpRankingService>(engine_.services(), options.ranking_url);
+            engine_.setRankingService(ranking_.get());
+        }
     }
 
     HeadlessResult run() {
@@ -58,7 +65,12 @@ class Runner : FrameHost {
         result.ok = engine_.start(options_.scene);
         if (result.ok) {
             const int frames = static_cast<int>(std::llround(options_.seconds / options_.frame_time));
+            const auto began = std::chrono::steady_clock::now();
             for (frame_ = 1; frame_ <= frames && !engine_.quitRequested(); ++frame_) {
+                // A real service answers in real time: the run keeps to it, so answers come in
+                // the frames they would come in the game.
+                if (ranking_)
+                    std::this_thread::sleep_until(began + std::chrono::duration<double>(startsAt(frame_)));
                 platform_.frame(options_.frame_time, *this);
                 takeDumps(frame_, startsAt(frame_) + options_.frame_time, result);
                 result.frames = frame_;
@@ -255,6 +267,8 @@ class Runner : FrameHost {
     UiSystem& ui_;
     Engine& engine_;
     HouseAds ads_;
+    // Made after the engine and gone before it: its worker posts into the engine's service queue.
+    std::unique_ptr<HttpRankingService> ranking_;
     std::unique_ptr<ScriptedPlayer> bot_;
     // The frame being run, from 1.
     int frame_ = 0;
@@ -275,7 +289,8 @@ void usage() {
                  "usage: golazor_headless --scene NAME [--seconds N] [--frame-time S] [--seed N]\n"
                  "                        [--prefs FILE.json] [--script FILE.json] [--out DIR]\n"
                  "                        [--scenes DIR] [--store FILE.db] [--language es|en]\n"
-                 "                        [--bot classic|endless] [--section N]\n");
+                 "                        [--bot classic|endless|inferno] [--section N]\n"
+                 "                        [--ranking http://HOST:PORT]\n");
 }
 
 }  // namespace
@@ -349,6 +364,8 @@ int headlessMain(int argc, char** argv) {
                 options.section = static_cast<int>(wholeArg(arg, value(), 0, 1000));
             else if (arg == "--language")
                 options.language = languageFromLocale(value());
+            else if (arg == "--ranking")
+                options.ranking_url = value();
             else
                 throw std::runtime_error("unknown option " + arg);
         }

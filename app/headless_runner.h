@@ -33,11 +33,14 @@ struct HeadlessOptions {
     /// Where the preference store lives; in memory only by default.
     std::string store_path = ":memory:";
     SystemLanguage language = SystemLanguage::English;
-    /// "classic" or "endless" lets that scripted player play; empty for none.
+    /// "classic", "endless" or "inferno" lets that scripted player play; empty for none.
     std::string bot;
     /// Endless: from frame 2 on, this child of "Obstacles" is the section under way instead of the
     /// first pick (pictures of one section); -1 for the game's own picks.
     int section = -1;
+    /// The ranking service's address ("http://127.0.0.1:8080"); when empty the run is offline and
+    /// the ranking client logs that it has no service.
+    std::string ranking_url;
     /// Draws every frame when set (the screenshot tool); the run stays windowless otherwise.
     RenderHook* render = nullptr;
 };

@@ -43,6 +43,8 @@ struct Options {
     uint32_t seed = 0;
     std::string bot;
     int section = -1;
+    // The ranking service's address; offline when empty.
+    std::string ranking_url;
     double seconds = 1.0;
     int width = 1280;
     int height = 720;
@@ -138,6 +140,8 @@ Options parse(int argc, char** argv) {
             o.render_scale = static_cast<float>(numberArg(arg, value(), 0.25, 1.0));
         else if (arg == "--language")
             o.language = languageFromLocale(value());
+        else if (arg == "--ranking")
+            o.ranking_url = value();
         else if (arg == "--check-es")
             o.check_es = true;
         else
@@ -160,6 +164,7 @@ int shoot(const Options& o, GlRenderer& renderer) {
         run.seed = o.seed;
         run.bot = o.bot;
         run.section = o.section;
+        run.ranking_url = o.ranking_url;
         run.language = o.language;
         run.keep_dumps = false;
         const int frames = std::max(1, static_cast<int>(std::llround(run.seconds / run.frame_time)));
@@ -194,7 +199,7 @@ int main(int argc, char** argv) {
             "golazor_screenshot: %s\nusage: golazor_screenshot --scene NAME [--scene NAME...] [--out DIR]\n"
             "       [--seconds N] [--width W] [--height H] [--probe PATH...] [--scenes DIR] [--check-es]\n"
             "       [--prefs FILE.json] [--script FILE.json] [--seed N] [--bot classic|endless|inferno]\n"
-            "       [--section N]\n"
+            "       [--section N] [--ranking URL]\n"
             "       [--render-scale S] [--language es|en]\n",
             e.what());
         return 2;

@@ -53,10 +53,6 @@ void quitGame(const Controller& by) {
 
 namespace {
 
-// The pause button's tint while the game is paused: 255, 235, 4.
-constexpr glm::vec4 kYellow{1.0f, 0.92156863f, 0.015686275f, 1.0f};
-constexpr glm::vec4 kWhite{1.0f};
-
 // The loop of a mode's own that falls silent during the pause, and its volume while the run goes on.
 struct ModeLoop {
     std::string_view mode;

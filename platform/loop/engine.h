@@ -18,6 +18,7 @@ class AudioBackend;
 class Device;
 class Input;
 class PreferenceStore;
+class RankingService;
 class SceneLibrary;
 
 /// Where the physics issue plugs in: one step of the world, trigger calls included.
@@ -102,6 +103,10 @@ class Engine {
     /// The caller owns it and keeps it alive as long as the engine.
     void setAds(AdService* ads) { ads_ = ads; }
     AdService* ads() const { return ads_; }
+    /// The online ranking service; the caller keeps it alive while the engine runs. nullptr (the
+    /// default) leaves the game offline.
+    void setRankingService(RankingService* ranking) { ranking_ = ranking; }
+    RankingService* rankingService() const { return ranking_; }
 
     /// Vertical sync and the frame rate the main loop aims at (frames per second; -1 for as fast as
     /// possible).
@@ -151,6 +156,7 @@ class Engine {
     PhysicsHook* physics_ = nullptr;
     RenderHook* render_ = nullptr;
     AdService* ads_ = nullptr;
+    RankingService* ranking_ = nullptr;
     bool vsync_ = true;
     int target_frame_rate_ = -1;
     bool quit_requested_ = false;

@@ -35,7 +35,7 @@ struct Screen {
 };
 const Screen kScreens[] = {
     {"Menu", false, {"ButtonClassic", "ButtonInferno", "ButtonRanking", "ButtonExit"}},
-    {"Ranking", false, {"ButtonExitMain"}},
+    {"Ranking", false, {"ButtonSendReady"}},
     {"Stats", false, {"ButtonTryAgain", "ButtonShare"}},
     {"Classic", true, {"ButtonHelp", "ButtonResume", "ButtonHome"}},
 };

@@ -12,6 +12,7 @@
 #include "platform/ui/label.h"
 #include "platform/ui/ui_layout.h"
 #include "shell/menu_controller.h"
+#include "tests/support/ranking_table.h"
 #include "tests/support/test_engine.h"
 
 namespace golazor::test {
@@ -46,7 +47,13 @@ std::vector<Screen> screens() {
         {"Menu",
          [](TestEngine& t) { menu(t).ToggleShare(true); },
          {{"Share/Info/Card/Text", {"Compartir", "Share"}}}},
-        {"Ranking", none, {{"ButtonExitMain", {"Menú", "Menu"}}}},
+        {"Ranking", none, {{"TextFormTitle", {"Elige tu nombre de jugador", "Choose your player name"}}}},
+        {"Ranking",
+         [](TestEngine& t) { showRankingTable(t, false); },
+         {{"ButtonExitMain", {"Menú", "Menu"}},
+          {"ButtonTryAgain", {"Otra vez", "Again"}},
+          {"First_row_table/TextUsername", {"Usuario", "Username"}}}},
+        {"Ranking", [](TestEngine& t) { showRankingTable(t, true); }, {{"ButtonMenu", {"Menú", "Menu"}}}},
         {"Config", none, {{"Title", {"Ajustes", "Settings"}}, {"CaptionMusic", {"Música", "Music"}}}},
         {"Stats", none, {{"Title", {"Estadísticas", "Stats"}}, {"ButtonTryAgain", {"Otra vez", "Again"}}}},
         {"Classic",

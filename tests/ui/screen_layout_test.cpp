@@ -13,6 +13,7 @@
 #include "platform/ui/ui_control.h"
 #include "platform/ui/ui_layout.h"
 #include "shell/menu_controller.h"
+#include "tests/support/ranking_table.h"
 #include "tests/support/test_engine.h"
 
 namespace golazor::test {
@@ -61,7 +62,9 @@ std::vector<ScreenCase> screens() {
          {},
          {},
          "Share/Info"},
-        {"ranking", "Ranking", none},
+        {"ranking name form", "Ranking", none},
+        {"ranking after a run", "Ranking", [](TestEngine& t) { showRankingTable(t, false); }},
+        {"ranking from the menu", "Ranking", [](TestEngine& t) { showRankingTable(t, true); }},
         {"settings", "Config", none},
         {"stats after Classic", "Stats", after("Classic")},
         {"stats after Endless", "Stats", after("Endless")},

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+#include "platform/loop/service_queue.h"
+#include "platform/services/ranking_service.h"
+
+namespace httplib {
+class Client;
+}
+
+namespace golazor {
+
+/// The address the game uses when nothing else is set: the ranking service that the play command
+/// starts beside the game.
+inline constexpr const char* kDefaultRankingAddress = "http://127.0.0.1:8080";
+
+/// The ranking service's address: GOLAZOR_RANKING_URL when set and not empty, else the default.
+std::string rankingAddressFromEnvironment();
+
+/// The ranking service over HTTP (the API of server/API.md). Requests run one after another on a
+/// worker thread of its own; each answer is posted to `queue` with the ticket of the scene that
+/// asked, so its callback runs on the game thread in a later frame, or not at all once that scene
+/// has been left. The session ticket of the last login goes with every write.
+class HttpRankingService : public RankingService {
+  public:
+    /// `address` as "http://host:port"; `queue` must outlive this service.
+    HttpRankingService(ServiceQueue& queue, std::string address);
+    /// Stops the request in flight and drops those waiting; their answers never come.
+    ~HttpRankingService() override;
+    HttpRankingService(const HttpRankingService&) = delete;
+    HttpRankingService& operator=(const HttpRankingService&) = delete;
+
+    void login(const std::string& custom_id, bool create, Success<std::string> on_success,
+               Failure on_failure) override;
+    void updateStatistics(const std::vector<StatisticUpdate>& updates, Done on_success,
+                          Failure on_failure) override;
+    void updateDisplayName(const std::string& name, Success<std::string> on_success,
+                           Failure on_failure) override;
+    void getLeaderboard(const std::string& statistic, int start, int max,
+                        Success<std::vector<RankingEntry>> on_success, Failure on_failure) override;
+
+    /// Seconds a connection may take to open, and an answer to come. Usually 3 and 8.
+    static constexpr int kConnectSeconds = 3;
+    static constexpr int kReadSeconds = 8;
+
+  private:
+    struct Request;
+    // Runs `request` on the worker and posts its answer for the scene active now.
+    void submit(Request request);
+    void work();
+
+    ServiceQueue& queue_;
+    const std::string address_;
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    std::deque<std::function<void()>> jobs_;
+    bool stopping_ = false;
+    // The session ticket of the last successful login (worker thread only).
+    std::string ticket_;
+    std::unique_ptr<httplib::Client> client_;
+    std::thread worker_;
+};
+
+}  // namespace golazor
