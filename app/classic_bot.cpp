@@ -4,6 +4,7 @@
 #include <cmath>
 #include <vector>
 
+#include "app/scripted_player.h"
 #include "classic/enemy_row_controller.h"
 #include "classic/portero_controller.h"
 #include "platform/core/scene.h"
@@ -42,10 +43,6 @@ constexpr float kLaneLeft = -0.43f;
 constexpr float kLaneRight = 1.76f;
 // Middle of the row's sideways sweep, local x under "Round".
 constexpr float kRowMiddle = 0.3f;
-
-float clamp1(float v) {
-    return std::clamp(v, -1.0f, 1.0f);
-}
 
 }  // namespace
 
@@ -139,7 +136,7 @@ void ClassicBot::aim(Scene& scene, Input& input) {
             std::clamp((crossingTarget(scene) - r * friend_x) / (1.0f - r), kLaneLeft, kLaneRight);
         if (std::abs(want - from) > 0.05f && waited_ < kStepTime) {
             waited_ += kFrame;
-            input.setAxisOverride("Horizontal", clamp1((want - from) * 4.0f));
+            input.setAxisOverride("Horizontal", axisPush((want - from) * 4.0f));
             return;
         }
         waited_ = 0.0f;
@@ -151,7 +148,7 @@ void ClassicBot::aim(Scene& scene, Input& input) {
     // The pointer goes beyond the teammate, so that the ball meets the teammate on its way.
     const float target = from + (friend_x - from) / l.at_friend;
     const float at = pointer.position().x;
-    input.setAxisOverride("Horizontal", clamp1((target - at) * 8.0f));
+    input.setAxisOverride("Horizontal", axisPush((target - at) * 8.0f));
     if (std::abs(target - at) > 0.04f) return;
 
     waited_ += kFrame;
@@ -224,8 +221,8 @@ void ClassicBot::steerKick(Scene& scene, Input& input) {
         kick_x_ = random_.value() < 0.75f ? side * random_.range(kMouthInner, kMouthOuter) : keeper_x;
     }
     const glm::vec3 at = ball.position();
-    input.setAxisOverride("Horizontal", clamp1((kick_x_ - at.x) * 1.5f));
-    input.setAxisOverride("Vertical", clamp1((kKickHeight - at.y) * 2.0f));
+    input.setAxisOverride("Horizontal", axisPush((kick_x_ - at.x) * 1.5f));
+    input.setAxisOverride("Vertical", axisPush((kKickHeight - at.y) * 2.0f));
 }
 
 }  // namespace golazor

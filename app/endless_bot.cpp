@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 
+#include "app/scripted_player.h"
 #include "course/one_obstacle_controller.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
@@ -43,10 +44,6 @@ constexpr float kShotChance = 0.35f;
 // Real seconds the bot keeps aim mode open before it gives up on a shot.
 constexpr float kAimPatience = 0.6f;
 
-float clamp1(float v) {
-    return std::clamp(v, -1.0f, 1.0f);
-}
-
 bool overlaps(float a0, float a1, float b0, float b1) {
     return a0 < b1 && b0 < a1;
 }
@@ -84,7 +81,7 @@ void EndlessBot::step(Scene& scene, Input& input, float frame_time) {
         return;
     if (act(scene, things, at.x, sectionSpeed(scene))) return;
     if (aimAtFence(scene, input, things, at.x)) return;
-    input.setAxisOverride("Horizontal", clamp1((chooseLane(things, at.x) - at.x) * 5.0f));
+    input.setAxisOverride("Horizontal", axisPush((chooseLane(things, at.x) - at.x) * 5.0f));
 }
 
 // What harms or helps in the section under way, from just behind the player's front to the look-ahead.
@@ -196,7 +193,7 @@ bool EndlessBot::aimAtFence(Scene& scene, Input& input, const std::vector<Thing>
     }
     const float want = (target->left + target->right) * 0.5f;
     const float from = pointer->position().x;
-    input.setAxisOverride("Horizontal", clamp1((want - from) * 8.0f));
+    input.setAxisOverride("Horizontal", axisPush((want - from) * 8.0f));
     if (std::abs(want - from) < 0.1f && pointer->get<PointerController>().can_move) {
         press(scene, "ButtonAction");
         aim_target_ = nullptr;
@@ -220,10 +217,7 @@ float EndlessBot::sectionSpeed(Scene& scene) {
 }
 
 bool EndlessBot::press(Scene& scene, const char* button) {
-    SceneObject* found = scene.tryFind(button);
-    if (!found) return false;
-    found->get<Button>().press();
-    return true;
+    return pressButton(scene, button);
 }
 
 }  // namespace golazor

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app/scripted_player.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
 #include "platform/loop/engine.h"
@@ -32,10 +33,6 @@ constexpr float kDangerSide = 1.3f;
 constexpr float kJumpAhead = 1.4f;
 // Real seconds after which a shot not taken is given up.
 constexpr float kAimPatience = 2.5f;
-
-float clamp1(float v) {
-    return std::clamp(v, -1.0f, 1.0f);
-}
 
 float rollSpeed(const SceneObject& asteroid) {
     const RigidBody* body = asteroid.tryGet<RigidBody>();
@@ -113,8 +110,8 @@ void InfernoBot::aim(Scene& scene, Input& input, const SceneObject& mark) {
     const float want_x = mark.position().x + drift;
     const float want_y = std::clamp(mark.position().y + 0.2f, 0.2f, 1.2f);
     const glm::vec3 at = pointer.position();
-    input.setAxisOverride("Horizontal", clamp1((want_x - at.x) * 6.0f));
-    input.setAxisOverride("Vertical", clamp1((want_y - at.y) * 6.0f));
+    input.setAxisOverride("Horizontal", axisPush((want_x - at.x) * 6.0f));
+    input.setAxisOverride("Vertical", axisPush((want_y - at.y) * 6.0f));
     const bool on = std::abs(want_x - at.x) < kOnTarget && std::abs(want_y - at.y) < kOnTarget * 2.0f;
     if (on && ahead < kRangeFar && ahead > kRangeNear * 0.5f) press(scene, "ButtonAction");
 }
@@ -142,10 +139,7 @@ void InfernoBot::dodge(Scene& scene, Input& input) {
 }
 
 bool InfernoBot::press(Scene& scene, const char* button) const {
-    SceneObject* control = scene.tryFind(button);
-    if (!control) return false;
-    if (Button* b = control->tryGet<Button>()) b->press();
-    return true;
+    return pressButton(scene, button);
 }
 
 }  // namespace golazor

@@ -1,8 +1,12 @@
 #include "app/scripted_player.h"
 
+#include <algorithm>
+
 #include "app/classic_bot.h"
 #include "app/endless_bot.h"
 #include "app/inferno_bot.h"
+#include "platform/core/scene.h"
+#include "platform/ui/button.h"
 
 namespace golazor {
 
@@ -19,6 +23,17 @@ class Playing : public ScriptedPlayer {
 };
 
 }  // namespace
+
+float axisPush(float v) {
+    return std::clamp(v, -1.0f, 1.0f);
+}
+
+bool pressButton(Scene& scene, const char* path) {
+    SceneObject* found = scene.tryFind(path);
+    if (!found) return false;
+    if (Button* button = found->tryGet<Button>()) button->press();
+    return true;
+}
 
 bool knownScriptedPlayer(const std::string& name) {
     return name == "classic" || name == "endless" || name == "inferno";

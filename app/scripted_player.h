@@ -17,6 +17,11 @@ class ScriptedPlayer {
     virtual void step(Scene& scene, Input& input, float frame_time) = 0;
 };
 
+/// What the scripted players share: a push on an axis towards a target, `v` clamped to -1..1.
+float axisPush(float v);
+/// Presses the on-screen button at `path`, as a touch on it would; false when it is not on screen.
+bool pressButton(Scene& scene, const char* path);
+
 /// True for the names makeScriptedPlayer knows.
 bool knownScriptedPlayer(const std::string& name);
 /// The scripted player of that name, its random choices seeded by `seed`; nullptr for an unknown name.
