@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <glm/gtc/quaternion.hpp>
 #include <set>
 #include <string>
@@ -388,6 +389,84 @@ TEST(SupermarketJingleTest, PlaysForThePlayerWalkingInAndNotForTheBall) {
     r.meet("Tendalia", "Player");
     EXPECT_EQ(r.played("Sound_tendalia"), 1);
 }
+
+struct RunCase {
+    const char* name;
+    bool bot;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SupermarketRunTest : public ::testing::TestWithParam<RunCase>, public HeadlessPlatform {
+  protected:
+    static constexpr int kShop = 6;
+    static EngineConfig config() {
+        EngineConfig c;
+        c.seed = 5;
+        return c;
+    }
+    SupermarketRunTest() : HeadlessPlatform(config()) {}
+    void TearDown() override { expectNoLookupFailures(log.lines()); }
+
+    Scene& scene() { return *engine.scene(); }
+    int passes() const {
+        int n = 0;
+        for (const std::string& line : log.lines()) n += line.rfind("NEXT OBSTACLE ", 0) == 0 ? 1 : 0;
+        return n;
+    }
+    int shelvesInRows() {
+        int n = 0;
+        for (SceneObject* row : scene().tryFindAny("Section6_supermarket/Estanterias_rows")->children())
+            n += row->childCount();
+        return n;
+    }
+    float music() { return scene().find("Music").get<SoundSource>().volume; }
+
+    EndlessBot bot{5};
+};
+
+// The shop in the real Endless scene, put under way as the runner's section option does, once
+// with the scripted player dodging through it and once with a player who stands in the middle
+// of the lane and meets the runaway cart: the rows fill at the entrance and empty at the exit,
+// the music goes down and up, and the cart's crash finds its display.
+TEST_P(SupermarketRunTest, ThePlayerWalksThroughTheShopFromDoorToDoor) {
+    const RunCase& c = GetParam();
+    prefs.setInt("Tutorial_Endless", 1);
+    ASSERT_TRUE(engine.start("Endless"));
+    HeadlessPlatform::frame(kFrame);
+    SceneObject& obstacles = scene().find("Obstacles");
+    for (SceneObject* section : obstacles.children()) section->setActive(false);
+    obstacles.child(kShop).setActive(true);
+
+    int most_shelves = 0;
+    float quietest = 1.0f;
+    for (int i = 0; i < 60 * 20 && passes() < 2; ++i) {
+        if (c.bot) bot.step(scene(), input, kFrame);
+        HeadlessPlatform::frame(kFrame);
+        if (obstacles.child(kShop).activeSelf()) most_shelves = std::max(most_shelves, shelvesInRows());
+        quietest = std::min(quietest, music());
+    }
+    ASSERT_EQ(passes(), 2) << "the shop never went by";
+    // Eight rows, three shelves and two in turn.
+    EXPECT_EQ(most_shelves, 20);
+    EXPECT_EQ(shelvesInRows(), 0);
+    EXPECT_FLOAT_EQ(quietest, 0.2f);
+    EXPECT_FLOAT_EQ(music(), 0.4f);
+    EXPECT_EQ(audio.count("Sound_sliding_door"), 2);
+    EXPECT_EQ(audio.count("Sound_tendalia"), 1);
+    if (!c.bot) {
+        EXPECT_EQ(scene().tryFindAny("Section6_supermarket/Display/Vallas"), nullptr);
+        for (SceneObject* box : scene().tryFindAny("Section6_supermarket/Display/Estructura")->children())
+            EXPECT_EQ(box->get<RigidBody>().constraints, RigidBody::kFreezeNone);
+        EXPECT_EQ(scene().find("Player").get<PlayerController>().life_total, 2) << "the cart hurts";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Players, SupermarketRunTest,
+                         ::testing::Values(RunCase{"Bot", true}, RunCase{"StandingStill", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace golazor::test
