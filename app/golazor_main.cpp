@@ -56,6 +56,7 @@ class DesktopHost : public golazor::FrameHost {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) engine_.quit();
+            if (event.type == SDL_WINDOWEVENT && lostPicture(event.window.event)) renderer_.redrawNextFrame();
             sdl_input_.handle(event);
             sdl_ui_.handle(event);
         }
@@ -68,6 +69,11 @@ class DesktopHost : public golazor::FrameHost {
     }
 
     void present(const golazor::FrameClock& clock) override {
+        showed_ = renderer_.stats().drawn;
+        if (!showed_) {
+            window_.keep();
+            return;
+        }
         window_.setVsync(engine_.vsync());
         window_.swap();
         // With vsync on, showing a frame waits for the display, which says nothing of the work it
@@ -81,7 +87,24 @@ class DesktopHost : public golazor::FrameHost {
         }
     }
 
+    bool showedPicture() const override { return showed_; }
+
   private:
+    // Window events after which what the window shows may be gone or stale, so the next frame
+    // draws even if nothing in the game changed.
+    static bool lostPicture(Uint8 window_event) {
+        switch (window_event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                return true;
+            default:
+                return false;
+        }
+    }
+
     golazor::Engine& engine_;
     golazor::GameWindow& window_;
     golazor::GlRenderer& renderer_;
@@ -91,6 +114,7 @@ class DesktopHost : public golazor::FrameHost {
     golazor::ScriptedPlayer* bot_;
     golazor::RenderScaler scaler_;
     std::optional<float> fixed_scale_;
+    bool showed_ = true;
 };
 
 // How the game starts. A person gets "Menu" with their own preferences; the memory benchmark
@@ -100,7 +124,9 @@ class DesktopHost : public golazor::FrameHost {
 // points XDG_DATA_HOME at a folder of its own), GOLAZOR_BOT=classic, endless or inferno lets a
 // scripted player play, GOLAZOR_SEED seeds the game's random numbers, and GOLAZOR_SCENES names a folder of
 // scene files to use instead of the game's own (tests), GOLAZOR_RENDER_SCALE=0.25..1 holds the
-// scene at that share of the window (benchmarks measure one size). GOLAZOR_RANKING_URL is the ranking
+// scene at that share of the window (benchmarks measure one size), and GOLAZOR_DRAW_EVERY_FRAME=1
+// draws frames that show nothing new, which a still screen otherwise skips (to measure what a
+// drawn menu frame costs). GOLAZOR_RANKING_URL is the ranking
 // service's address (by default the local one that run.sh starts).
 struct StartUp {
     std::string scene = "Menu";
@@ -109,6 +135,7 @@ struct StartUp {
     std::string bot;
     uint32_t seed = 0;
     std::optional<float> render_scale;
+    bool draw_every_frame = false;
 };
 
 std::string environment(const char* name) {
@@ -148,6 +175,7 @@ bool readStartUp(StartUp& start) {
         }
         start.render_scale = value;
     }
+    start.draw_every_frame = environment("GOLAZOR_DRAW_EVERY_FRAME") == "1";
     return true;
 }
 
@@ -177,6 +205,8 @@ int main(int, char**) {
             SDL_Quit();
             return 1;
         }
+        // A still screen (a menu, a pause, the stats) then costs almost nothing.
+        renderer.setKeepStillFrames(!start.draw_every_frame);
         golazor::PreferenceStore prefs(golazor::PreferenceStore::defaultPath());
         golazor::SdlDevice device;
         golazor::Input input;
