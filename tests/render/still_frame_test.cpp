@@ -4,6 +4,7 @@
 #include <SDL.h>
 #include <gtest/gtest.h>
 
+#include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <nlohmann/json.hpp>
 
@@ -83,8 +84,8 @@ TEST_F(StillFrame, NothingIsDrawnUntilSomethingOnScreenChanges) {
     EXPECT_FALSE(frame().drawn);
     EXPECT_NE(renderer_->readPixels(), kept) << "the focus frame is on screen";
 
-    // The game moves the box: the scene is drawn again.
-    h_.scene().find("Box").setLocalPosition({0.5f, 0.0f, 5.0f});
+    // The game turns the box where it stands: the scene is drawn again.
+    h_.scene().find("Box").setLocalRotation(glm::angleAxis(0.3f, glm::vec3(0.0f, 1.0f, 0.0f)));
     const RenderStats& moved = frame();
     EXPECT_TRUE(moved.drawn && moved.scene_drawn);
 
