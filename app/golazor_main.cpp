@@ -125,8 +125,8 @@ class DesktopHost : public golazor::FrameHost {
 // scripted player play, GOLAZOR_SEED seeds the game's random numbers, and GOLAZOR_SCENES names a folder of
 // scene files to use instead of the game's own (tests), GOLAZOR_RENDER_SCALE=0.25..1 holds the
 // scene at that share of the window (benchmarks measure one size), and GOLAZOR_DRAW_EVERY_FRAME=1
-// draws frames that show nothing new, which a still screen otherwise skips (to measure what a
-// drawn menu frame costs). GOLAZOR_RANKING_URL is the ranking
+// draws every frame as if the interface had changed, over the still scene's kept picture (what
+// a focus move costs; a still screen otherwise draws nothing). GOLAZOR_RANKING_URL is the ranking
 // service's address (by default the local one that run.sh starts).
 struct StartUp {
     std::string scene = "Menu";
@@ -206,7 +206,7 @@ int main(int, char**) {
             return 1;
         }
         // A still screen (a menu, a pause, the stats) then costs almost nothing.
-        renderer.setKeepStillFrames(!start.draw_every_frame);
+        renderer.setKeepStillFrames(true, start.draw_every_frame);
         golazor::PreferenceStore prefs(golazor::PreferenceStore::defaultPath());
         golazor::SdlDevice device;
         golazor::Input input;

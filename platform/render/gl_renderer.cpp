@@ -168,6 +168,7 @@ struct GlRenderer::Impl {
     void showKept(GlId screen);
     uint64_t sceneDigest(bool seen) const;
     bool keep_still = false;
+    bool interface_every_frame = false;
     bool redraw = true;
     uint64_t last_scene = 0, last_ui = 0, kept_scene = 0;
     Target kept;
@@ -685,7 +686,7 @@ uint64_t digestUi(const UiDrawList& list) {
 // never pays for the copy.
 GlRenderer::Impl::Show GlRenderer::Impl::decide(bool seen, uint64_t scene, uint64_t ui) {
     const bool scene_still = scene == last_scene && !redraw;
-    const bool ui_still = ui == last_ui;
+    const bool ui_still = ui == last_ui && !interface_every_frame;
     last_scene = scene;
     last_ui = ui;
     redraw = false;
@@ -771,8 +772,9 @@ float GlRenderer::renderScale() const {
     return impl_->render_scale;
 }
 
-void GlRenderer::setKeepStillFrames(bool on) {
+void GlRenderer::setKeepStillFrames(bool on, bool interface_every_frame) {
     impl_->keep_still = on;
+    impl_->interface_every_frame = interface_every_frame;
     impl_->redraw = true;
 }
 

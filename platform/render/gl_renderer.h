@@ -61,7 +61,9 @@ class GlRenderer : public RenderHook {
     /// RenderStats::drawn), and one where only the interface changed draws the interface over
     /// the scene's picture kept from before. Off by default: benchmarks and screenshots draw
     /// every frame.
-    void setKeepStillFrames(bool on);
+    /// `interface_every_frame`: with still frames kept, every frame is drawn as if its interface
+    /// had changed (what a focus move costs, for benchmarks).
+    void setKeepStillFrames(bool on, bool interface_every_frame = false);
     /// The next frame is drawn whatever it shows: the window lost its picture (exposed, shown
     /// again, its context reset).
     void redrawNextFrame();
