@@ -4,12 +4,13 @@
 #
 # Files of one batch see each other's file-local names (anonymous namespaces, `static`), their
 # using-directives and their macros. So that no file has to know its neighbours, each folder is
-# scanned when the build is configured, and a file that shares a top-level name with an earlier
-# file of its folder (two `kBombImpulse`s, or two `load()` helpers that would overload each other),
-# or that defines a macro or uses a whole namespace at its top level, is compiled on its own. The
-# scan reads the declarations at the start of a line, as clang-format leaves every top-level one;
-# it may set a file apart that could have joined, never the other way round. Every scanned file is
-# a dependency of the configuration, so an edit that adds such a name is seen by the next build.
+# scanned when the build is configured: two files that share a top-level name (two
+# `kBombImpulse`s, or two `load()` helpers that would overload each other) never share a batch,
+# and a file that defines a macro or uses a whole namespace at its top level is compiled on its
+# own. The scan reads the declarations at the start of a line, as clang-format leaves every
+# top-level one; it may keep apart two files that could have shared a batch, never the other way
+# round. Every scanned file is a dependency of the configuration, so an edit that adds such a name
+# is seen by the next build.
 
 option(GOLAZOR_UNITY "Compile the files of each folder together, a few at a time" ON)
 set(GOLAZOR_UNITY_BATCH 8 CACHE STRING "Files of one folder compiled together in a unity build")
@@ -65,7 +66,9 @@ function(golazor_top_level_names source out_names out_alone)
 endfunction()
 
 # Puts the .cpp files of `target` in unity batches of at most GOLAZOR_UNITY_BATCH files of one
-# folder each; files that cannot join (above, or marked SKIP_UNITY_BUILD_INCLUSION) compile alone.
+# folder each. A file goes into the first batch of its folder that has room and none of its
+# top-level names; files that cannot join any (above, or marked SKIP_UNITY_BUILD_INCLUSION)
+# compile alone.
 function(golazor_unity_by_folder target)
   if(NOT GOLAZOR_UNITY)
     return()
@@ -78,53 +81,55 @@ function(golazor_unity_by_folder target)
   get_target_property(sources ${target} SOURCES)
   list(TRANSFORM sources PREPEND ${target_dir}/ REGEX "^[^/]")
   list(SORT sources)
-  set(folder_before "")
   foreach(source IN LISTS sources)
     get_source_file_property(skip ${source} TARGET_DIRECTORY ${target} SKIP_UNITY_BUILD_INCLUSION)
     if(NOT source MATCHES "\\.cpp$" OR skip)
       continue()
     endif()
     set_property(DIRECTORY ${CMAKE_SOURCE_DIR} APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${source})
-    get_filename_component(folder ${source} DIRECTORY)
-    if(NOT folder STREQUAL folder_before)
-      foreach(name IN LISTS folder_names)
-        unset(seen_${name})
-      endforeach()
-      set(folder_names)
-      set(folder_before ${folder})
-      set(index 0)
-    endif()
-    golazor_top_level_names(${source} names alone)
-    set(clash "")
-    foreach(entry IN LISTS names)
-      string(REPLACE "=" ";" entry "${entry}")
-      list(GET entry 0 name)
-      list(GET entry 1 kind)
-      if(DEFINED seen_${name} AND (kind STREQUAL "decl" OR NOT seen_${name} STREQUAL kind))
-        set(clash ${name})
-        break()
-      endif()
-    endforeach()
     file(RELATIVE_PATH relative ${CMAKE_SOURCE_DIR} ${source})
-    if(alone OR clash)
-      if(clash)
-        message(STATUS "Unity build: ${relative} compiles on its own ('${clash}' is also a top-level name of another file of its folder)")
-      else()
-        message(STATUS "Unity build: ${relative} compiles on its own (it defines a macro or uses a whole namespace)")
-      endif()
+    golazor_top_level_names(${source} names alone)
+    if(alone)
+      message(STATUS "Unity build: ${relative} compiles on its own (it defines a macro or uses a whole namespace)")
       continue()
     endif()
+    get_filename_component(folder ${relative} DIRECTORY)
+    string(MAKE_C_IDENTIFIER "${folder}" folder)
+    # Variables of this function, one set per batch of the folder: its size and its names.
+    if(NOT DEFINED batches_${folder})
+      set(batches_${folder} 0)
+    endif()
+    set(chosen "")
+    set(batch 0)
+    while(chosen STREQUAL "" AND batch LESS batches_${folder})
+      set(prefix ${folder}_${batch})
+      if(size_${prefix} LESS GOLAZOR_UNITY_BATCH)
+        set(chosen ${batch})
+        foreach(entry IN LISTS names)
+          string(REPLACE "=" ";" entry "${entry}")
+          list(GET entry 0 name)
+          list(GET entry 1 kind)
+          if(DEFINED seen_${prefix}_${name} AND (kind STREQUAL "decl" OR NOT seen_${prefix}_${name} STREQUAL kind))
+            set(chosen "")
+            break()
+          endif()
+        endforeach()
+      endif()
+      math(EXPR batch "${batch} + 1")
+    endwhile()
+    if(chosen STREQUAL "")
+      set(chosen ${batches_${folder}})
+      math(EXPR batches_${folder} "${chosen} + 1")
+      set(size_${folder}_${chosen} 0)
+    endif()
+    set(prefix ${folder}_${chosen})
+    math(EXPR size_${prefix} "${size_${prefix}} + 1")
     foreach(entry IN LISTS names)
       string(REPLACE "=" ";" entry "${entry}")
       list(GET entry 0 name)
       list(GET entry 1 kind)
-      set(seen_${name} "${kind}")
-      list(APPEND folder_names ${name})
+      set(seen_${prefix}_${name} "${kind}")
     endforeach()
-    math(EXPR batch "${index} / ${GOLAZOR_UNITY_BATCH}")
-    math(EXPR index "${index} + 1")
-    get_filename_component(group ${relative} DIRECTORY)
-    string(MAKE_C_IDENTIFIER "${group}_${batch}" group)
-    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${group})
+    set_source_files_properties(${source} TARGET_DIRECTORY ${target} PROPERTIES UNITY_GROUP ${prefix})
   endforeach()
 endfunction()
