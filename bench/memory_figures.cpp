@@ -141,7 +141,7 @@ double median(std::vector<double> values) {
 
 std::vector<Program> programs(const fs::path& data, double seconds) {
     const long frames = std::lround(seconds * kFrameRate);
-    std::vector<Program> list = {{"one triangle", {GOLAZOR_EMPTY_WINDOW_BIN, "--triangle"}, {}, 1}};
+    std::vector<Program> list = {{"one triangle", {GOLAZOR_EMPTY_WINDOW_BIN, "--triangle"}, {}, frames}};
     const std::pair<const char*, const char*> modes[] = {
         {"Classic", "classic"}, {"Endless", "endless"}, {"Inferno", "inferno"}};
     for (const auto& [scene, bot] : modes) {
