@@ -170,6 +170,12 @@ std::vector<Program> programs(const fs::path& data, double seconds) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // Without a display SDL falls back to drawing off screen, where the driver's memory is another
+    // story (Neverball alone grows past a gigabyte there).
+    if (!std::getenv("DISPLAY")) {
+        std::fprintf(stderr, "golazor_memory_figures: no DISPLAY (start Xvfb :99 and set DISPLAY=:99)\n");
+        return 2;
+    }
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
     const double seconds = argc > 2 ? std::max(5.0, std::atof(argv[2])) : 25.0;
     cpu_set_t cores;
