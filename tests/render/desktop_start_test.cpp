@@ -76,10 +76,10 @@ TEST_F(DesktopStart, TheMatchReachesTheSoundDevice) {
                             " GOLAZOR_FIRST_SCENE=Classic GOLAZOR_START_PREFS=" + prefs_.string());
     ASSERT_EQ(out.status, 0) << out.output;
     EXPECT_EQ(out.output.find("No sound"), std::string::npos) << out.output;
+    // The whole file: a slow build plays silence while the match loads.
     std::ifstream file(heard, std::ios::binary);
-    std::vector<int16_t> samples(44100);
+    std::vector<int16_t> samples(fs::file_size(heard) / 2);
     file.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
-    samples.resize(static_cast<size_t>(file.gcount()) / 2);
     ASSERT_GE(samples.size(), 4096u) << "a few of the device's buffers";
     int loudest = 0;
     for (const int16_t s : samples) loudest = std::max(loudest, std::abs(static_cast<int>(s)));
