@@ -3,6 +3,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -72,6 +73,14 @@ class Connection {
 
     void exec(const std::string& text) { Result ignored = check(PQexec(conn_, text.c_str())); }
 
+    /// Runs a statement that is not kept prepared, with `?` placeholders.
+    Result once(const char* text, const std::vector<std::string>& params) {
+        std::vector<const char*> values;
+        for (const std::string& param : params) values.push_back(param.c_str());
+        return check(PQexecParams(conn_, numbered(text).c_str(), static_cast<int>(values.size()), nullptr,
+                                  values.data(), nullptr, nullptr, 0));
+    }
+
     void prepareAll() {
         for (const char* query : kQueries) {
             Result ignored =
@@ -140,32 +149,58 @@ class Connection {
 
 class PostgresStore final : public Store {
   public:
-    PostgresStore(std::string conninfo, int connections)
-        : conninfo_(std::move(conninfo)), capacity_(connections) {}
+    PostgresStore(std::string conninfo, int connections, std::string default_game)
+        : conninfo_(std::move(conninfo)), capacity_(connections), default_game_(std::move(default_game)) {}
 
     void migrate() override {
         Lease lease(*this);
-        // Two processes starting at once must not both create the tables.
+        // Two processes starting at once must not both migrate: the second waits, then finds the
+        // schema up to date.
         lease->exec("BEGIN");
-        lease->exec("SELECT pg_advisory_xact_lock(7316)");
-        for (const char* const* table = kSchema; *table; ++table) lease->exec(*table);
-        lease->exec("COMMIT");
+        try {
+            lease->exec("SELECT pg_advisory_xact_lock(7316)");
+            lease->exec(sql::kCreateVersion);
+            Result read = lease->once(sql::kReadVersion, {});
+            std::int64_t version = read.rows() > 0 ? read.integer(0, 0) : 0;
+            const auto latest = static_cast<std::int64_t>(kPostgresMigrations.size());
+            if (version > latest) throw laterSchemaError(version, latest);
+            for (auto step = version; step < latest; ++step) {
+                for (const char* text : kPostgresMigrations[static_cast<std::size_t>(step)]) {
+                    std::string_view view(text);
+                    auto count = static_cast<std::size_t>(std::count(view.begin(), view.end(), '?'));
+                    lease->once(text, std::vector<std::string>(count, default_game_));
+                }
+            }
+            if (version < latest) {
+                lease->exec(sql::kClearVersion);
+                lease->once(sql::kWriteVersion, {std::to_string(latest)});
+            }
+            lease->exec("COMMIT");
+        } catch (const UniqueViolation&) {
+            lease->exec("ROLLBACK");
+            throw StoreError("PostgreSQL: the migration met a duplicate row");
+        } catch (...) {
+            if (!lease->broken()) lease->exec("ROLLBACK");
+            throw;
+        }
         lease->prepareAll();
         prepared_ = true;
     }
 
-    std::optional<Player> login(const std::string& id_hash, const std::string& new_id, bool create,
-                                std::int64_t now, bool& created) override {
+    std::optional<Player> login(const std::string& game, const std::string& id_hash,
+                                const std::string& new_id, bool create, std::int64_t now,
+                                bool& created) override {
         Lease lease(*this);
         created = false;
         if (create) {
             std::string row = std::to_string(std::stoll(new_id.substr(0, 15), nullptr, 16));
             std::string at = std::to_string(now);
-            created = lease->run(sql::kInsertPlayer, {row, new_id, id_hash, at, at}).changed() > 0;
+            created = lease->run(sql::kInsertPlayer, {row, game, new_id, id_hash, at, at}).changed() > 0;
         }
-        Result found = lease->run(sql::kFindPlayer, {id_hash});
+        Result found = lease->run(sql::kFindPlayer, {game, id_hash});
         if (found.rows() == 0) return std::nullopt;
-        return Player{found.integer(0, 0), *found.text(0, 1), found.text(0, 2), found.integer(0, 3)};
+        return Player{found.integer(0, 0), *found.text(0, 1), found.text(0, 2), found.integer(0, 3),
+                      *found.text(0, 4)};
     }
 
     void addSession(const std::string& ticket_hash, std::int64_t player_row, std::int64_t expires_at,
@@ -182,11 +217,12 @@ class PostgresStore final : public Store {
         Result found = lease->run(sql::kSessionPlayer, {ticket_hash});
         expired = false;
         if (found.rows() == 0) return std::nullopt;
-        if (found.integer(0, 4) <= now) {
+        if (found.integer(0, 5) <= now) {
             expired = true;
             return std::nullopt;
         }
-        return Player{found.integer(0, 0), *found.text(0, 1), found.text(0, 2), found.integer(0, 3)};
+        return Player{found.integer(0, 0), *found.text(0, 1), found.text(0, 2), found.integer(0, 3),
+                      *found.text(0, 4)};
     }
 
     NameResult setDisplayName(std::int64_t player_row, const std::string& name,
@@ -200,19 +236,19 @@ class PostgresStore final : public Store {
         return NameResult::Stored;
     }
 
-    ScoreResult submitScore(std::int64_t player_row, const std::string& stat, const std::string& period,
+    ScoreResult submitScore(const Player& player, const std::string& stat, const std::string& period,
                             std::int64_t value, std::int64_t play_seconds, std::int64_t now,
                             std::int64_t& best) override {
         Lease lease(*this);
-        std::string row = std::to_string(player_row);
+        std::string row = std::to_string(player.row);
         std::string at = std::to_string(now);
         // The whole update goes in one round trip, and its commit (or rollback) in a second.
         try {
-            std::vector<Result> results =
-                lease->pipeline({{nullptr, {}},
-                                 {sql::kTakePlayTime, {at, row, std::to_string(now - play_seconds)}},
-                                 {sql::kUpsertScore, {stat, period, row, std::to_string(value), at}},
-                                 {sql::kReadScore, {stat, period, row}}});
+            std::vector<Result> results = lease->pipeline(
+                {{nullptr, {}},
+                 {sql::kTakePlayTime, {at, row, std::to_string(now - play_seconds)}},
+                 {sql::kUpsertScore, {player.game, stat, period, row, std::to_string(value), at}},
+                 {sql::kReadScore, {stat, period, row}}});
             if (results[1].changed() == 0) {
                 lease->exec("ROLLBACK");
                 return ScoreResult::TooFast;
@@ -226,11 +262,12 @@ class PostgresStore final : public Store {
         return ScoreResult::Stored;
     }
 
-    std::vector<LeaderboardEntry> leaderboard(const std::string& stat, const std::string& period,
-                                              std::int64_t start, std::int64_t count) override {
+    std::vector<LeaderboardEntry> leaderboard(const std::string& game, const std::string& stat,
+                                              const std::string& period, std::int64_t start,
+                                              std::int64_t count) override {
         Lease lease(*this);
         Result found =
-            lease->run(sql::kLeaderboard, {stat, period, std::to_string(count), std::to_string(start)});
+            lease->run(sql::kLeaderboard, {game, stat, period, std::to_string(count), std::to_string(start)});
         std::vector<LeaderboardEntry> entries;
         for (int i = 0; i < found.rows(); ++i)
             entries.push_back({*found.text(i, 0), found.text(i, 1), found.integer(i, 2)});
@@ -285,6 +322,7 @@ class PostgresStore final : public Store {
 
     std::string conninfo_;
     int capacity_;
+    const std::string default_game_;
     int open_ = 0;
     bool prepared_ = false;
     std::mutex mutex_;
@@ -294,8 +332,9 @@ class PostgresStore final : public Store {
 
 }  // namespace
 
-std::unique_ptr<Store> openPostgresStore(const std::string& conninfo, int connections) {
-    auto store = std::make_unique<PostgresStore>(conninfo, std::max(1, connections));
+std::unique_ptr<Store> openPostgresStore(const std::string& conninfo, int connections,
+                                         const std::string& default_game) {
+    auto store = std::make_unique<PostgresStore>(conninfo, std::max(1, connections), default_game);
     store->migrate();
     return store;
 }

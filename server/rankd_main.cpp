@@ -26,6 +26,10 @@ constexpr const char* kUsage =
     "  --port N              port to listen on (default 8080; 0 picks a free one, printed on start)\n"
     "  --db PATH             SQLite database file (default rankd.sqlite3)\n"
     "  --postgres CONNINFO   use PostgreSQL at CONNINFO instead of SQLite\n"
+    "  --games ID[,ID...]    the games whose accounts and leaderboards this service keeps; the first is\n"
+    "                        the default, which requests naming no game get and which the rows of a\n"
+    "                        database from before games were kept join (default " RANKD_DEFAULT_GAME
+    ")\n"
     "  --secret-file PATH    file holding the identifier hash key (default: the database path + .key,\n"
     "                        created with mode 0600; required with --postgres unless RANKD_SECRET is set)\n"
     "  --ticket-hours N      lifetime of a session ticket (default 24)\n"
@@ -47,10 +51,10 @@ struct Options {
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
-    static const char* const kValued[] = {"--host",       "--port",        "--db",
-                                          "--postgres",   "--secret-file", "--ticket-hours",
-                                          "--rate-limit", "--threads",     "--db-connections",
-                                          "--tls-cert",   "--tls-key",     "--clock-file"};
+    static const char* const kValued[] = {"--host",      "--port",           "--db",           "--postgres",
+                                          "--games",     "--secret-file",    "--ticket-hours", "--rate-limit",
+                                          "--threads",   "--db-connections", "--tls-cert",     "--tls-key",
+                                          "--clock-file"};
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (name == "--help") {
@@ -114,6 +118,24 @@ bool loadSecret(const Options& options, std::string& secret) {
     return true;
 }
 
+// The list of --games: ids separated by commas, each well formed.
+bool parseGames(const std::string& list, std::vector<std::string>& games) {
+    games.clear();
+    std::stringstream items(list);
+    for (std::string game; std::getline(items, game, ',');) {
+        if (!rankd::isGameId(game)) {
+            std::fprintf(stderr,
+                         "rankd: --games: \"%s\" is not a game id (1 to 32 small letters, digits, '-' or "
+                         "'_', starting with a letter or digit)\n",
+                         game.c_str());
+            return false;
+        }
+        games.push_back(game);
+    }
+    if (games.empty()) std::fprintf(stderr, "rankd: --games names no game\n");
+    return !games.empty();
+}
+
 std::function<std::int64_t()> makeClock(const std::string& clock_file) {
     if (clock_file.empty()) {
         return [] { return static_cast<std::int64_t>(std::time(nullptr)); };
@@ -145,14 +167,15 @@ int main(int argc, char** argv) {
     settings.rate_limit = std::stod(options.get("--rate-limit", "20"));
     settings.trust_forwarded_for = options.flag("--trust-forwarded-for");
     settings.clock = makeClock(options.get("--clock-file"));
+    if (!parseGames(options.get("--games", rankd::kDefaultGame), settings.games)) return 2;
     int threads = std::max(1, std::stoi(options.get("--threads", "32")));
     int db_connections = std::max(1, std::stoi(options.get("--db-connections", "8")));
 
     std::unique_ptr<rankd::Store> store;
     try {
         store = options.flag("--postgres")
-                    ? rankd::openPostgresStore(options.get("--postgres"), db_connections)
-                    : rankd::openSqliteStore(options.get("--db", "rankd.sqlite3"));
+                    ? rankd::openPostgresStore(options.get("--postgres"), db_connections, settings.games[0])
+                    : rankd::openSqliteStore(options.get("--db", "rankd.sqlite3"), settings.games[0]);
     } catch (const rankd::StoreError& error) {
         std::fprintf(stderr, "rankd: %s\n", error.what());
         return 1;
