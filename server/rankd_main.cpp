@@ -2,6 +2,7 @@
 // the program by default, PostgreSQL with --postgres. See server/API.md and server/SECURITY.md.
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -36,7 +37,8 @@ constexpr const char* kUsage =
     "  --rate-limit N        requests a second per client address, 0 for none (default 20)\n"
     "  --trust-forwarded-for take client addresses from X-Forwarded-For (only behind your own proxy)\n"
     "  --threads N           request threads; each serves one open connection at a time (default 32)\n"
-    "  --db-connections N    PostgreSQL connections of this process (default 8)\n"
+    "  --db-connections N    PostgreSQL connections of this process for writes, and as many again for\n"
+    "                        reads, so a slow commit never holds up a leaderboard (default 8)\n"
     "  --tls-cert PATH --tls-key PATH   serve HTTPS with this certificate and key\n"
     "  --clock-file PATH     read the time (Unix seconds) from PATH at every request; for tests only\n"
     "Environment: RANKD_SECRET (the hash key itself, at least 32 characters).\n";
@@ -190,6 +192,14 @@ int main(int argc, char** argv) {
     server->set_write_timeout(5, 0);
     server->set_keep_alive_timeout(2);
     server->set_keep_alive_max_count(10000);
+    // The HTTP library listens with room for only 5 connections not yet accepted, so a burst of
+    // players opening the game at once had the rest dropped and retried a second later. Its
+    // socket is made here, then listened on again with a deeper queue.
+    int listening = -1;
+    server->set_socket_options([&listening](int sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     rankd::Service service(std::move(store), settings);
     service.install(*server);
 
@@ -199,7 +209,7 @@ int main(int argc, char** argv) {
         port = server->bind_to_any_port(host.c_str());
     else if (!server->bind_to_port(host.c_str(), port))
         port = -1;
-    if (port < 0) {
+    if (port < 0 || ::listen(listening, SOMAXCONN) != 0) {
         std::fprintf(stderr, "rankd: cannot listen on %s\n", host.c_str());
         return 1;
     }
