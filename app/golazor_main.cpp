@@ -1,6 +1,7 @@
 // The desktop game: an SDL window with an OpenGL context running the engine's frame loop from "Menu".
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdio>
@@ -40,19 +41,23 @@ class DesktopHost : public golazor::FrameHost {
   public:
     DesktopHost(golazor::Engine& engine, golazor::GameWindow& window, golazor::GlRenderer& renderer,
                 golazor::UiSystem& ui, golazor::SdlInput& sdl_input, golazor::SdlUiInput& sdl_ui,
-                golazor::ScriptedPlayer* bot)
+                golazor::ScriptedPlayer* bot, std::optional<float> fixed_scale)
         : engine_(engine),
           window_(window),
           renderer_(renderer),
           ui_(ui),
           sdl_input_(sdl_input),
           sdl_ui_(sdl_ui),
-          bot_(bot) {}
+          bot_(bot),
+          fixed_scale_(fixed_scale) {
+        if (fixed_scale_) renderer_.setRenderScale(*fixed_scale_);
+    }
 
     void feedInput(float seconds) override {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) engine_.quit();
+            if (event.type == SDL_WINDOWEVENT && lostPicture(event.window.event)) renderer_.redrawNextFrame();
             sdl_input_.handle(event);
             sdl_ui_.handle(event);
         }
@@ -65,11 +70,16 @@ class DesktopHost : public golazor::FrameHost {
     }
 
     void present(const golazor::FrameClock& clock) override {
+        showed_ = renderer_.stats().drawn;
+        if (!showed_) {
+            window_.keep();
+            return;
+        }
         window_.setVsync(engine_.vsync());
         window_.swap();
         // With vsync on, showing a frame waits for the display, which says nothing of the work it
         // took.
-        if (engine_.vsync()) return;
+        if (engine_.vsync() || fixed_scale_) return;
         if (const auto scale = scaler_.frameTook(clock.secondsIntoFrame() * 1000.0)) {
             renderer_.setRenderScale(*scale);
             golazor::Log::write("Render: the scene at " + std::to_string(std::lround(*scale * 100.0f)) +
@@ -78,7 +88,24 @@ class DesktopHost : public golazor::FrameHost {
         }
     }
 
+    bool showedPicture() const override { return showed_; }
+
   private:
+    // Window events after which what the window shows may be gone or stale, so the next frame
+    // draws even if nothing in the game changed.
+    static bool lostPicture(Uint8 window_event) {
+        switch (window_event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                return true;
+            default:
+                return false;
+        }
+    }
+
     golazor::Engine& engine_;
     golazor::GameWindow& window_;
     golazor::GlRenderer& renderer_;
@@ -87,6 +114,8 @@ class DesktopHost : public golazor::FrameHost {
     golazor::SdlUiInput& sdl_ui_;
     golazor::ScriptedPlayer* bot_;
     golazor::RenderScaler scaler_;
+    std::optional<float> fixed_scale_;
+    bool showed_ = true;
 };
 
 // How the game starts. A person gets "Menu" with their own preferences; the memory benchmark
@@ -95,7 +124,10 @@ class DesktopHost : public golazor::FrameHost {
 // headless runner's format laid over the stored ones (and stored with them, so a benchmark
 // points XDG_DATA_HOME at a folder of its own), GOLAZOR_BOT=classic, endless or inferno lets a
 // scripted player play, GOLAZOR_SEED seeds the game's random numbers, and GOLAZOR_SCENES names a folder of
-// scene files to use instead of the game's own (tests). GOLAZOR_RANKING_URL is the ranking
+// scene files to use instead of the game's own (tests), GOLAZOR_RENDER_SCALE=0.25..1 holds the
+// scene at that share of the window (benchmarks measure one size), and GOLAZOR_DRAW_EVERY_FRAME=1
+// draws every frame as if the interface had changed, over the still scene's kept picture (what
+// a focus move costs; a still screen otherwise draws nothing). GOLAZOR_RANKING_URL is the ranking
 // service's address (by default the local one that run.sh starts).
 struct StartUp {
     std::string scene = "Menu";
@@ -103,6 +135,8 @@ struct StartUp {
     nlohmann::json prefs;
     std::string bot;
     uint32_t seed = 0;
+    std::optional<float> render_scale;
+    bool draw_every_frame = false;
 };
 
 std::string environment(const char* name) {
@@ -132,12 +166,29 @@ bool readStartUp(StartUp& start) {
         return false;
     }
     start.seed = static_cast<uint32_t>(std::strtoul(environment("GOLAZOR_SEED").c_str(), nullptr, 10));
+    if (const std::string scale = environment("GOLAZOR_RENDER_SCALE"); !scale.empty()) {
+        char* end = nullptr;
+        const float value = std::strtof(scale.c_str(), &end);
+        if (*end != '\0' || !(value >= 0.25f && value <= 1.0f)) {
+            std::fprintf(stderr, "Golazor: GOLAZOR_RENDER_SCALE: '%s' is not a number from 0.25 to 1\n",
+                         scale.c_str());
+            return false;
+        }
+        start.render_scale = value;
+    }
+    start.draw_every_frame = environment("GOLAZOR_DRAW_EVERY_FRAME") == "1";
     return true;
 }
 
 }  // namespace
 
 int main(int, char**) {
+    // The software renderer allocates and frees its drawing memory in blocks of tens of kilobytes
+    // every frame. Kept in the heap, they fragment it and it never shrinks; mapped each on its own,
+    // each goes back to the system when freed. The fixed threshold also stops glibc raising it after
+    // the first large free (a resized render target), which would send those blocks back to the
+    // heap. Measured in a match: about 4 MiB less at the peak, no slower.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024);
     StartUp start;
     if (!readStartUp(start)) return 2;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
@@ -161,6 +212,8 @@ int main(int, char**) {
             SDL_Quit();
             return 1;
         }
+        // A still screen (a menu, a pause, the stats) then costs almost nothing.
+        renderer.setKeepStillFrames(true, start.draw_every_frame);
         golazor::PreferenceStore prefs(golazor::PreferenceStore::defaultPath());
         golazor::SdlDevice device;
         golazor::Input input;
@@ -178,7 +231,7 @@ int main(int, char**) {
         if (!start.scene_dir.empty()) config.scene_dir = start.scene_dir;
         golazor::Engine engine(golazor::Platform{prefs, device, input, audio}, config);
         std::unique_ptr<golazor::ScriptedPlayer> bot = golazor::makeScriptedPlayer(start.bot, start.seed);
-        DesktopHost host(engine, window, renderer, ui, sdl_input, sdl_ui, bot.get());
+        DesktopHost host(engine, window, renderer, ui, sdl_input, sdl_ui, bot.get(), start.render_scale);
         engine.setPhysics(&physics);
         golazor::HouseAds ads(engine);
         engine.setAds(&ads);
