@@ -40,14 +40,15 @@ class DesktopHost : public golazor::FrameHost {
   public:
     DesktopHost(golazor::Engine& engine, golazor::GameWindow& window, golazor::GlRenderer& renderer,
                 golazor::UiSystem& ui, golazor::SdlInput& sdl_input, golazor::SdlUiInput& sdl_ui,
-                golazor::ScriptedPlayer* bot)
+                golazor::ScriptedPlayer* bot, bool fixed_scale)
         : engine_(engine),
           window_(window),
           renderer_(renderer),
           ui_(ui),
           sdl_input_(sdl_input),
           sdl_ui_(sdl_ui),
-          bot_(bot) {}
+          bot_(bot),
+          fixed_scale_(fixed_scale) {}
 
     void feedInput(float seconds) override {
         SDL_Event event;
@@ -69,7 +70,7 @@ class DesktopHost : public golazor::FrameHost {
         window_.swap();
         // With vsync on, showing a frame waits for the display, which says nothing of the work it
         // took.
-        if (engine_.vsync()) return;
+        if (engine_.vsync() || fixed_scale_) return;
         if (const auto scale = scaler_.frameTook(clock.secondsIntoFrame() * 1000.0)) {
             renderer_.setRenderScale(*scale);
             golazor::Log::write("Render: the scene at " + std::to_string(std::lround(*scale * 100.0f)) +
@@ -86,6 +87,7 @@ class DesktopHost : public golazor::FrameHost {
     golazor::SdlInput& sdl_input_;
     golazor::SdlUiInput& sdl_ui_;
     golazor::ScriptedPlayer* bot_;
+    bool fixed_scale_;
     golazor::RenderScaler scaler_;
 };
 
@@ -95,7 +97,9 @@ class DesktopHost : public golazor::FrameHost {
 // headless runner's format laid over the stored ones (and stored with them, so a benchmark
 // points XDG_DATA_HOME at a folder of its own), GOLAZOR_BOT=classic, endless or inferno lets a
 // scripted player play, GOLAZOR_SEED seeds the game's random numbers, and GOLAZOR_SCENES names a folder of
-// scene files to use instead of the game's own (tests). GOLAZOR_RANKING_URL is the ranking
+// scene files to use instead of the game's own (tests), and GOLAZOR_RENDER_SCALE (0.25 to 1) holds
+// the scene at that share of the window so frame benchmarks compare like with like.
+// GOLAZOR_RANKING_URL is the ranking
 // service's address (by default the local one that run.sh starts).
 struct StartUp {
     std::string scene = "Menu";
@@ -103,6 +107,8 @@ struct StartUp {
     nlohmann::json prefs;
     std::string bot;
     uint32_t seed = 0;
+    // 0: the scale follows the frame times.
+    float render_scale = 0.0f;
 };
 
 std::string environment(const char* name) {
@@ -132,6 +138,15 @@ bool readStartUp(StartUp& start) {
         return false;
     }
     start.seed = static_cast<uint32_t>(std::strtoul(environment("GOLAZOR_SEED").c_str(), nullptr, 10));
+    if (const std::string scale = environment("GOLAZOR_RENDER_SCALE"); !scale.empty()) {
+        char* end = nullptr;
+        start.render_scale = std::strtof(scale.c_str(), &end);
+        if (*end != '\0' || !(start.render_scale >= 0.25f && start.render_scale <= 1.0f)) {
+            std::fprintf(stderr, "Golazor: GOLAZOR_RENDER_SCALE: '%s' is not a number from 0.25 to 1\n",
+                         scale.c_str());
+            return false;
+        }
+    }
     return true;
 }
 
@@ -178,7 +193,9 @@ int main(int, char**) {
         if (!start.scene_dir.empty()) config.scene_dir = start.scene_dir;
         golazor::Engine engine(golazor::Platform{prefs, device, input, audio}, config);
         std::unique_ptr<golazor::ScriptedPlayer> bot = golazor::makeScriptedPlayer(start.bot, start.seed);
-        DesktopHost host(engine, window, renderer, ui, sdl_input, sdl_ui, bot.get());
+        if (start.render_scale > 0.0f) renderer.setRenderScale(start.render_scale);
+        DesktopHost host(engine, window, renderer, ui, sdl_input, sdl_ui, bot.get(),
+                         start.render_scale > 0.0f);
         engine.setPhysics(&physics);
         golazor::HouseAds ads(engine);
         engine.setAds(&ads);

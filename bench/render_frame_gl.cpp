@@ -41,7 +41,8 @@ double processCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
-// state.range(0): 1 with every effect, the colour grade and highlights on, 0 with all of them off.
+// state.range(0): 1 with every effect, the colour grade and highlights on, 0 with all of them off;
+// 2 as most frames of a match are: the colour grade and the highlights, the camera's effects at 0.
 // state.range(1): 1 waits after each part of the frame to time it (see the *_ms counters).
 // state.range(2): the render scale in percent: the scene drawn at that share of 1280x720 each
 // way, as the desktop game does on a machine too slow for the whole window.
@@ -63,14 +64,16 @@ void BM_GlFrame(benchmark::State& state) {
         state.SkipWithError("the renderer or the scene did not start");
         return;
     }
-    if (state.range(0) == 0) {
+    if (state.range(0) != 1) {
         Camera& camera = *mainCamera(t.scene());
         for (EffectSetting* e :
              {&camera.bloom, &camera.vignette, &camera.lens_distortion, &camera.chromatic_aberration})
             e->intensity = 0.0f;
+    }
+    if (state.range(0) == 0) {
         for (Outline* o : t.scene().tryFindAny("Friend_hit")->getInChildren<Outline>()) o->enabled = false;
         for (Outline* o : t.scene().tryFindAny("Ball")->getInChildren<Outline>()) o->enabled = false;
-        camera.object().get<CustomPostProcessing>().enabled = false;
+        mainCamera(t.scene())->object().get<CustomPostProcessing>().enabled = false;
     }
     const bool timed = state.range(1) != 0;
     renderer.setPassTiming(timed);
@@ -116,6 +119,8 @@ BENCHMARK(BM_GlFrame)
     ->Args({0, 0, 100})
     ->Args({1, 1, 100})
     ->Args({0, 1, 100})
+    ->Args({2, 0, 100})
+    ->Args({2, 1, 100})
     ->Args({1, 0, 60})
     ->Args({1, 1, 60})
     ->Unit(benchmark::kMillisecond)
