@@ -538,6 +538,9 @@ void GlRenderer::Impl::composite(const Camera& camera, const Target& picture, Gl
         drawComposite(camera, features);
         return;
     }
+    // With nothing but highlights to add (most frames of a match), the rest of the picture is
+    // copied as it is, which the driver does without shading a pixel.
+    const bool outline_only = features == PostFeature::kOutline && vignette <= 0.0f;
     // One rectangle per highlighted object, as two of them may stand far apart.
     const float distortion = (features & PostFeature::kDistort) ? camera.lens_distortion.intensity : 0.0f;
     outline_rects.clear();
@@ -554,8 +557,14 @@ void GlRenderer::Impl::composite(const Camera& camera, const Target& picture, Gl
         area += rect.area();
     }
     const bool most = area * 2 > static_cast<long>(width) * height;
-    drawComposite(camera, most ? features : features & ~PostFeature::kOutline);
-    if (most) return;
+    if (most) {
+        drawComposite(camera, features);
+        return;
+    }
+    if (outline_only)
+        copyPicture(picture, screen);
+    else
+        drawComposite(camera, features & ~PostFeature::kOutline);
     glEnable(GL_SCISSOR_TEST);
     for (const PixelRect& rect : outline_rects) {
         glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
