@@ -45,7 +45,8 @@ double processCpuMs() {
 }
 
 // state.range(0): 1 with every effect, the colour grade and highlights on, 0 with all of them off;
-// 2 as most frames of a match are: the colour grade and the highlights, the camera's effects at 0.
+// 2 as most frames of a match are: the colour grade and the highlights, the camera's effects at 0;
+// 3 as those while aiming, with the vignette too.
 // state.range(1): 1 waits after each part of the frame to time it (see the *_ms counters).
 // state.range(2): the render scale in percent: the scene drawn at that share of 1280x720 each
 // way, as the desktop game does on a machine too slow for the whole window.
@@ -73,6 +74,8 @@ void BM_GlFrame(benchmark::State& state) {
              {&camera.bloom, &camera.vignette, &camera.lens_distortion, &camera.chromatic_aberration})
             e->intensity = 0.0f;
     }
+    // Aiming darkens the corners as the pointer does.
+    if (state.range(0) == 3) mainCamera(t.scene())->vignette.intensity = 0.6f;
     if (state.range(0) == 0) {
         for (Outline* o : t.scene().tryFindAny("Friend_hit")->getInChildren<Outline>()) o->enabled = false;
         for (Outline* o : t.scene().tryFindAny("Ball")->getInChildren<Outline>()) o->enabled = false;
@@ -124,6 +127,8 @@ BENCHMARK(BM_GlFrame)
     ->Args({0, 1, 100})
     ->Args({2, 0, 100})
     ->Args({2, 1, 100})
+    ->Args({3, 0, 100})
+    ->Args({3, 1, 100})
     ->Args({1, 0, 60})
     ->Args({1, 1, 60})
     ->Unit(benchmark::kMillisecond)

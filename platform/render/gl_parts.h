@@ -22,7 +22,7 @@ class ShaderLibrary;
 using GlId = unsigned int;
 
 /// The programs the renderer draws with.
-enum class Program { Mesh, Mask, Sky, Composite, Bright, Blur, Image, Ui, Count };
+enum class Program { Mesh, Mask, Sky, Composite, Bright, Blur, Image, Vignette, Ui, Count };
 
 /// Switches of the mesh program: each bit compiles one part of the shading in, so the software
 /// renderer never runs code a material does not use.

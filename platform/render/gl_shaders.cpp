@@ -310,10 +310,19 @@ void main() {
 }
 )";
 
+// The vignette's darkening at a point of the screen (0 to 1 both ways) at a strength of
+// u_vignette: at 0 it leaves every pixel as it is.
+#define GOLAZOR_VIGNETTE                                                       \
+    "uniform float u_vignette;\n"                                              \
+    "float vignetteAt(vec2 uv) {\n"                                            \
+    "    vec2 d = (uv - 0.5) * vec2(1.0, 0.8);\n"                              \
+    "    return 1.0 - u_vignette * smoothstep(0.2, 0.75, length(d) * 1.35);\n" \
+    "}\n"
+
 // The camera's effects in one pass; the defines of PostFeature choose which: lens distortion,
 // chromatic aberration, the colour grade of the game's image pass, highlight outlines, bloom and
 // vignette.
-const char* const kCompositeFragment = R"(
+const char* const kCompositeFragment = GOLAZOR_VIGNETTE R"(
 in vec2 v_uv;
 uniform sampler2D u_scene;
 uniform sampler2D u_bloom;
@@ -325,7 +334,6 @@ uniform vec3 u_outline_colors[kOutlineColors];
 uniform vec2 u_outline_reach;
 uniform float u_bloom_amount;
 uniform vec3 u_bloom_tint;
-uniform float u_vignette;
 uniform float u_distortion;
 uniform float u_aberration;
 uniform vec3 u_grade;
@@ -397,11 +405,16 @@ void main() {
 #ifdef BLOOM
     color += texture(u_bloom, uv).rgb * u_bloom_tint * u_bloom_amount;
 #endif
-    // At a strength of 0 the vignette leaves every pixel as it is.
-    vec2 d = (v_uv - 0.5) * vec2(1.0, 0.8);
-    color *= 1.0 - u_vignette * smoothstep(0.2, 0.75, length(d) * 1.35);
-    o_color = vec4(color, 1.0);
+    o_color = vec4(color * vignetteAt(v_uv), 1.0);
 }
+)";
+
+// The vignette alone, multiplied into the picture already on the screen: reading the picture
+// back through a texture would cost the software renderer twice what the blend does.
+const char* const kVignetteFragment = GOLAZOR_VIGNETTE R"(
+in vec2 v_uv;
+layout(location = 0) out vec4 o_color;
+void main() { o_color = vec4(vec3(vignetteAt(v_uv)), 1.0); }
 )";
 
 const char* const kImageFragment = R"(
@@ -465,6 +478,7 @@ const Source kSources[static_cast<size_t>(Program::Count)] = {
     {kFullScreenVertex, kBrightFragment, {}, "bright"},
     {kFullScreenVertex, kBlurFragment, {}, "blur"},
     {kFullScreenVertex, kImageFragment, {}, "image"},
+    {kFullScreenVertex, kVignetteFragment, {}, "vignette"},
     {kUiVertex, kUiFragment, {}, "ui"},
 };
 
