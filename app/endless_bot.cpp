@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "app/scripted_player.h"
+#include "course/enemy_bounce_controller.h"
 #include "course/one_obstacle_controller.h"
 #include "platform/core/scene.h"
 #include "platform/input/input.h"
@@ -41,6 +42,8 @@ constexpr float kRollPasses = 0.95f;
 constexpr float kShotNear = 5.0f;
 constexpr float kShotFar = 11.0f;
 constexpr float kShotChance = 0.35f;
+// Seconds of a pacer's walk the bot allows for, at most.
+constexpr float kWalkForesight = 0.5f;
 // Real seconds the bot keeps aim mode open before it gives up on a shot.
 constexpr float kAimPatience = 0.6f;
 
@@ -58,13 +61,14 @@ void EndlessBot::step(Scene& scene, Input& input, float frame_time) {
     if (&scene != last_scene_) {
         last_scene_ = &scene;
         aim_target_ = nullptr;
+        walker_x_.clear();
         return;
     }
     SceneObject* player_object = scene.tryFind("Player");
     if (!player_object || !scene.tryFind("Obstacles")) return;
     PlayerController& player = player_object->get<PlayerController>();
     const glm::vec3 at = player_object->position();
-    const std::vector<Thing> things = lookAhead(scene, at);
+    const std::vector<Thing> things = lookAhead(scene, at, sectionSpeed(scene));
     shot_wait_ = std::max(0.0f, shot_wait_ - frame_time);
     // Aim mode stays open a moment after the shot; the bot plays on meanwhile.
     if (player.show_pointer && aim_target_) {
@@ -85,14 +89,16 @@ void EndlessBot::step(Scene& scene, Input& input, float frame_time) {
 }
 
 // What harms or helps in the section under way, from just behind the player's front to the look-ahead.
-std::vector<EndlessBot::Thing> EndlessBot::lookAhead(Scene& scene, const glm::vec3& player_at) const {
+// A collider switched off (a knocked-out kicker's kick) harms no one.
+std::vector<EndlessBot::Thing> EndlessBot::lookAhead(Scene& scene, const glm::vec3& player_at, float speed) {
     std::vector<Thing> out;
     SceneObject& obstacles = scene.find("Obstacles");
     std::function<void(const SceneObject&)> walk = [&](const SceneObject& o) {
         if (!o.activeInHierarchy()) return;
         const Collider* collider = o.tryGet<Collider>();
         const bool trolley = o.name() == "Carrito";
-        if (collider && (o.compareTag("Obstacle") || o.name() == "Wallflame" || trolley)) {
+        if (collider && collider->enabled &&
+            (o.compareTag("Obstacle") || o.name() == "Wallflame" || trolley)) {
             const glm::vec3 scale = o.lossyScale();
             const glm::vec3 centre = o.position() + collider->center * scale;
             const glm::vec3 half = collider->size * scale * 0.5f;
@@ -104,6 +110,7 @@ std::vector<EndlessBot::Thing> EndlessBot::lookAhead(Scene& scene, const glm::ve
                     centre.z - half.z - player_at.z,
                     trolley,
                     o.name().find("Fence") != std::string::npos || o.name() == "Cow"};
+            if (o.tryGet<EnemyBounceController>()) foreseeWalk(t, speed);
             if (t.ahead > -0.4f && t.ahead < kLookAhead) out.push_back(t);
         }
         for (const SceneObject* c : o.children()) walk(*c);
@@ -113,6 +120,23 @@ std::vector<EndlessBot::Thing> EndlessBot::lookAhead(Scene& scene, const glm::ve
             for (const SceneObject* c : section->children()) walk(*c);
     std::sort(out.begin(), out.end(), [](const Thing& a, const Thing& b) { return a.ahead < b.ahead; });
     return out;
+}
+
+// A pacer walks on while it comes: the stretch it covers before it reaches the player counts as
+// taken. Which way it walks shows from where it stood at the last look.
+void EndlessBot::foreseeWalk(Thing& thing, float speed) {
+    const auto& walker = thing.object->get<EnemyBounceController>();
+    const float x = thing.object->position().x;
+    const auto last = walker_x_.find(thing.object);
+    const float step = last == walker_x_.end() ? 0.0f : x - last->second;
+    walker_x_[thing.object] = x;
+    if (!walker.active || step == 0.0f || thing.ahead < 0.0f) return;
+    const float seconds = std::min(thing.ahead / std::max(speed, 1.0f), kWalkForesight);
+    const float reach = walker.speed * seconds;
+    if (step > 0.0f)
+        thing.right += reach;
+    else
+        thing.left -= reach;
 }
 
 // The place in the lane nearest to the player that the next harmful things leave free, or the

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/loop/random.h"
@@ -38,7 +39,8 @@ class EndlessBot {
         bool fence = false;
     };
 
-    std::vector<Thing> lookAhead(Scene& scene, const glm::vec3& player_at) const;
+    std::vector<Thing> lookAhead(Scene& scene, const glm::vec3& player_at, float speed);
+    void foreseeWalk(Thing& thing, float speed);
     float chooseLane(const std::vector<Thing>& things, float x) const;
     bool act(Scene& scene, const std::vector<Thing>& things, float x, float speed);
     bool aimAtFence(Scene& scene, Input& input, const std::vector<Thing>& things, float x);
@@ -52,6 +54,8 @@ class EndlessBot {
     const SceneObject* aim_target_ = nullptr;
     float aiming_ = 0.0f;
     float shot_wait_ = 0.0f;
+    // Where each pacer stood at the last look, world x: which way it walks.
+    std::unordered_map<const SceneObject*, float> walker_x_;
 };
 
 }  // namespace golazor

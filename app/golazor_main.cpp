@@ -40,7 +40,7 @@ class DesktopHost : public golazor::FrameHost {
   public:
     DesktopHost(golazor::Engine& engine, golazor::GameWindow& window, golazor::GlRenderer& renderer,
                 golazor::UiSystem& ui, golazor::SdlInput& sdl_input, golazor::SdlUiInput& sdl_ui,
-                golazor::ScriptedPlayer* bot, bool fixed_scale)
+                golazor::ScriptedPlayer* bot, std::optional<float> fixed_scale)
         : engine_(engine),
           window_(window),
           renderer_(renderer),
@@ -48,12 +48,15 @@ class DesktopHost : public golazor::FrameHost {
           sdl_input_(sdl_input),
           sdl_ui_(sdl_ui),
           bot_(bot),
-          fixed_scale_(fixed_scale) {}
+          fixed_scale_(fixed_scale) {
+        if (fixed_scale_) renderer_.setRenderScale(*fixed_scale_);
+    }
 
     void feedInput(float seconds) override {
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) engine_.quit();
+            if (event.type == SDL_WINDOWEVENT && lostPicture(event.window.event)) renderer_.redrawNextFrame();
             sdl_input_.handle(event);
             sdl_ui_.handle(event);
         }
@@ -66,6 +69,11 @@ class DesktopHost : public golazor::FrameHost {
     }
 
     void present(const golazor::FrameClock& clock) override {
+        showed_ = renderer_.stats().drawn;
+        if (!showed_) {
+            window_.keep();
+            return;
+        }
         window_.setVsync(engine_.vsync());
         window_.swap();
         // With vsync on, showing a frame waits for the display, which says nothing of the work it
@@ -79,7 +87,24 @@ class DesktopHost : public golazor::FrameHost {
         }
     }
 
+    bool showedPicture() const override { return showed_; }
+
   private:
+    // Window events after which what the window shows may be gone or stale, so the next frame
+    // draws even if nothing in the game changed.
+    static bool lostPicture(Uint8 window_event) {
+        switch (window_event) {
+            case SDL_WINDOWEVENT_EXPOSED:
+            case SDL_WINDOWEVENT_SHOWN:
+            case SDL_WINDOWEVENT_RESTORED:
+            case SDL_WINDOWEVENT_MAXIMIZED:
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                return true;
+            default:
+                return false;
+        }
+    }
+
     golazor::Engine& engine_;
     golazor::GameWindow& window_;
     golazor::GlRenderer& renderer_;
@@ -87,8 +112,9 @@ class DesktopHost : public golazor::FrameHost {
     golazor::SdlInput& sdl_input_;
     golazor::SdlUiInput& sdl_ui_;
     golazor::ScriptedPlayer* bot_;
-    bool fixed_scale_;
     golazor::RenderScaler scaler_;
+    std::optional<float> fixed_scale_;
+    bool showed_ = true;
 };
 
 // How the game starts. A person gets "Menu" with their own preferences; the memory benchmark
@@ -97,9 +123,10 @@ class DesktopHost : public golazor::FrameHost {
 // headless runner's format laid over the stored ones (and stored with them, so a benchmark
 // points XDG_DATA_HOME at a folder of its own), GOLAZOR_BOT=classic, endless or inferno lets a
 // scripted player play, GOLAZOR_SEED seeds the game's random numbers, and GOLAZOR_SCENES names a folder of
-// scene files to use instead of the game's own (tests), and GOLAZOR_RENDER_SCALE (0.25 to 1) holds
-// the scene at that share of the window so frame benchmarks compare like with like.
-// GOLAZOR_RANKING_URL is the ranking
+// scene files to use instead of the game's own (tests), GOLAZOR_RENDER_SCALE=0.25..1 holds the
+// scene at that share of the window (benchmarks measure one size), and GOLAZOR_DRAW_EVERY_FRAME=1
+// draws every frame as if the interface had changed, over the still scene's kept picture (what
+// a focus move costs; a still screen otherwise draws nothing). GOLAZOR_RANKING_URL is the ranking
 // service's address (by default the local one that run.sh starts).
 struct StartUp {
     std::string scene = "Menu";
@@ -107,8 +134,8 @@ struct StartUp {
     nlohmann::json prefs;
     std::string bot;
     uint32_t seed = 0;
-    // 0: the scale follows the frame times.
-    float render_scale = 0.0f;
+    std::optional<float> render_scale;
+    bool draw_every_frame = false;
 };
 
 std::string environment(const char* name) {
@@ -140,13 +167,15 @@ bool readStartUp(StartUp& start) {
     start.seed = static_cast<uint32_t>(std::strtoul(environment("GOLAZOR_SEED").c_str(), nullptr, 10));
     if (const std::string scale = environment("GOLAZOR_RENDER_SCALE"); !scale.empty()) {
         char* end = nullptr;
-        start.render_scale = std::strtof(scale.c_str(), &end);
-        if (*end != '\0' || !(start.render_scale >= 0.25f && start.render_scale <= 1.0f)) {
+        const float value = std::strtof(scale.c_str(), &end);
+        if (*end != '\0' || !(value >= 0.25f && value <= 1.0f)) {
             std::fprintf(stderr, "Golazor: GOLAZOR_RENDER_SCALE: '%s' is not a number from 0.25 to 1\n",
                          scale.c_str());
             return false;
         }
+        start.render_scale = value;
     }
+    start.draw_every_frame = environment("GOLAZOR_DRAW_EVERY_FRAME") == "1";
     return true;
 }
 
@@ -176,6 +205,8 @@ int main(int, char**) {
             SDL_Quit();
             return 1;
         }
+        // A still screen (a menu, a pause, the stats) then costs almost nothing.
+        renderer.setKeepStillFrames(true, start.draw_every_frame);
         golazor::PreferenceStore prefs(golazor::PreferenceStore::defaultPath());
         golazor::SdlDevice device;
         golazor::Input input;
@@ -193,9 +224,7 @@ int main(int, char**) {
         if (!start.scene_dir.empty()) config.scene_dir = start.scene_dir;
         golazor::Engine engine(golazor::Platform{prefs, device, input, audio}, config);
         std::unique_ptr<golazor::ScriptedPlayer> bot = golazor::makeScriptedPlayer(start.bot, start.seed);
-        if (start.render_scale > 0.0f) renderer.setRenderScale(start.render_scale);
-        DesktopHost host(engine, window, renderer, ui, sdl_input, sdl_ui, bot.get(),
-                         start.render_scale > 0.0f);
+        DesktopHost host(engine, window, renderer, ui, sdl_input, sdl_ui, bot.get(), start.render_scale);
         engine.setPhysics(&physics);
         golazor::HouseAds ads(engine);
         engine.setAds(&ads);

@@ -39,7 +39,7 @@ void HeartController::onPhysicsStep() {
     object().setPosition(moveTowards(object().position(), target, speed * time().deltaTime()));
 }
 
-// Any of the player's shapes collects it ("Player_Body", "Player_Roll", ...).
+// Any of the player's shapes collects it ("Player", "Player_Roll", ...).
 void HeartController::onTriggerEntered(Collider& other) {
     if (!nameContains(other.object().name(), "Player")) return;
     use(player, "player").get<PlayerController>().SumLife();

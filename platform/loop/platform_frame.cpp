@@ -23,9 +23,14 @@ double FrameClock::secondsIntoFrame() const {
     return std::chrono::duration<double>(Clock::now() - frame_start_).count();
 }
 
-void FrameClock::pace(const Engine& engine) const {
-    const int fps = engine.targetFrameRate();
-    if (fixed_ || engine.vsync() || fps <= 0) return;
+void FrameClock::pace(const Engine& engine, bool shown) const {
+    constexpr int kStillFrameRate = 60;
+    if (fixed_ || (shown && engine.vsync())) return;
+    int fps = engine.targetFrameRate();
+    if (fps <= 0) {
+        if (shown) return;
+        fps = kStillFrameRate;
+    }
     const std::chrono::duration<double> frame(1.0 / fps);
     std::this_thread::sleep_until(frame_start_ + std::chrono::duration_cast<Clock::duration>(frame));
 }
@@ -38,7 +43,7 @@ void runPlatformFrame(Engine& engine, UiSystem& ui, FrameClock& clock, FrameHost
     // The engine's frame runs the service answers first and draws through its render hook.
     engine.frame(seconds);
     host.present(clock);
-    clock.pace(engine);
+    clock.pace(engine, host.showedPicture());
 }
 
 }  // namespace golazor

@@ -24,7 +24,10 @@ class FrameClock {
     double secondsIntoFrame() const;
     /// Waits out the rest of the frame when the engine asks for a frame rate and vsync is off. A
     /// fixed clock never waits.
-    void pace(const Engine& engine) const;
+    /// `shown` false: the frame kept the last picture on screen, so no swap waited for the
+    /// display, and the frame waits out its time at the engine's frame rate (60 a second when it
+    /// asks for none) even with vsync on: a still screen must not spin.
+    void pace(const Engine& engine, bool shown = true) const;
 
   private:
     using Clock = std::chrono::steady_clock;
@@ -43,13 +46,17 @@ class FrameHost {
     /// Shows the frame the engine drew (a window's swap). `clock.secondsIntoFrame()` tells the real
     /// time the frame has taken so far, showing it included once it is shown.
     virtual void present(const FrameClock& clock) { (void)clock; }
+    /// False when the last present() showed nothing new (the picture did not change, so nothing
+    /// was drawn or swapped).
+    virtual bool showedPicture() const { return true; }
 };
 
 /// Runs one whole frame of the program, the same in the game, the headless runner, the screenshot
 /// tool and the tests: the clock starts the frame -> the host feeds input -> the input's edges and
 /// smoothing move on -> UiSystem::update delivers pointers, navigation and text to the widgets ->
 /// the engine's frame (service answers, physics steps, onFrame, sequences, onLateFrame, render,
-/// end of frame) -> the host presents the picture -> pacing.
+/// end of frame) -> the host presents the picture (or keeps the last one when nothing changed)
+/// -> pacing.
 void runPlatformFrame(Engine& engine, UiSystem& ui, FrameClock& clock, FrameHost& host);
 
 }  // namespace golazor

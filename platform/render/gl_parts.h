@@ -167,6 +167,11 @@ class ImagePasses : public ImagePassSink {
     glm::vec3 grade() const { return final_gain_; }
     /// True when the final picture still has a multiply for the composite to apply.
     bool graded() const { return final_graded_; }
+    /// Calls `visit(from, to, material)` for each pass planned this frame, in order.
+    template <class Visit>
+    void forEachPlanned(Visit visit) const {
+        for (const PassCall& c : planned_) visit(c.from, c.to, c.material);
+    }
     void destroy();
 
     void drawPass(const RenderImage& source, RenderImage& destination, const Material* material) override;

@@ -168,6 +168,20 @@ struct GlRenderer::Impl {
     float vignette = 0.0f;
     std::vector<glm::mat4> group_models;
     std::vector<PixelRect> outline_rects;
+
+    // Still frames: the digests of last frame's scene and interface, and the scene's finished
+    // picture kept for frames where only the interface changes (made only when a still scene
+    // meets a changing interface: a paused match, a menu over a standing scene).
+    enum class Show { Nothing, Interface, Everything, EverythingAndKeep };
+    Show decide(bool seen, uint64_t scene, uint64_t ui);
+    void keepPicture(GlId screen);
+    void showKept(GlId screen);
+    uint64_t sceneDigest(bool seen) const;
+    bool keep_still = false;
+    bool interface_every_frame = false;
+    bool redraw = true;
+    uint64_t last_scene = 0, last_ui = 0, kept_scene = 0;
+    Target kept;
 };
 
 void GlRenderer::Impl::uploadMeshes() {
@@ -632,7 +646,6 @@ void GlRenderer::Impl::drawComposite(const Camera& camera, uint32_t features, fl
 // The scene through the camera, its image passes and effects, into `screen`.
 void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats& stats) {
     if (!scene_target.fbo) makeSceneTarget();
-    scene_grade = passes.plan(*frame.camera, scene_width, scene_height);
     uploadInstances();
     if (frame.shadows) shadowPass();
     mark(stats.shadow_ms);
@@ -666,6 +679,81 @@ void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats&
     mark(stats.composite_ms);
 }
 
+uint64_t GlRenderer::Impl::sceneDigest(bool seen) const {
+    FrameDigest d;
+    d.add(seen);
+    d.add(width);
+    d.add(height);
+    d.add(scene_width);
+    d.add(scene_height);
+    if (!seen) return d.value();
+    digestScene(frame, d);
+    d.add(scene_grade);
+    passes.forEachPlanned([&d](uint32_t from, uint32_t to, const Material* material) {
+        d.add(from);
+        d.add(to);
+        digestMaterial(material, d);
+    });
+    return d.value();
+}
+
+namespace {
+
+uint64_t digestUi(const UiDrawList& list) {
+    FrameDigest d;
+    d.add(list.items.size());
+    for (const UiDrawItem& item : list.items) {
+        d.add(item.kind);
+        d.add(item.rect);
+        d.add(item.color);
+        d.add(item.sprite);
+        d.add(item.text);
+        d.add(item.font_px);
+        d.add(item.align);
+        d.add(item.border_px);
+    }
+    return d.value();
+}
+
+}  // namespace
+
+// A still scene is kept from its second still frame on: a scene that moves every frame (a match)
+// never pays for the copy.
+GlRenderer::Impl::Show GlRenderer::Impl::decide(bool seen, uint64_t scene, uint64_t ui) {
+    const bool scene_still = scene == last_scene && !redraw;
+    const bool ui_still = ui == last_ui && !interface_every_frame;
+    last_scene = scene;
+    last_ui = ui;
+    redraw = false;
+    if (scene_still && ui_still) return Show::Nothing;
+    if (!seen) return Show::Everything;
+    if (scene == kept_scene && kept.fbo) return Show::Interface;
+    if (scene_still) return Show::EverythingAndKeep;
+    // The scene moves again: its old picture is of no more use and only holds memory.
+    if (kept.fbo) destroyTarget(kept);
+    kept_scene = 0;
+    return Show::Everything;
+}
+
+void GlRenderer::Impl::keepPicture(GlId screen) {
+    if (!kept.fbo || kept.width != width || kept.height != height)
+        makeTarget(kept, width, height, 0, GL_NEAREST);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, screen);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept.fbo);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
+    kept_scene = last_scene;
+    ++draw_calls;
+}
+
+void GlRenderer::Impl::showKept(GlId screen) {
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen);
+    glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
+    ++draw_calls;
+}
+
 GlRenderer::GlRenderer(std::string resource_dir) : impl_(std::make_unique<Impl>(std::move(resource_dir))) {}
 
 GlRenderer::~GlRenderer() {
@@ -679,7 +767,7 @@ GlRenderer::~GlRenderer() {
         glDeleteBuffers(1, &g.vbo);
         glDeleteBuffers(1, &g.ibo);
     }
-    for (Target* t : {&m.scene_target, &m.bloom_a, &m.bloom_b, &m.screen}) destroyTarget(*t);
+    for (Target* t : {&m.scene_target, &m.bloom_a, &m.bloom_b, &m.screen, &m.kept}) destroyTarget(*t);
     m.passes.destroy();
     glDeleteBuffers(1, &m.instances);
     glDeleteVertexArrays(1, &m.empty_vao);
@@ -719,6 +807,16 @@ float GlRenderer::renderScale() const {
     return impl_->render_scale;
 }
 
+void GlRenderer::setKeepStillFrames(bool on, bool interface_every_frame) {
+    impl_->keep_still = on;
+    impl_->interface_every_frame = interface_every_frame;
+    impl_->redraw = true;
+}
+
+void GlRenderer::redrawNextFrame() {
+    impl_->redraw = true;
+}
+
 void GlRenderer::setOffscreen(bool offscreen) {
     impl_->offscreen = offscreen;
     if (impl_->empty_vao) impl_->resize(width_, height_);
@@ -734,16 +832,31 @@ void GlRenderer::render(Scene& scene) {
     m.last_mark = start;
     const GlId screen = m.offscreen ? m.screen.fbo : 0;
     const bool seen = m.builder.build(scene, width_, height_, m.frame);
-    if (!seen) {
+    // The camera's controllers hear of their picture every frame, drawn or not.
+    if (seen) m.scene_grade = m.passes.plan(*m.frame.camera, m.scene_width, m.scene_height);
+    const UiDrawList ui = buildUiDrawList(scene, width_, height_);
+    const Impl::Show show =
+        m.keep_still ? m.decide(seen, m.sceneDigest(seen), digestUi(ui)) : Impl::Show::Everything;
+    if (show == Impl::Show::Nothing) {
+        stats_.drawn = stats_.scene_drawn = false;
+        stats_.submit_ms =
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+        return;
+    }
+    stats_.scene_drawn = show != Impl::Show::Interface;
+    if (show == Impl::Show::Interface) {
+        m.showKept(screen);
+    } else if (!seen) {
         glBindFramebuffer(GL_FRAMEBUFFER, screen);
         glViewport(0, 0, width_, height_);
         glClearColor(0.06f, 0.08f, 0.1f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     } else {
         m.drawScene(*m.frame.camera, screen, stats_);
+        if (show == Impl::Show::EverythingAndKeep) m.keepPicture(screen);
     }
     glViewport(0, 0, width_, height_);
-    m.draw_calls += m.ui.draw(buildUiDrawList(scene, width_, height_), width_, height_, m.textures);
+    m.draw_calls += m.ui.draw(ui, width_, height_, m.textures);
     m.mark(stats_.ui_ms);
     stats_.draw_calls = m.draw_calls;
     stats_.scene_batches = static_cast<int>(m.frame.opaque.size() + m.frame.transparent.size());

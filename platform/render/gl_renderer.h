@@ -20,6 +20,12 @@ struct RenderStats {
     /// Milliseconds each part of the frame took to finish, filled only while pass timing is on.
     double shadow_ms = 0.0, scene_ms = 0.0, outline_ms = 0.0, image_ms = 0.0, bloom_ms = 0.0,
            composite_ms = 0.0, ui_ms = 0.0;
+    /// False when the frame would have shown the same picture as the last one and nothing was
+    /// drawn: the window keeps showing the last picture (only while still frames are kept).
+    bool drawn = true;
+    /// False when the scene was the same as last frame's and only the interface was drawn, over
+    /// the scene's picture kept from before.
+    bool scene_drawn = true;
 };
 
 /// Draws the active scene with OpenGL 3.3 (or OpenGL ES 3.0) through the main camera, runs the
@@ -51,6 +57,16 @@ class GlRenderer : public RenderHook {
     /// way and brought up to the window by the last pass; the interface stays sharp.
     void setRenderScale(float scale);
     float renderScale() const;
+    /// When on, a frame that would show the same picture as the last one draws nothing (see
+    /// RenderStats::drawn), and one where only the interface changed draws the interface over
+    /// the scene's picture kept from before. Off by default: benchmarks and screenshots draw
+    /// every frame.
+    /// `interface_every_frame`: with still frames kept, every frame is drawn as if its interface
+    /// had changed (what a focus move costs, for benchmarks).
+    void setKeepStillFrames(bool on, bool interface_every_frame = false);
+    /// The next frame is drawn whatever it shows: the window lost its picture (exposed, shown
+    /// again, its context reset).
+    void redrawNextFrame();
     int width() const { return width_; }
     int height() const { return height_; }
 

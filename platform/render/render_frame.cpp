@@ -1,10 +1,12 @@
 #include "platform/render/render_frame.h"
 
 #include <algorithm>
+#include <cstring>
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "platform/core/scene.h"
 #include "platform/render/camera.h"
+#include "platform/render/material.h"
 
 namespace golazor {
 namespace {
@@ -249,6 +251,106 @@ void FrameBuilder::setUpLight(Scene& scene, RenderFrame& out) {
     const glm::vec3 up = std::abs(out.light_direction.y) > 0.99f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
     const glm::mat4 view = glm::lookAtLH(focus - out.light_direction * 60.0f, focus, up);
     out.light_view_projection = glm::orthoLH_NO(-e, e, -e, e, 1.0f, 160.0f) * view;
+}
+
+// Eight bytes at a time, each mixed in with a multiply and a rotation: a match frame's few
+// thousand matrices take some microseconds.
+void FrameDigest::add(const void* bytes, size_t size) {
+    const auto* p = static_cast<const unsigned char*>(bytes);
+    const auto mix = [this](uint64_t word) {
+        state_ = (state_ ^ word) * 0x100000001b3ull;
+        state_ = (state_ << 29) | (state_ >> 35);
+    };
+    for (; size >= 8; p += 8, size -= 8) {
+        uint64_t word;
+        std::memcpy(&word, p, 8);
+        mix(word);
+    }
+    uint64_t tail = size;
+    for (size_t i = 0; i < size; ++i) tail = (tail << 8) | p[i];
+    mix(tail);
+}
+
+void digestMaterial(const Material* m, FrameDigest& d) {
+    d.add(m != nullptr);
+    if (!m) return;
+    d.add(m->shader);
+    d.add(m->color);
+    d.add(m->emission);
+    d.add(m->texture);
+    d.add(m->texture_color);
+    d.add(m->tiling);
+    d.add(m->offset);
+    d.add(m->transparent);
+    d.add(m->on_top);
+    for (const auto& [key, value] : m->floats()) {
+        d.add(key);
+        d.add(value);
+    }
+}
+
+namespace {
+
+void digestBatches(const std::vector<DrawBatch>& batches, FrameDigest& d) {
+    d.add(batches.size());
+    for (const DrawBatch& b : batches) {
+        d.add(b.mesh);
+        d.add(b.first);
+        d.add(b.count);
+        d.add(b.cast_shadows);
+        d.add(b.reach);
+        d.add(b.fade);
+        d.add(b.thin);
+        digestMaterial(b.material, d);
+    }
+}
+
+void digestEffect(const EffectSetting& e, FrameDigest& d) {
+    d.add(e.present);
+    d.add(e.intensity);
+}
+
+}  // namespace
+
+void digestScene(const RenderFrame& frame, FrameDigest& d) {
+    d.add(frame.width);
+    d.add(frame.height);
+    d.add(frame.view_projection);
+    d.add(frame.camera_position);
+    d.add(frame.fade);
+    if (const Camera* c = frame.camera) {
+        d.add(c->clear_mode);
+        d.add(c->background);
+        d.add(c->sky_top);
+        d.add(c->sky_horizon);
+        d.add(c->bloom_tint);
+        for (const EffectSetting* e :
+             {&c->bloom, &c->vignette, &c->lens_distortion, &c->chromatic_aberration})
+            digestEffect(*e, d);
+    }
+    d.add(frame.has_light);
+    d.add(frame.light_direction);
+    d.add(frame.light_color);
+    d.add(frame.ambient);
+    d.add(frame.shadows);
+    d.add(frame.light_view_projection);
+    d.add(frame.models);
+    digestBatches(frame.opaque, d);
+    digestBatches(frame.transparent, d);
+    d.add(frame.sprites.size());
+    for (const SpriteDraw& s : frame.sprites) {
+        d.add(s.model);
+        d.add(s.color);
+        d.add(s.sprite ? *s.sprite : std::string());
+    }
+    d.add(frame.outline_models);
+    d.add(frame.outlines.size());
+    for (const OutlineGroup& o : frame.outlines) {
+        d.add(o.color);
+        d.add(o.width);
+        d.add(o.mode);
+        digestBatches(o.batches, d);
+    }
 }
 
 }  // namespace golazor

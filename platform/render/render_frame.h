@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/render/mesh.h"
@@ -82,6 +83,39 @@ struct RenderFrame {
     /// transparent, sprites and outline mask), not counting post passes and the interface.
     int sceneDrawCalls() const;
 };
+
+/// A 64-bit digest of what a frame shows, fed piece by piece: equal digests on two frames mean
+/// the same picture (a still menu draws nothing the second time). Values go in as their bytes, so
+/// -0 and 0 differ, which at worst draws one frame too many.
+class FrameDigest {
+  public:
+    void add(const void* bytes, size_t size);
+    template <class T>
+    void add(const T& value) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        add(&value, sizeof(value));
+    }
+    void add(const std::string& text) {
+        add(text.size());
+        add(text.data(), text.size());
+    }
+    template <class T>
+    void add(const std::vector<T>& values) {
+        add(values.size());
+        add(values.data(), values.size() * sizeof(T));
+    }
+    uint64_t value() const { return state_; }
+
+  private:
+    uint64_t state_ = 0x9e3779b97f4a7c15ull;
+};
+
+/// Adds what `material` draws with (nothing but its absence for nullptr).
+void digestMaterial(const Material* material, FrameDigest& digest);
+
+/// Adds what the scene part of `frame` draws: the camera and its effects, the light, every
+/// batch with the contents of its material, sprites and highlights. Not the interface.
+void digestScene(const RenderFrame& frame, FrameDigest& digest);
 
 /// Walks the active objects of a scene and fills a RenderFrame, keeping its buffers from frame to
 /// frame so a steady scene allocates nothing.

@@ -85,6 +85,15 @@ void GameWindow::drawableSize(int& width, int& height) const {
 
 void GameWindow::swap() {
     SDL_GL_SwapWindow(impl_->window);
+    countShown();
+}
+
+// A kept picture is on screen for the frame as a new one would be, so it counts as shown.
+void GameWindow::keep() {
+    countShown();
+}
+
+void GameWindow::countShown() {
     if (impl_->quit_after > 0 && ++impl_->shown == impl_->quit_after) {
         glFinish();
         std::printf("golazor: frame %ld shown\n", impl_->shown);

@@ -40,8 +40,11 @@ class GameWindow {
     void drawableSize(int& width, int& height) const;
     /// Shows the frame just drawn.
     void swap();
+    /// Leaves the last picture on screen for this frame: nothing changed, nothing was drawn.
+    void keep();
 
   private:
+    void countShown();
     struct Impl;
     std::unique_ptr<Impl> impl_;
     std::string error_;

@@ -9,7 +9,9 @@
 
 #include "course/heart_controller.h"
 #include "course/item_controller.h"
+#include "platform/loop/headless_platform.h"
 #include "platform/physics/collider.h"
+#include "player/player_controller.h"
 #include "tests/player/player_fixture.h"
 
 namespace golazor::test {
@@ -122,7 +124,7 @@ struct ItemRig : test::EngineHarness {
         item["rotation"] = v3(90.0f, 0.0f, 0.0f);
         json objects = json::array({item});
         float x = 10.0f;
-        for (const char* name : {"Player", "Player_Roll", "Player_Body"}) {
+        for (const char* name : {"Player", "Player_Roll", "Player_Jump"}) {
             json toucher = named(name, {{{"type", "Collider"}, {"shape", "box"}, {"trigger", true}}});
             toucher["position"] = v3(x += 10.0f, 0.0f, 0.0f);
             objects.push_back(toucher);
@@ -144,11 +146,36 @@ TEST(Item, SpinsAboutTheWorldsDownAxisOnTheSpot) {
 }
 
 TEST(Item, OnlyAnObjectNamedExactlyPlayerTakesIt) {
-    for (const char* name : {"Player_Roll", "Player_Body", "Player"}) {
+    for (const char* name : {"Player_Roll", "Player_Jump", "Player"}) {
         ItemRig r;
         r.scene().tryFindAny(name)->setPosition(glm::vec3(1.0f, 0.5f, 2.0f));
         r.frames(2, kStep);
         EXPECT_EQ(r.item() == nullptr, std::string(name) == "Player") << name;
+    }
+}
+
+// In the real course the player's running shape is the one named "Player", so running into an
+// item takes it; rolling, the shape is "Player_Roll" and the item stays.
+TEST(Item, TheRealPlayerTakesItRunningButNotRolling) {
+    for (bool rolling : {false, true}) {
+        HeadlessPlatform p;
+        p.prefs.setInt("Tutorial_Endless", 1);
+        ASSERT_TRUE(p.engine.start("Endless"));
+        p.frame(kStep);
+        Scene& scene = *p.engine.scene();
+        for (SceneObject* section : scene.find("Obstacles").children()) section->setActive(false);
+        SceneObject& section = scene.find("Obstacles").child(4);
+        section.setActive(true);
+        const std::vector<ItemController*> items = section.getInChildren<ItemController>();
+        ASSERT_FALSE(items.empty()) << "section 4 lays out items";
+        SceneObject& player = scene.find("Player");
+        if (rolling) player.get<PlayerController>().SetPlayerCollider("roll");
+        SceneObject& item = items.front()->object();
+        item.setName("Taken");
+        item.setPosition(player.position() + glm::vec3(0.0f, 0.5f, 0.0f));
+        p.frame(kStep);
+        p.frame(kStep);
+        EXPECT_EQ(scene.tryFindAny("Taken") == nullptr, !rolling) << (rolling ? "rolling" : "running");
     }
 }
 

@@ -132,7 +132,7 @@ TEST_F(SandboxRun, JumpAndRollSwapTheCollisionShape) {
     const json& jump = at("jump");
     EXPECT_TRUE(played(jump, "Sound_jump"));
     EXPECT_TRUE(active(jump, "Player/Player_colliders/Player_Jump"));
-    EXPECT_FALSE(active(jump, "Player/Player_colliders/Player_Body"));
+    EXPECT_FALSE(active(jump, "Player/Player_colliders/Player"));
     const json& roll = at("roll");
     EXPECT_TRUE(played(roll, "Sound_roll"));
     EXPECT_TRUE(active(roll, "Player/Player_colliders/Player_Roll"));
