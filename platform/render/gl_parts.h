@@ -27,13 +27,14 @@ enum class Program { Mesh, Mask, Sky, Composite, Bright, Blur, Image, Vignette, 
 /// Switches of the mesh program: each bit compiles one part of the shading in, so the software
 /// renderer never runs code a material does not use.
 namespace MeshFeature {
-constexpr uint32_t kLit = 1;       // diffuse light and shadows ("Mobile")
-constexpr uint32_t kStandard = 2;  // highlights, rim light and soft shadow edges ("Standard")
-constexpr uint32_t kTexture = 4;   // multiplied by the material's texture
-constexpr uint32_t kClip = 8;      // cut away: the ring's arc and see-through texels
-constexpr uint32_t kShadow = 16;   // reads the shadow map
-constexpr uint32_t kFade = 32;     // fades out towards the near clip
-constexpr uint32_t kThin = 64;     // a strip kept at least a pixel and a half wide, fainter for it
+constexpr uint32_t kLit = 1;        // diffuse light and shadows ("Mobile")
+constexpr uint32_t kStandard = 2;   // highlights, rim light and soft shadow edges ("Standard")
+constexpr uint32_t kTexture = 4;    // multiplied by the material's texture
+constexpr uint32_t kClip = 8;       // cut away: the ring's arc and see-through texels
+constexpr uint32_t kShadow = 16;    // reads the shadow map
+constexpr uint32_t kFade = 32;      // fades out towards the near clip
+constexpr uint32_t kThin = 64;      // a strip kept at least a pixel and a half wide, fainter for it
+constexpr uint32_t kStripes = 128;  // the "stripes" pattern worked out instead of read
 }  // namespace MeshFeature
 
 /// Switches of the composite program, one per camera effect. The vignette, which comes and goes
@@ -83,6 +84,11 @@ class ShaderLibrary {
 /// Textures by name: the built-in patterns and sprites read from the game's resources.
 class TextureCache {
   public:
+    /// The pattern of the pitch's bands: the mesh program works it out (MeshFeature::kStripes)
+    /// rather than reading it, which costs the software renderer less over half the screen.
+    /// Four bands a tile across v, dark (214 of 255) first.
+    static constexpr const char* kStripes = "stripes";
+
     explicit TextureCache(std::string sprite_dir) : sprite_dir_(std::move(sprite_dir)) {}
     /// The texture for a material's `texture` name (a pattern or a sprite); 0 when the name is
     /// unknown (logged once).

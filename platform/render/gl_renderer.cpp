@@ -354,13 +354,15 @@ void GlRenderer::Impl::useMesh(uint32_t features) {
 // not 0, stands in for the material's (sprites).
 void GlRenderer::Impl::drawMeshBatch(const DrawBatch& batch, uint32_t base, GlId texture) {
     const Material& m = *batch.material;
-    if (!texture) texture = textures.get(m.texture);
+    const bool stripes = !texture && m.texture == TextureCache::kStripes;
+    if (!texture && !stripes) texture = textures.get(m.texture);
     const float arc = batch.mesh == Primitive::Ring ? m.getFloat("_Arc2", 360.0f) : 360.0f;
     uint32_t features = 0;
     const int shading = shadingOf(m);
     if (shading >= 1) features |= MeshFeature::kLit | (frame.shadows ? MeshFeature::kShadow : 0u);
     if (shading == 2) features |= MeshFeature::kStandard;
     if (texture) features |= MeshFeature::kTexture;
+    if (stripes) features |= MeshFeature::kStripes;
     // Cutting pixels away keeps the driver from testing depth before shading, so only meshes
     // that can lose pixels do it.
     if (arc < 360.0f || m.color.a < 0.02f || (texture && textures.seeThrough(texture)))

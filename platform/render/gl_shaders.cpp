@@ -149,6 +149,19 @@ uniform vec3 u_grade;
 uniform vec2 u_alpha;
 layout(location = 0) out vec4 o_color;
 
+#ifdef STRIPES
+// The "stripes" pattern at v: dark and light bands a quarter of a tile each, dark first. Each
+// pixel takes the share of light its footprint covers, and the footprint is at least a texel of
+// the pattern wide, so the bands blend as the filtered pattern's do near and far.
+float lightUpTo(float x) { return floor(x) * 0.5 + max(fract(x) - 0.5, 0.0); }
+float stripesAt(float v) {
+    float x = v * 2.0;
+    float w = max(fwidth(x), 1.0 / 64.0);
+    float light = (lightUpTo(x + 0.5 * w) - lightUpTo(x - 0.5 * w)) / w;
+    return mix(214.0 / 255.0, 1.0, clamp(light, 0.0, 1.0));
+}
+#endif
+
 float shadowAt() {
 #ifdef SHADOW
     vec3 p = v_shadow;
@@ -175,6 +188,9 @@ void main() {
     vec4 base = u_color;
 #ifdef TEXTURE
     base *= texture(u_texture, v_uv);
+#endif
+#ifdef STRIPES
+    base.rgb *= stripesAt(v_uv.y);
 #endif
 #ifdef CLIP
     if (base.a < 0.02) discard;
@@ -468,7 +484,10 @@ struct Source {
 };
 
 const Source kSources[static_cast<size_t>(Program::Count)] = {
-    {kMeshVertex, kMeshFragment, {"LIT", "STANDARD", "TEXTURE", "CLIP", "SHADOW", "FADE", "THIN"}, "mesh"},
+    {kMeshVertex,
+     kMeshFragment,
+     {"LIT", "STANDARD", "TEXTURE", "CLIP", "SHADOW", "FADE", "THIN", "STRIPES"},
+     "mesh"},
     {kDepthVertex, kMaskFragment, {}, "mask"},
     {kSkyVertex, kSkyFragment, {}, "sky"},
     {kFullScreenVertex,
