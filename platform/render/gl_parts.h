@@ -35,6 +35,7 @@ constexpr uint32_t kShadow = 16;    // reads the shadow map
 constexpr uint32_t kFade = 32;      // fades out towards the near clip
 constexpr uint32_t kThin = 64;      // a strip kept at least a pixel and a half wide, fainter for it
 constexpr uint32_t kStripes = 128;  // the "stripes" pattern worked out instead of read
+constexpr uint32_t kChecker = 256;  // the "checker" pattern worked out instead of read
 }  // namespace MeshFeature
 
 /// Switches of the composite program, one per camera effect. The vignette, which comes and goes
@@ -84,10 +85,12 @@ class ShaderLibrary {
 /// Textures by name: the built-in patterns and sprites read from the game's resources.
 class TextureCache {
   public:
-    /// The pattern of the pitch's bands: the mesh program works it out (MeshFeature::kStripes)
-    /// rather than reading it, which costs the software renderer less over half the screen.
-    /// Four bands a tile across v, dark (214 of 255) first.
+    /// Patterns the mesh program works out (MeshFeature::kStripes, kChecker) rather than reads,
+    /// which costs the software renderer less over the pitch and the stands. The stripes: four
+    /// bands a tile across v, dark (214 of 255) first. The checker: eight squares a tile each
+    /// way, the dark ones (190) at the corner.
     static constexpr const char* kStripes = "stripes";
+    static constexpr const char* kChecker = "checker";
 
     explicit TextureCache(std::string sprite_dir) : sprite_dir_(std::move(sprite_dir)) {}
     /// The texture for a material's `texture` name (a pattern or a sprite); 0 when the name is

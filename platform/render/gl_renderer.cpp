@@ -355,7 +355,8 @@ void GlRenderer::Impl::useMesh(uint32_t features) {
 void GlRenderer::Impl::drawMeshBatch(const DrawBatch& batch, uint32_t base, GlId texture) {
     const Material& m = *batch.material;
     const bool stripes = !texture && m.texture == TextureCache::kStripes;
-    if (!texture && !stripes) texture = textures.get(m.texture);
+    const bool checker = !texture && m.texture == TextureCache::kChecker;
+    if (!texture && !stripes && !checker) texture = textures.get(m.texture);
     const float arc = batch.mesh == Primitive::Ring ? m.getFloat("_Arc2", 360.0f) : 360.0f;
     uint32_t features = 0;
     const int shading = shadingOf(m);
@@ -363,6 +364,7 @@ void GlRenderer::Impl::drawMeshBatch(const DrawBatch& batch, uint32_t base, GlId
     if (shading == 2) features |= MeshFeature::kStandard;
     if (texture) features |= MeshFeature::kTexture;
     if (stripes) features |= MeshFeature::kStripes;
+    if (checker) features |= MeshFeature::kChecker;
     // Cutting pixels away keeps the driver from testing depth before shading, so only meshes
     // that can lose pixels do it.
     if (arc < 360.0f || m.color.a < 0.02f || (texture && textures.seeThrough(texture)))

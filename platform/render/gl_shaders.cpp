@@ -149,16 +149,25 @@ uniform vec3 u_grade;
 uniform vec2 u_alpha;
 layout(location = 0) out vec4 o_color;
 
-#ifdef STRIPES
-// The "stripes" pattern at v: dark and light bands a quarter of a tile each, dark first. Each
-// pixel takes the share of light its footprint covers, and the footprint is at least a texel of
-// the pattern wide, so the bands blend as the filtered pattern's do near and far.
+#if defined(STRIPES) || defined(CHECKER)
+// The share of light bands over a pixel's footprint on bands of width 0.5, dark from 0 to 0.5:
+// the footprint is at least `texel` wide, so the bands blend as the filtered pattern's do near
+// and far.
 float lightUpTo(float x) { return floor(x) * 0.5 + max(fract(x) - 0.5, 0.0); }
-float stripesAt(float v) {
-    float x = v * 2.0;
-    float w = max(fwidth(x), 1.0 / 64.0);
-    float light = (lightUpTo(x + 0.5 * w) - lightUpTo(x - 0.5 * w)) / w;
-    return mix(214.0 / 255.0, 1.0, clamp(light, 0.0, 1.0));
+float lightShare(float x, float texel) {
+    float w = max(fwidth(x), texel);
+    return clamp((lightUpTo(x + 0.5 * w) - lightUpTo(x - 0.5 * w)) / w, 0.0, 1.0);
+}
+#endif
+#ifdef STRIPES
+// The "stripes" pattern at v: dark and light bands a quarter of a tile each, dark first.
+float stripesAt(float v) { return mix(214.0 / 255.0, 1.0, lightShare(v * 2.0, 1.0 / 64.0)); }
+#endif
+#ifdef CHECKER
+// The "checker" pattern: a square is light where one of its bands is light and the other dark.
+float checkerAt(vec2 uv) {
+    float a = lightShare(uv.x * 4.0, 1.0 / 32.0), b = lightShare(uv.y * 4.0, 1.0 / 32.0);
+    return mix(190.0 / 255.0, 1.0, a + b - 2.0 * a * b);
 }
 #endif
 
@@ -191,6 +200,9 @@ void main() {
 #endif
 #ifdef STRIPES
     base.rgb *= stripesAt(v_uv.y);
+#endif
+#ifdef CHECKER
+    base.rgb *= checkerAt(v_uv);
 #endif
 #ifdef CLIP
     if (base.a < 0.02) discard;
@@ -486,7 +498,7 @@ struct Source {
 const Source kSources[static_cast<size_t>(Program::Count)] = {
     {kMeshVertex,
      kMeshFragment,
-     {"LIT", "STANDARD", "TEXTURE", "CLIP", "SHADOW", "FADE", "THIN", "STRIPES"},
+     {"LIT", "STANDARD", "TEXTURE", "CLIP", "SHADOW", "FADE", "THIN", "STRIPES", "CHECKER"},
      "mesh"},
     {kDepthVertex, kMaskFragment, {}, "mask"},
     {kSkyVertex, kSkyFragment, {}, "sky"},

@@ -22,7 +22,7 @@ constexpr int kPatternSize = 128;
 // Patterns are white and grey so a material's colour tints them.
 using Painter = unsigned char (*)(int x, int y);
 
-// The mesh shader's stripesAt draws the same bands without this texture.
+// The mesh shader's stripesAt and checkerAt draw the same patterns without these textures.
 unsigned char stripes(int, int y) {
     return (y / (kPatternSize / 4)) % 2 ? 255 : 214;
 }
@@ -57,7 +57,7 @@ struct Pattern {
 };
 
 const Pattern kPatterns[] = {{TextureCache::kStripes, stripes, false, false},
-                             {"checker", checker, false, true},
+                             {TextureCache::kChecker, checker, false, true},
                              {"net", net, true, true},
                              {"tiles", tiles, false, true},
                              {"grid", grid, false, true},
