@@ -21,10 +21,12 @@ namespace {
 using nlohmann::json;
 namespace fs = std::filesystem;
 
-// A grey floor filling the view, a dark box on it highlighted all around, left of the middle
-// and low, where the vignette darkens its outline, and the camera's effects as given.
+// A grey strip of floor down the middle of the view with the ground colour beside it, a dark
+// box highlighted all around left of the middle and low, where the vignette darkens its
+// outline, and the camera's effects as given.
 json effectsScene(const json& camera_effects) {
-    json camera = {{"type", "Camera"}, {"fov", 60}, {"bloom", 0}, {"vignette", 0}};
+    json camera = {
+        {"type", "Camera"}, {"fov", 60}, {"bloom", 0}, {"vignette", 0}, {"background", {0.6, 0.5, 0.4, 1}}};
     camera.update(camera_effects);
     const json floor = {{"color", {0.5, 0.5, 0.5}}, {"shader", "Unlit"}};
     const json dark = {{"color", {0.15, 0.15, 0.2}}, {"shader", "Unlit"}};
@@ -35,7 +37,7 @@ json effectsScene(const json& camera_effects) {
                {"rotation", {40, 0, 0}},
                {"components", {camera, {{"type", "CustomPostProcessing"}}}}},
               {{"name", "Floor"},
-               {"scale", {60, 1, 60}},
+               {"scale", {6, 1, 60}},
                {"components", {{{"type", "MeshRenderer"}, {"mesh", "Plane"}, {"material", floor}}}}},
               {{"name", "Box"},
                {"position", {-4.5, 0.5, -1.5}},
@@ -112,7 +114,8 @@ TEST_F(CameraEffects, WhileAimingTheCopiedPictureLooksAsTheFullCompositeDoes) {
     ASSERT_FALSE(plain.rgb.empty() || aiming.rgb.empty() || whole.rgb.empty());
     ASSERT_EQ(aiming.rgb.size(), whole.rgb.size());
     EXPECT_LE(largestDifference(aiming, whole), 2) << "the highlight and the vignette, drawn either way";
-    // The middle is left as it is; the corners are darker by the vignette's strength.
+    // The middle is left as it is; the corners, where the ground shows, are darker by the
+    // vignette's strength.
     EXPECT_LE(std::abs(aiming.at(640, 360)[0] - plain.at(640, 360)[0]), 1);
     const double corner = static_cast<double>(aiming.at(4, 715)[0]) / plain.at(4, 715)[0];
     EXPECT_NEAR(corner, 0.4, 0.03);
