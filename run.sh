@@ -20,7 +20,9 @@ mkdir -p "$data"
 
 # The service picks a free loopback port and says which on its first line.
 log="$(mktemp -t golazor-rankd.XXXXXX)"
-build/server/golazor_rankd --db "$data/ranking.sqlite3" --port 0 >"$log" 2>&1 &
+games=()
+[[ -n "${GOLAZOR_RANKING_GAME:-}" ]] && games=(--games "$GOLAZOR_RANKING_GAME")
+build/server/golazor_rankd --db "$data/ranking.sqlite3" --port 0 "${games[@]}" >"$log" 2>&1 &
 rankd=$!
 trap 'kill "$rankd" 2>/dev/null; wait "$rankd" 2>/dev/null; rm -f "$log"' EXIT
 port=""

@@ -1,6 +1,7 @@
 // The desktop game: an SDL window with an OpenGL context running the engine's frame loop from "Menu".
 
 #include <SDL.h>
+#include <malloc.h>
 
 #include <cmath>
 #include <cstdio>
@@ -182,6 +183,12 @@ bool readStartUp(StartUp& start) {
 }  // namespace
 
 int main(int, char**) {
+    // The software renderer allocates and frees its drawing memory in blocks of tens of kilobytes
+    // every frame. Kept in the heap, they fragment it and it never shrinks; mapped each on its own,
+    // each goes back to the system when freed. The fixed threshold also stops glibc raising it after
+    // the first large free (a resized render target), which would send those blocks back to the
+    // heap. Measured in a match: about 4 MiB less at the peak, no slower.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024);
     StartUp start;
     if (!readStartUp(start)) return 2;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {

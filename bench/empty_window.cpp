@@ -1,6 +1,6 @@
 // golazor_empty_window: the floor for the game's start-up figures. An SDL window with the same
 // OpenGL context the game asks for, one cleared frame shown, then it quits, saying when on its
-// standard output as the game does under GOLAZOR_QUIT_AFTER_FRAMES.
+// standard output as the game does under GOLAZOR_QUIT_AFTER_FRAMES (after that many frames).
 // With --triangle the frame also shows one triangle drawn by the plainest program: what the
 // driver costs as soon as anything is drawn at all (a software renderer sets up its shader
 // compiler and its drawing threads' memory on the first draw).
@@ -8,7 +8,9 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <utility>
@@ -60,18 +62,29 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return 1;
     }
-    glClearColor(0.06f, 0.08f, 0.1f, 1.0f);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    // The same frame GOLAZOR_QUIT_AFTER_FRAMES times (once unless told), so a memory benchmark can
+    // look at the window while it is up.
+    const char* frames_text = std::getenv("GOLAZOR_QUIT_AFTER_FRAMES");
+    const int frames = std::max(1, frames_text ? std::atoi(frames_text) : 1);
+    GLuint program = 0;
     if (triangle) {
         GLuint vao = 0;
         glGenVertexArrays(1, &vao);
         glBindVertexArray(vao);
-        glUseProgram(plainProgram());
-        glDrawArrays(GL_TRIANGLES, 0, 3);
+        program = plainProgram();
     }
-    SDL_GL_SwapWindow(window);
+    for (int frame = 1; frame <= frames; ++frame) {
+        glClearColor(0.06f, 0.08f, 0.1f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        if (triangle) {
+            glUseProgram(program);
+            glDrawArrays(GL_TRIANGLES, 0, 3);
+        }
+        SDL_GL_SwapWindow(window);
+        if (frame < frames) SDL_Delay(16);
+    }
     glFinish();
-    std::printf("golazor: frame 1 shown\n");
+    std::printf("golazor: frame %d shown\n", frames);
     std::fflush(stdout);
     SDL_GL_DeleteContext(context);
     SDL_DestroyWindow(window);

@@ -7,6 +7,11 @@
 #
 #   bench/rankd_bench.sh [build-folder]        (default: build)
 #   RANKD_BENCH_PLAYERS, RANKD_BENCH_SECONDS, RANKD_BENCH_BACKENDS ("sqlite postgres") change it.
+#   RANKD_BENCH_PG_FOLDER puts the PostgreSQL cluster in another folder (/dev/shm: memory, no disk)
+#   and RANKD_BENCH_PG_SETTINGS adds server settings ("-c synchronous_commit=off"): diagnostics of
+#   where update latency comes from, not how the service runs.
+# Pin it to the cores you measure on (taskset -c 5-8 bench/rankd_bench.sh): the service, the
+# database and the load program inherit them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build="${1:-build}"
@@ -27,13 +32,15 @@ load="$build/server/golazor_rankd_load"
 
 work="$(mktemp -d /tmp/rankd-bench.XXXXXX)"
 chmod 755 "$work"
+pgfolder="$(mktemp -d "${RANKD_BENCH_PG_FOLDER:-$work}/rankd-bench-pg.XXXXXX")"
+chmod 755 "$pgfolder"
 pids=()
 pgbin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
 as_owner() { if [ "$(id -u)" -eq 0 ]; then su postgres -s /bin/sh -c "$1"; else sh -c "$1"; fi; }
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
-  if [ -d "$work/pg/data" ]; then as_owner "$pgbin/pg_ctl -D $work/pg/data -m fast -s stop" || true; fi
-  rm -rf "$work"
+  if [ -d "$pgfolder/data" ]; then as_owner "$pgbin/pg_ctl -D $pgfolder/data -m fast -s stop" || true; fi
+  rm -rf "$work" "$pgfolder"
 }
 trap cleanup EXIT
 head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$work/key"
@@ -60,8 +67,18 @@ measure() {  # label, comma-separated ports, pids...
   shift 2
   echo "== $label"
   "$load" run --ports "$ports" --kind leaderboard --rate 1000 --seconds "$seconds" || true
+  if [ -n "${conninfo:-}" ]; then psql "$conninfo" -qAtc "SELECT pg_stat_reset_shared('wal')" >/dev/null; fi
   "$load" run --ports "$ports" --kind stats --rate 2000 --seconds "$seconds" --tickets "$work/tickets" \
-    --first-ticket "$first_ticket" || true
+    --first-ticket "$first_ticket" --slow-log "$work/slow.txt" || true
+  # A stall shows as many slow requests due within the same second.
+  awk '{ n[int($1)]++; if (int($1) > last) last = int($1) }
+    END { for (s = 0; s <= last; s++) if (n[s] > 100) printf "  slow updates (over 10 ms) due in second %d: %d\n", s, n[s] }' \
+    "$work/slow.txt"
+  if [ -n "${conninfo:-}" ]; then
+    # Every commit waits for its WAL flush: their count and total time tell a slow disk from a slow service.
+    psql "$conninfo" -qAtc "SELECT '  WAL flushes during the updates: ' || wal_sync || ', taking ' ||
+      round(wal_sync_time::numeric) || ' ms in all; WAL ' || pg_size_pretty(wal_bytes) FROM pg_stat_wal"
+  fi
   first_ticket=$((first_ticket + 2000 * seconds))
   if command -v wrk >/dev/null; then
     wrk -t2 -c16 -d5s --latency "http://127.0.0.1:${ports%%,*}/v1/leaderboard?stat=Classic_month&start=0&max=30" |
@@ -83,12 +100,12 @@ if [ -z "$pgbin" ]; then
   echo "PostgreSQL is not installed (tools/deps.sh installs it); its figures are left out"
   exit 0
 fi
-mkdir -p "$work/pg"
-if [ "$(id -u)" -eq 0 ]; then chown postgres "$work/pg"; fi
-as_owner "$pgbin/initdb -D $work/pg/data -A trust -U rankd >/dev/null && \
-  $pgbin/pg_ctl -D $work/pg/data -o \"-k $work/pg -c listen_addresses='' -p 5432 -c shared_buffers=128MB\" \
-  -l $work/pg/log -w -s start"
-conninfo="host=$work/pg port=5432 user=rankd dbname=postgres"
+if [ "$(id -u)" -eq 0 ]; then chown postgres "$pgfolder"; fi
+as_owner "$pgbin/initdb -D $pgfolder/data -A trust -U rankd >/dev/null && \
+  $pgbin/pg_ctl -D $pgfolder/data -o \"-k $pgfolder -c listen_addresses='' -p 5432 -c shared_buffers=128MB \
+  -c track_wal_io_timing=on ${RANKD_BENCH_PG_SETTINGS:-}\" -l $pgfolder/log -w -s start"
+conninfo="host=$pgfolder port=5432 user=rankd dbname=postgres"
+echo "PostgreSQL cluster in $pgfolder${RANKD_BENCH_PG_SETTINGS:+ with $RANKD_BENCH_PG_SETTINGS}"
 echo "Seeding $players players on PostgreSQL..."
 # Filling the table needs no durability of each row; the service's own commits keep theirs.
 "$load" seed --postgres "$conninfo options='-c synchronous_commit=off'" --players "$players" --tickets "$work/tickets"

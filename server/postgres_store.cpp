@@ -3,6 +3,7 @@
 
 #include <libpq-fe.h>
 
+#include <algorithm>
 #include <condition_variable>
 #include <mutex>
 #include <vector>
@@ -72,6 +73,14 @@ class Connection {
 
     void exec(const std::string& text) { Result ignored = check(PQexec(conn_, text.c_str())); }
 
+    /// Runs a statement that is not kept prepared, with `?` placeholders.
+    Result once(const char* text, const std::vector<std::string>& params) {
+        std::vector<const char*> values;
+        for (const std::string& param : params) values.push_back(param.c_str());
+        return check(PQexecParams(conn_, numbered(text).c_str(), static_cast<int>(values.size()), nullptr,
+                                  values.data(), nullptr, nullptr, 0));
+    }
+
     void prepareAll() {
         for (const char* query : kQueries) {
             Result ignored =
@@ -138,117 +147,11 @@ class Connection {
     PGconn* conn_;
 };
 
-class PostgresStore final : public Store {
+// Up to `capacity` connections, each with every query prepared once migrated; a request waits
+// for one only when all are busy.
+class Pool {
   public:
-    PostgresStore(std::string conninfo, int connections)
-        : conninfo_(std::move(conninfo)), capacity_(connections) {}
-
-    void migrate() override {
-        Lease lease(*this);
-        // Two processes starting at once must not both create the tables.
-        lease->exec("BEGIN");
-        lease->exec("SELECT pg_advisory_xact_lock(7316)");
-        for (const char* const* table = kSchema; *table; ++table) lease->exec(*table);
-        lease->exec("COMMIT");
-        lease->prepareAll();
-        prepared_ = true;
-    }
-
-    std::optional<Player> login(const std::string& id_hash, const std::string& new_id, bool create,
-                                std::int64_t now, bool& created) override {
-        Lease lease(*this);
-        created = false;
-        if (create) {
-            std::string row = std::to_string(std::stoll(new_id.substr(0, 15), nullptr, 16));
-            std::string at = std::to_string(now);
-            created = lease->run(sql::kInsertPlayer, {row, new_id, id_hash, at, at}).changed() > 0;
-        }
-        Result found = lease->run(sql::kFindPlayer, {id_hash});
-        if (found.rows() == 0) return std::nullopt;
-        return Player{found.integer(0, 0), *found.text(0, 1), found.text(0, 2), found.integer(0, 3)};
-    }
-
-    void addSession(const std::string& ticket_hash, std::int64_t player_row, std::int64_t expires_at,
-                    std::int64_t now) override {
-        Lease lease(*this);
-        lease->run(sql::kDeleteExpiredSessions, {std::to_string(player_row), std::to_string(now)});
-        lease->run(sql::kInsertSession,
-                   {ticket_hash, std::to_string(player_row), std::to_string(expires_at)});
-    }
-
-    std::optional<Player> sessionPlayer(const std::string& ticket_hash, std::int64_t now,
-                                        bool& expired) override {
-        Lease lease(*this);
-        Result found = lease->run(sql::kSessionPlayer, {ticket_hash});
-        expired = false;
-        if (found.rows() == 0) return std::nullopt;
-        if (found.integer(0, 4) <= now) {
-            expired = true;
-            return std::nullopt;
-        }
-        return Player{found.integer(0, 0), *found.text(0, 1), found.text(0, 2), found.integer(0, 3)};
-    }
-
-    NameResult setDisplayName(std::int64_t player_row, const std::string& name,
-                              const std::string& key) override {
-        Lease lease(*this);
-        try {
-            lease->run(sql::kSetName, {name, key, std::to_string(player_row)});
-        } catch (const UniqueViolation&) {
-            return NameResult::Taken;
-        }
-        return NameResult::Stored;
-    }
-
-    ScoreResult submitScore(std::int64_t player_row, const std::string& stat, const std::string& period,
-                            std::int64_t value, std::int64_t play_seconds, std::int64_t now,
-                            std::int64_t& best) override {
-        Lease lease(*this);
-        std::string row = std::to_string(player_row);
-        std::string at = std::to_string(now);
-        // The whole update goes in one round trip, and its commit (or rollback) in a second.
-        try {
-            std::vector<Result> results =
-                lease->pipeline({{nullptr, {}},
-                                 {sql::kTakePlayTime, {at, row, std::to_string(now - play_seconds)}},
-                                 {sql::kUpsertScore, {stat, period, row, std::to_string(value), at}},
-                                 {sql::kReadScore, {stat, period, row}}});
-            if (results[1].changed() == 0) {
-                lease->exec("ROLLBACK");
-                return ScoreResult::TooFast;
-            }
-            best = results[3].rows() > 0 ? results[3].integer(0, 0) : value;
-            lease->exec("COMMIT");
-        } catch (...) {
-            if (!lease->broken()) lease->exec("ROLLBACK");
-            throw;
-        }
-        return ScoreResult::Stored;
-    }
-
-    std::vector<LeaderboardEntry> leaderboard(const std::string& stat, const std::string& period,
-                                              std::int64_t start, std::int64_t count) override {
-        Lease lease(*this);
-        Result found =
-            lease->run(sql::kLeaderboard, {stat, period, std::to_string(count), std::to_string(start)});
-        std::vector<LeaderboardEntry> entries;
-        for (int i = 0; i < found.rows(); ++i)
-            entries.push_back({*found.text(i, 0), found.text(i, 1), found.integer(i, 2)});
-        return entries;
-    }
-
-  private:
-    // One connection for one operation; a broken one is dropped and a fresh one made next time.
-    class Lease {
-      public:
-        explicit Lease(PostgresStore& store) : store_(store), conn_(store.acquire()) {}
-        ~Lease() { store_.release(std::move(conn_)); }
-        Connection* operator->() { return conn_.get(); }
-
-      private:
-        PostgresStore& store_;
-        std::unique_ptr<Connection> conn_;
-    };
+    Pool(std::string conninfo, int capacity) : conninfo_(std::move(conninfo)), capacity_(capacity) {}
 
     std::unique_ptr<Connection> acquire() {
         std::unique_lock lock(mutex_);
@@ -283,8 +186,15 @@ class PostgresStore final : public Store {
         available_.notify_one();
     }
 
-    std::string conninfo_;
-    int capacity_;
+    /// Prepares the queries on every connection opened from now on (the schema is there).
+    void prepareQueries() {
+        std::lock_guard lock(mutex_);
+        prepared_ = true;
+    }
+
+  private:
+    const std::string conninfo_;
+    const int capacity_;
     int open_ = 0;
     bool prepared_ = false;
     std::mutex mutex_;
@@ -292,10 +202,161 @@ class PostgresStore final : public Store {
     std::vector<std::unique_ptr<Connection>> idle_;
 };
 
+// One connection for one operation; a broken one is dropped and a fresh one made next time.
+class Lease {
+  public:
+    explicit Lease(Pool& pool) : pool_(pool), conn_(pool.acquire()) {}
+    ~Lease() { pool_.release(std::move(conn_)); }
+    Connection* operator->() { return conn_.get(); }
+
+  private:
+    Pool& pool_;
+    std::unique_ptr<Connection> conn_;
+};
+
+class PostgresStore final : public Store {
+  public:
+    PostgresStore(const std::string& conninfo, int connections, std::string default_game)
+        : default_game_(std::move(default_game)),
+          writes_(conninfo, connections),
+          reads_(conninfo, connections) {}
+
+    void migrate() override {
+        Lease lease(writes_);
+        // Two processes starting at once must not both migrate: the second waits, then finds the
+        // schema up to date.
+        lease->exec("BEGIN");
+        try {
+            lease->exec("SELECT pg_advisory_xact_lock(7316)");
+            lease->exec(sql::kCreateVersion);
+            Result read = lease->once(sql::kReadVersion, {});
+            std::int64_t version = read.rows() > 0 ? read.integer(0, 0) : 0;
+            const auto latest = static_cast<std::int64_t>(kPostgresMigrations.size());
+            if (version > latest) throw laterSchemaError(version, latest);
+            for (auto step = version; step < latest; ++step) {
+                for (const char* text : kPostgresMigrations[static_cast<std::size_t>(step)]) {
+                    std::string_view view(text);
+                    auto count = static_cast<std::size_t>(std::count(view.begin(), view.end(), '?'));
+                    lease->once(text, std::vector<std::string>(count, default_game_));
+                }
+            }
+            if (version < latest) {
+                lease->exec(sql::kClearVersion);
+                lease->once(sql::kWriteVersion, {std::to_string(latest)});
+            }
+            lease->exec("COMMIT");
+        } catch (const UniqueViolation&) {
+            lease->exec("ROLLBACK");
+            throw StoreError("PostgreSQL: the migration met a duplicate row");
+        } catch (...) {
+            if (!lease->broken()) lease->exec("ROLLBACK");
+            throw;
+        }
+        lease->prepareAll();  // goes back to the write pool
+        writes_.prepareQueries();
+        reads_.prepareQueries();
+    }
+
+    std::optional<Player> login(const std::string& game, const std::string& id_hash,
+                                const std::string& new_id, bool create, std::int64_t now,
+                                bool& created) override {
+        Lease lease(writes_);
+        created = false;
+        if (create) {
+            std::string row = std::to_string(std::stoll(new_id.substr(0, 15), nullptr, 16));
+            std::string at = std::to_string(now);
+            created = lease->run(sql::kInsertPlayer, {row, game, new_id, id_hash, at, at}).changed() > 0;
+        }
+        Result found = lease->run(sql::kFindPlayer, {game, id_hash});
+        if (found.rows() == 0) return std::nullopt;
+        return Player{found.integer(0, 0), *found.text(0, 1), found.text(0, 2), found.integer(0, 3),
+                      *found.text(0, 4)};
+    }
+
+    void addSession(const std::string& ticket_hash, std::int64_t player_row, std::int64_t expires_at,
+                    std::int64_t now) override {
+        Lease lease(writes_);
+        lease->run(sql::kDeleteExpiredSessions, {std::to_string(player_row), std::to_string(now)});
+        lease->run(sql::kInsertSession,
+                   {ticket_hash, std::to_string(player_row), std::to_string(expires_at)});
+    }
+
+    std::optional<Player> sessionPlayer(const std::string& ticket_hash, std::int64_t now,
+                                        bool& expired) override {
+        Lease lease(reads_);
+        Result found = lease->run(sql::kSessionPlayer, {ticket_hash});
+        expired = false;
+        if (found.rows() == 0) return std::nullopt;
+        if (found.integer(0, 5) <= now) {
+            expired = true;
+            return std::nullopt;
+        }
+        return Player{found.integer(0, 0), *found.text(0, 1), found.text(0, 2), found.integer(0, 3),
+                      *found.text(0, 4)};
+    }
+
+    NameResult setDisplayName(std::int64_t player_row, const std::string& name,
+                              const std::string& key) override {
+        Lease lease(writes_);
+        try {
+            lease->run(sql::kSetName, {name, key, std::to_string(player_row)});
+        } catch (const UniqueViolation&) {
+            return NameResult::Taken;
+        }
+        return NameResult::Stored;
+    }
+
+    ScoreResult submitScore(const Player& player, const std::string& stat, const std::string& period,
+                            std::int64_t value, std::int64_t play_seconds, std::int64_t now,
+                            std::int64_t& best) override {
+        Lease lease(writes_);
+        std::string row = std::to_string(player.row);
+        std::string at = std::to_string(now);
+        // The whole update goes in one round trip, and its commit (or rollback) in a second.
+        try {
+            std::vector<Result> results = lease->pipeline(
+                {{nullptr, {}},
+                 {sql::kTakePlayTime, {at, row, std::to_string(now - play_seconds)}},
+                 {sql::kUpsertScore, {player.game, stat, period, row, std::to_string(value), at}},
+                 {sql::kReadScore, {stat, period, row}}});
+            if (results[1].changed() == 0) {
+                lease->exec("ROLLBACK");
+                return ScoreResult::TooFast;
+            }
+            best = results[3].rows() > 0 ? results[3].integer(0, 0) : value;
+            lease->exec("COMMIT");
+        } catch (...) {
+            if (!lease->broken()) lease->exec("ROLLBACK");
+            throw;
+        }
+        return ScoreResult::Stored;
+    }
+
+    std::vector<LeaderboardEntry> leaderboard(const std::string& game, const std::string& stat,
+                                              const std::string& period, std::int64_t start,
+                                              std::int64_t count) override {
+        Lease lease(reads_);
+        Result found =
+            lease->run(sql::kLeaderboard, {game, stat, period, std::to_string(count), std::to_string(start)});
+        std::vector<LeaderboardEntry> entries;
+        for (int i = 0; i < found.rows(); ++i)
+            entries.push_back({*found.text(i, 0), found.text(i, 1), found.integer(i, 2)});
+        return entries;
+    }
+
+  private:
+    const std::string default_game_;
+    // Writes wait for their commit's WAL flush, which a busy disk can hold up for a long time;
+    // reads never do, so they have connections of their own that a stalled flush cannot take.
+    Pool writes_;
+    Pool reads_;
+};
+
 }  // namespace
 
-std::unique_ptr<Store> openPostgresStore(const std::string& conninfo, int connections) {
-    auto store = std::make_unique<PostgresStore>(conninfo, std::max(1, connections));
+std::unique_ptr<Store> openPostgresStore(const std::string& conninfo, int connections,
+                                         const std::string& default_game) {
+    auto store = std::make_unique<PostgresStore>(conninfo, std::max(1, connections), default_game);
     store->migrate();
     return store;
 }

@@ -2,6 +2,7 @@
 // the program by default, PostgreSQL with --postgres. See server/API.md and server/SECURITY.md.
 
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,13 +27,18 @@ constexpr const char* kUsage =
     "  --port N              port to listen on (default 8080; 0 picks a free one, printed on start)\n"
     "  --db PATH             SQLite database file (default rankd.sqlite3)\n"
     "  --postgres CONNINFO   use PostgreSQL at CONNINFO instead of SQLite\n"
+    "  --games ID[,ID...]    the games whose accounts and leaderboards this service keeps; the first is\n"
+    "                        the default, which requests naming no game get and which the rows of a\n"
+    "                        database from before games were kept join (default " RANKD_DEFAULT_GAME
+    ")\n"
     "  --secret-file PATH    file holding the identifier hash key (default: the database path + .key,\n"
     "                        created with mode 0600; required with --postgres unless RANKD_SECRET is set)\n"
     "  --ticket-hours N      lifetime of a session ticket (default 24)\n"
     "  --rate-limit N        requests a second per client address, 0 for none (default 20)\n"
     "  --trust-forwarded-for take client addresses from X-Forwarded-For (only behind your own proxy)\n"
     "  --threads N           request threads; each serves one open connection at a time (default 32)\n"
-    "  --db-connections N    PostgreSQL connections of this process (default 8)\n"
+    "  --db-connections N    PostgreSQL connections of this process for writes, and as many again for\n"
+    "                        reads, so a slow commit never holds up a leaderboard (default 8)\n"
     "  --tls-cert PATH --tls-key PATH   serve HTTPS with this certificate and key\n"
     "  --clock-file PATH     read the time (Unix seconds) from PATH at every request; for tests only\n"
     "Environment: RANKD_SECRET (the hash key itself, at least 32 characters).\n";
@@ -47,10 +53,10 @@ struct Options {
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
-    static const char* const kValued[] = {"--host",       "--port",        "--db",
-                                          "--postgres",   "--secret-file", "--ticket-hours",
-                                          "--rate-limit", "--threads",     "--db-connections",
-                                          "--tls-cert",   "--tls-key",     "--clock-file"};
+    static const char* const kValued[] = {"--host",      "--port",           "--db",           "--postgres",
+                                          "--games",     "--secret-file",    "--ticket-hours", "--rate-limit",
+                                          "--threads",   "--db-connections", "--tls-cert",     "--tls-key",
+                                          "--clock-file"};
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (name == "--help") {
@@ -114,6 +120,24 @@ bool loadSecret(const Options& options, std::string& secret) {
     return true;
 }
 
+// The list of --games: ids separated by commas, each well formed.
+bool parseGames(const std::string& list, std::vector<std::string>& games) {
+    games.clear();
+    std::stringstream items(list);
+    for (std::string game; std::getline(items, game, ',');) {
+        if (!rankd::isGameId(game)) {
+            std::fprintf(stderr,
+                         "rankd: --games: \"%s\" is not a game id (1 to 32 small letters, digits, '-' or "
+                         "'_', starting with a letter or digit)\n",
+                         game.c_str());
+            return false;
+        }
+        games.push_back(game);
+    }
+    if (games.empty()) std::fprintf(stderr, "rankd: --games names no game\n");
+    return !games.empty();
+}
+
 std::function<std::int64_t()> makeClock(const std::string& clock_file) {
     if (clock_file.empty()) {
         return [] { return static_cast<std::int64_t>(std::time(nullptr)); };
@@ -145,14 +169,15 @@ int main(int argc, char** argv) {
     settings.rate_limit = std::stod(options.get("--rate-limit", "20"));
     settings.trust_forwarded_for = options.flag("--trust-forwarded-for");
     settings.clock = makeClock(options.get("--clock-file"));
+    if (!parseGames(options.get("--games", rankd::kDefaultGame), settings.games)) return 2;
     int threads = std::max(1, std::stoi(options.get("--threads", "32")));
     int db_connections = std::max(1, std::stoi(options.get("--db-connections", "8")));
 
     std::unique_ptr<rankd::Store> store;
     try {
         store = options.flag("--postgres")
-                    ? rankd::openPostgresStore(options.get("--postgres"), db_connections)
-                    : rankd::openSqliteStore(options.get("--db", "rankd.sqlite3"));
+                    ? rankd::openPostgresStore(options.get("--postgres"), db_connections, settings.games[0])
+                    : rankd::openSqliteStore(options.get("--db", "rankd.sqlite3"), settings.games[0]);
     } catch (const rankd::StoreError& error) {
         std::fprintf(stderr, "rankd: %s\n", error.what());
         return 1;
@@ -167,6 +192,14 @@ int main(int argc, char** argv) {
     server->set_write_timeout(5, 0);
     server->set_keep_alive_timeout(2);
     server->set_keep_alive_max_count(10000);
+    // The HTTP library listens with room for only 5 connections not yet accepted, so a burst of
+    // players opening the game at once had the rest dropped and retried a second later. Its
+    // socket is made here, then listened on again with a deeper queue.
+    int listening = -1;
+    server->set_socket_options([&listening](int sock) {
+        httplib::default_socket_options(sock);
+        listening = sock;
+    });
     rankd::Service service(std::move(store), settings);
     service.install(*server);
 
@@ -176,7 +209,7 @@ int main(int argc, char** argv) {
         port = server->bind_to_any_port(host.c_str());
     else if (!server->bind_to_port(host.c_str(), port))
         port = -1;
-    if (port < 0) {
+    if (port < 0 || ::listen(listening, SOMAXCONN) != 0) {
         std::fprintf(stderr, "rankd: cannot listen on %s\n", host.c_str());
         return 1;
     }

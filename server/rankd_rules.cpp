@@ -116,6 +116,17 @@ bool isPeriod(std::string_view text) {
     return month >= 1 && month <= 12;
 }
 
+bool isGameId(std::string_view text) {
+    auto allowed = [](char c, bool first) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (!first && (c == '-' || c == '_'));
+    };
+    if (text.empty() || text.size() > 32) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!allowed(text[i], i == 0)) return false;
+    }
+    return true;
+}
+
 const StatisticRule* findStatistic(std::string_view name) {
     for (const StatisticRule& rule : kStatistics) {
         if (rule.name == name) return &rule;

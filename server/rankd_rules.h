@@ -16,6 +16,12 @@ struct ApiError {
     std::string message;
 };
 
+/// The game the service keeps when it is told of no other: the game's own id.
+inline constexpr const char* kDefaultGame = RANKD_DEFAULT_GAME;
+/// True for a game id of 1 to 32 characters, small ASCII letters, digits, '-' and '_', starting
+/// with a letter or digit.
+bool isGameId(std::string_view text);
+
 /// The monthly period ("2026-12") holding the UTC time `unix_seconds`.
 std::string periodOf(std::int64_t unix_seconds);
 /// True for a period written "YYYY-MM" with a month from 01 to 12.

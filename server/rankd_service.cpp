@@ -17,6 +17,8 @@ constexpr std::size_t kMaxStatistics = 3;
 constexpr std::int64_t kMaxEntries = 100;
 constexpr std::int64_t kMaxStart = 1000000;
 constexpr std::size_t kTicketBytes = 32;
+constexpr const char* kGameIdRule =
+    "The game id must be 1 to 32 small letters, digits, '-' or '_', starting with a letter or digit.";
 
 // An answered refusal; thrown from deep in a request, answered once in `handle`.
 struct Refusal {
@@ -151,10 +153,14 @@ void Service::login(Request& request) {
     if (create != body.end() && !create->is_boolean())
         refuse(400, "bad_request", "The field create must be true or false.");
     bool may_create = create != body.end() && create->get<bool>();
+    auto named = body.find("game");
+    if (named != body.end() && !named->is_string()) refuse(400, "invalid_game", kGameIdRule);
+    const std::string& game =
+        gameOf(named == body.end() ? nullptr : &named->get_ref<const std::string&>(), 400);
     std::string id_hash = toHex(hmacSha256(settings_.secret, id->get_ref<const std::string&>()));
     bool created = false;
     std::optional<Player> player =
-        store_->login(id_hash, toHex(randomBytes(8)), may_create, request.now, created);
+        store_->login(game, id_hash, toHex(randomBytes(8)), may_create, request.now, created);
     if (!player) refuse(404, "account_not_found", "No account has this identifier.");
     std::string ticket = toHex(randomBytes(kTicketBytes));
     std::int64_t expires_at = request.now + settings_.ticket_seconds;
@@ -177,7 +183,17 @@ Player Service::requirePlayer(Request& request) {
     if (well_formed) player = store_->sessionPlayer(toHex(sha256(ticket)), request.now, expired);
     if (expired) refuse(401, "ticket_expired", "The session has expired; log in again.");
     if (!player) refuse(401, "invalid_ticket", "The session ticket is not valid; log in again.");
+    gameOf(&player->game, 400);  // a game this service no longer keeps takes no writes
     return *player;
+}
+
+const std::string& Service::gameOf(const std::string* requested, int unknown_status) const {
+    if (!requested) return settings_.games.front();
+    if (!isGameId(*requested)) refuse(400, "invalid_game", kGameIdRule);
+    for (const std::string& game : settings_.games) {
+        if (game == *requested) return game;
+    }
+    refuse(unknown_status, "unknown_game", "This ranking service keeps no leaderboards for that game.");
 }
 
 void Service::updateStatistics(Request& request) {
@@ -217,7 +233,7 @@ void Service::updateStatistics(Request& request) {
     for (const Update& update : updates) {
         std::int64_t best = 0;
         std::string name(update.rule->name);
-        if (store_->submitScore(player.row, name, period, update.value, play_seconds, request.now, best) ==
+        if (store_->submitScore(player, name, period, update.value, play_seconds, request.now, best) ==
             ScoreResult::TooFast) {
             refuse(429, "value_too_fast",
                    "This score of " + name +
@@ -245,6 +261,8 @@ void Service::updateName(Request& request) {
 
 void Service::leaderboard(Request& request) {
     const httplib::Request& req = request.req;
+    std::string named = req.has_param("game") ? req.get_param_value("game") : "";
+    const std::string& game = gameOf(req.has_param("game") ? &named : nullptr, 404);
     if (!req.has_param("stat")) refuse(400, "invalid_parameter", "The parameter stat names the statistic.");
     const StatisticRule* rule = findStatistic(req.get_param_value("stat"));
     if (!rule) refuse(404, "unknown_statistic", "There is no statistic of that name.");
@@ -258,12 +276,13 @@ void Service::leaderboard(Request& request) {
     std::int64_t max = queryInteger(req, "max", 30, 1, kMaxEntries);
     json entries = json::array();
     std::int64_t position = start;
-    for (const LeaderboardEntry& entry : store_->leaderboard(std::string(rule->name), period, start, max)) {
+    for (const LeaderboardEntry& entry :
+         store_->leaderboard(game, std::string(rule->name), period, start, max)) {
         json item = {{"position", position++}, {"player_id", entry.player_id}, {"value", entry.value}};
         if (entry.display_name) item["display_name"] = *entry.display_name;
         entries.push_back(std::move(item));
     }
-    json answer = {{"stat", rule->name}, {"period", period}, {"entries", std::move(entries)}};
+    json answer = {{"game", game}, {"stat", rule->name}, {"period", period}, {"entries", std::move(entries)}};
     request.res.set_content(answer.dump(), "application/json");
 }
 

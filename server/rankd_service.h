@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "server/rankd_rules.h"
 #include "server/rankd_store.h"
@@ -16,9 +17,10 @@
 namespace rankd {
 
 struct ServiceSettings {
-    std::string secret;                   ///< key of the identifier hashes
-    std::int64_t ticket_seconds = 86400;  ///< how long a session ticket lasts
-    double rate_limit = 20.0;             ///< requests a second per client; 0: no limit
+    std::vector<std::string> games{kDefaultGame};  ///< the games served; the first is the default
+    std::string secret;                            ///< key of the identifier hashes
+    std::int64_t ticket_seconds = 86400;           ///< how long a session ticket lasts
+    double rate_limit = 20.0;                      ///< requests a second per client; 0: no limit
     bool trust_forwarded_for = false;     ///< take the client address from X-Forwarded-For (behind a proxy)
     std::function<std::int64_t()> clock;  ///< Unix seconds now
 };
@@ -36,6 +38,8 @@ class Service {
     void updateName(Request& request);
     void leaderboard(Request& request);
     Player requirePlayer(Request& request);
+    /// The game a request names (`requested`, none for the default game), or its refusal.
+    const std::string& gameOf(const std::string* requested, int unknown_status) const;
     std::string clientOf(const httplib::Request& req) const;
     void handle(const httplib::Request& req, httplib::Response& res, void (Service::*operation)(Request&));
 

@@ -2,6 +2,7 @@
 // Where the ranking service keeps players, sessions and scores. One interface, two back ends
 // (SQLite for one machine, PostgreSQL for many service processes), the same schema and the same
 // queries. The service keeps nothing else: every process behind a load balancer sees one state.
+// Players, their names and their scores belong to one game; one service may keep several.
 
 #include <cstdint>
 #include <memory>
@@ -17,11 +18,15 @@ struct StoreError : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
 
+/// The refusal to open a database that a later service has brought beyond the schema this one knows.
+StoreError laterSchemaError(std::int64_t found, std::int64_t known);
+
 struct Player {
     std::int64_t row = 0;  ///< internal key, never shown
     std::string id;        ///< the service id the game shows and stores
     std::optional<std::string> display_name;
     std::int64_t play_mark = 0;  ///< Unix seconds since which play time counts (creation, last score)
+    std::string game;            ///< the game whose account this is
 };
 
 struct LeaderboardEntry {
@@ -36,40 +41,54 @@ enum class NameResult { Stored, Taken };
 class Store {
   public:
     virtual ~Store() = default;
-    /// Creates the tables and indexes when missing.
+    /// Creates the tables when missing and brings a database of an earlier service up to date;
+    /// its players and scores join the store's default game. Refuses a database of a later service.
     virtual void migrate() = 0;
-    /// The player of an identifier hash; with `create`, a new one (id `new_id`) when there is none.
-    /// Concurrent first logins of one identifier, from any process, make one player.
-    virtual std::optional<Player> login(const std::string& id_hash, const std::string& new_id, bool create,
-                                        std::int64_t now, bool& created) = 0;
+    /// The player of an identifier hash in `game`; with `create`, a new one (id `new_id`) when there
+    /// is none. Concurrent first logins of one identifier, from any process, make one player.
+    virtual std::optional<Player> login(const std::string& game, const std::string& id_hash,
+                                        const std::string& new_id, bool create, std::int64_t now,
+                                        bool& created) = 0;
     /// Keeps a session ticket hash for `player_row` until `expires_at`; drops the player's expired ones.
     virtual void addSession(const std::string& ticket_hash, std::int64_t player_row, std::int64_t expires_at,
                             std::int64_t now) = 0;
     /// The player of a ticket hash; `expired` tells a known but expired ticket from an unknown one.
     virtual std::optional<Player> sessionPlayer(const std::string& ticket_hash, std::int64_t now,
                                                 bool& expired) = 0;
-    /// Stores a display name and its case-folded key unless another player holds the key.
+    /// Stores a display name and its case-folded key unless another player of the game holds the key.
     virtual NameResult setDisplayName(std::int64_t player_row, const std::string& name,
                                       const std::string& key) = 0;
     /// Keeps the better of `value` and the stored value for (stat, period), provided the player's
     /// play mark is at least `play_seconds` old; then moves the mark to `now`. `best` is the value kept.
-    virtual ScoreResult submitScore(std::int64_t player_row, const std::string& stat,
-                                    const std::string& period, std::int64_t value, std::int64_t play_seconds,
-                                    std::int64_t now, std::int64_t& best) = 0;
-    /// Entries of (stat, period) from `start`, highest first, earlier achievers first among equals.
-    virtual std::vector<LeaderboardEntry> leaderboard(const std::string& stat, const std::string& period,
-                                                      std::int64_t start, std::int64_t count) = 0;
+    virtual ScoreResult submitScore(const Player& player, const std::string& stat, const std::string& period,
+                                    std::int64_t value, std::int64_t play_seconds, std::int64_t now,
+                                    std::int64_t& best) = 0;
+    /// Entries of (game, stat, period) from `start`, highest first, earlier achievers first among equals.
+    virtual std::vector<LeaderboardEntry> leaderboard(const std::string& game, const std::string& stat,
+                                                      const std::string& period, std::int64_t start,
+                                                      std::int64_t count) = 0;
 };
 
-/// Opens the SQLite store in `path` (WAL, created when missing).
-std::unique_ptr<Store> openSqliteStore(const std::string& path);
-/// Opens the PostgreSQL store at `conninfo` with up to `connections` connections.
-std::unique_ptr<Store> openPostgresStore(const std::string& conninfo, int connections);
+/// Opens the SQLite store in `path` (WAL, created when missing) and migrates it; rows from before
+/// games were kept join `default_game`.
+std::unique_ptr<Store> openSqliteStore(const std::string& path, const std::string& default_game);
+/// Opens the PostgreSQL store at `conninfo` with up to `connections` connections and migrates it.
+std::unique_ptr<Store> openPostgresStore(const std::string& conninfo, int connections,
+                                         const std::string& default_game);
 
-/// The schema, written once for both back ends (types both understand).
-extern const char* const kSchema[];
+/// The schema by versions: a database of version n reaches n + 1 by the statements of entry n, run
+/// in one transaction. A `?` in them is the default game. The tables and queries are the same on
+/// both back ends; only the way there differs where SQLite cannot alter a constraint.
+using Migrations = std::vector<std::vector<const char*>>;
+extern const Migrations kSqliteMigrations;
+extern const Migrations kPostgresMigrations;
+
 /// Queries with `?` placeholders; the PostgreSQL back end numbers them.
 namespace sql {
+extern const char* const kCreateVersion;
+extern const char* const kReadVersion;
+extern const char* const kClearVersion;
+extern const char* const kWriteVersion;
 extern const char* const kInsertPlayer;
 extern const char* const kFindPlayer;
 extern const char* const kDeleteExpiredSessions;

@@ -58,7 +58,7 @@ class Statement {
 
 class SqliteStore final : public Store {
   public:
-    explicit SqliteStore(const std::string& path) {
+    SqliteStore(const std::string& path, std::string default_game) : default_game_(std::move(default_game)) {
         if (sqlite3_open_v2(path.c_str(), &db_,
                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
                             nullptr) != SQLITE_OK) {
@@ -88,17 +88,45 @@ class SqliteStore final : public Store {
 
     void migrate() override {
         std::lock_guard lock(mutex_);
-        for (const char* const* table = kSchema; *table; ++table) exec(*table);
+        exec(sql::kCreateVersion);
+        std::int64_t version = 0;
+        {
+            Statement read = prepare(sql::kReadVersion);
+            if (read.step()) version = read.integer(0);
+        }
+        const auto latest = static_cast<std::int64_t>(kSqliteMigrations.size());
+        if (version > latest) throw laterSchemaError(version, latest);
+        if (version == latest) return;
+        // The players table is copied and renamed on the way; references are checked once it
+        // has its name back, before the commit.
+        exec("PRAGMA foreign_keys=OFF");
+        try {
+            Transaction tx(*this);
+            for (auto step = version; step < latest; ++step) {
+                for (const char* text : kSqliteMigrations[static_cast<std::size_t>(step)]) runWithGame(text);
+            }
+            if (hasRows("PRAGMA foreign_key_check"))
+                throw StoreError("SQLite: a score or session lost its player");
+            exec(sql::kClearVersion);
+            prepare(sql::kWriteVersion).bind(latest).step();
+            tx.commit();
+        } catch (...) {
+            exec("PRAGMA foreign_keys=ON");
+            throw;
+        }
+        exec("PRAGMA foreign_keys=ON");
     }
 
-    std::optional<Player> login(const std::string& id_hash, const std::string& new_id, bool create,
-                                std::int64_t now, bool& created) override {
+    std::optional<Player> login(const std::string& game, const std::string& id_hash,
+                                const std::string& new_id, bool create, std::int64_t now,
+                                bool& created) override {
         std::lock_guard lock(mutex_);
         created = false;
         if (create) {
             Transaction tx(*this);
             Statement insert = prepare(sql::kInsertPlayer);
             insert.bind(std::stoll(new_id.substr(0, 15), nullptr, 16))
+                .bind(game)
                 .bind(new_id)
                 .bind(id_hash)
                 .bind(now)
@@ -108,9 +136,9 @@ class SqliteStore final : public Store {
             tx.commit();
         }
         Statement find = prepare(sql::kFindPlayer);
-        find.bind(id_hash);
+        find.bind(game).bind(id_hash);
         if (!find.step()) return std::nullopt;
-        return Player{find.integer(0), *find.text(1), find.text(2), find.integer(3)};
+        return Player{find.integer(0), *find.text(1), find.text(2), find.integer(3), *find.text(4)};
     }
 
     void addSession(const std::string& ticket_hash, std::int64_t player_row, std::int64_t expires_at,
@@ -129,11 +157,11 @@ class SqliteStore final : public Store {
         find.bind(ticket_hash);
         expired = false;
         if (!find.step()) return std::nullopt;
-        if (find.integer(4) <= now) {
+        if (find.integer(5) <= now) {
             expired = true;
             return std::nullopt;
         }
-        return Player{find.integer(0), *find.text(1), find.text(2), find.integer(3)};
+        return Player{find.integer(0), *find.text(1), find.text(2), find.integer(3), *find.text(4)};
     }
 
     NameResult setDisplayName(std::int64_t player_row, const std::string& name,
@@ -147,27 +175,35 @@ class SqliteStore final : public Store {
         return NameResult::Stored;
     }
 
-    ScoreResult submitScore(std::int64_t player_row, const std::string& stat, const std::string& period,
+    ScoreResult submitScore(const Player& player, const std::string& stat, const std::string& period,
                             std::int64_t value, std::int64_t play_seconds, std::int64_t now,
                             std::int64_t& best) override {
         std::lock_guard lock(mutex_);
         Transaction tx(*this);
         Statement take = prepare(sql::kTakePlayTime);
-        take.bind(now).bind(player_row).bind(now - play_seconds).step();
+        take.bind(now).bind(player.row).bind(now - play_seconds).step();
         if (take.changes() == 0) return ScoreResult::TooFast;
-        prepare(sql::kUpsertScore).bind(stat).bind(period).bind(player_row).bind(value).bind(now).step();
+        prepare(sql::kUpsertScore)
+            .bind(player.game)
+            .bind(stat)
+            .bind(period)
+            .bind(player.row)
+            .bind(value)
+            .bind(now)
+            .step();
         Statement read = prepare(sql::kReadScore);
-        read.bind(stat).bind(period).bind(player_row);
+        read.bind(stat).bind(period).bind(player.row);
         best = read.step() ? read.integer(0) : value;
         tx.commit();
         return ScoreResult::Stored;
     }
 
-    std::vector<LeaderboardEntry> leaderboard(const std::string& stat, const std::string& period,
-                                              std::int64_t start, std::int64_t count) override {
+    std::vector<LeaderboardEntry> leaderboard(const std::string& game, const std::string& stat,
+                                              const std::string& period, std::int64_t start,
+                                              std::int64_t count) override {
         std::lock_guard lock(mutex_);
         Statement query = prepare(sql::kLeaderboard);
-        query.bind(stat).bind(period).bind(count).bind(start);
+        query.bind(game).bind(stat).bind(period).bind(count).bind(start);
         std::vector<LeaderboardEntry> entries;
         while (query.step()) entries.push_back({*query.text(0), query.text(1), query.integer(2)});
         return entries;
@@ -200,6 +236,35 @@ class SqliteStore final : public Store {
         }
     }
 
+    // A statement run once (the migrations), every `?` in it the default game.
+    void runWithGame(const char* text) {
+        Once once(*this, text);
+        Statement statement(db_, once.stmt);
+        for (int i = 0; i < sqlite3_bind_parameter_count(once.stmt); ++i) statement.bind(default_game_);
+        try {
+            while (statement.step()) {
+            }
+        } catch (const Statement::ConstraintError&) {
+            throw StoreError(std::string("SQLite: ") + sqlite3_errmsg(db_));
+        }
+    }
+
+    bool hasRows(const char* text) {
+        Once once(*this, text);
+        return sqlite3_step(once.stmt) == SQLITE_ROW;
+    }
+
+    // A statement prepared for one use, finalized when it goes.
+    struct Once {
+        Once(SqliteStore& store, const char* text) {
+            if (sqlite3_prepare_v2(store.db_, text, -1, &stmt, nullptr) != SQLITE_OK) {
+                throw StoreError(std::string("SQLite prepare: ") + sqlite3_errmsg(store.db_));
+            }
+        }
+        ~Once() { sqlite3_finalize(stmt); }
+        sqlite3_stmt* stmt = nullptr;
+    };
+
     Statement prepare(const char* text) {
         auto found = statements_.find(text);
         if (found == statements_.end()) {
@@ -226,6 +291,7 @@ class SqliteStore final : public Store {
         sqlite3_close(db);
     }
 
+    const std::string default_game_;
     sqlite3* db_ = nullptr;
     std::mutex mutex_;
     std::thread checkpointer_;
@@ -237,8 +303,8 @@ class SqliteStore final : public Store {
 
 }  // namespace
 
-std::unique_ptr<Store> openSqliteStore(const std::string& path) {
-    auto store = std::make_unique<SqliteStore>(path);
+std::unique_ptr<Store> openSqliteStore(const std::string& path, const std::string& default_game) {
+    auto store = std::make_unique<SqliteStore>(path, default_game);
     store->migrate();
     return store;
 }

@@ -1,7 +1,6 @@
 #include "platform/audio/sdl_audio.h"
 
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <algorithm>
 
@@ -18,31 +17,33 @@ constexpr int kBufferFrames = 1024;
 
 }  // namespace
 
+// SDL converts to whatever the device takes, so the stream is always 16-bit; only the rate and the
+// number of channels may differ from what was asked.
 SdlAudio::SdlAudio(const std::string& recipes_path) : bank_(recipes_path, kRate) {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0 || Mix_OpenAudio(kRate, AUDIO_S16SYS, 2, kBufferFrames) != 0) {
+    SDL_AudioSpec want{}, got{};
+    want.freq = kRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kBufferFrames;
+    want.callback = &SdlAudio::fill;
+    want.userdata = this;
+    constexpr int kAllowed = SDL_AUDIO_ALLOW_FREQUENCY_CHANGE | SDL_AUDIO_ALLOW_CHANNELS_CHANGE;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0)
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &got, kAllowed);
+    if (device_ == 0) {
         Log::write(std::string("No sound: ") + SDL_GetError());
         mixer_ = std::make_unique<SoftMixer>(kRate);
         return;
     }
-    int rate = kRate, channels = 2;
-    Uint16 format = 0;
-    Mix_QuerySpec(&rate, &format, &channels);
-    channels_ = std::max(channels, 1);
-    mixer_ = std::make_unique<SoftMixer>(rate);
-    open_ = format == AUDIO_S16SYS;
-    if (!open_) {
-        Log::write("No sound: the device wants another sample format");
-        Mix_CloseAudio();
-        return;
-    }
-    Mix_HookMusic(&SdlAudio::fill, this);
+    channels_ = std::max<int>(got.channels, 1);
+    mixer_ = std::make_unique<SoftMixer>(got.freq);
+    open_ = true;
+    SDL_PauseAudioDevice(device_, 0);
 }
 
 SdlAudio::~SdlAudio() {
-    if (open_) {
-        Mix_HookMusic(nullptr, nullptr);
-        Mix_CloseAudio();
-    }
+    // Closing waits for the device's thread to leave fill(), so the mixer outlives it.
+    if (device_) SDL_CloseAudioDevice(device_);
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

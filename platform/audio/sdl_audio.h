@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -11,9 +12,9 @@
 
 namespace golazor {
 
-/// The desktop's sound on SDL2_mixer: the mixer opens the device and hands its stream to our own
-/// voices, so every source has its own volume and its pitch as a playback rate. Sounds are made
-/// from their recipes the first time they play.
+/// The desktop's sound on SDL2's own audio device: its stream is filled by our own voices, so every
+/// source has its own volume and its pitch as a playback rate. Sounds are made from their recipes
+/// the first time they play. No decoder library is loaded: every sound is synthesised.
 class SdlAudio : public AudioBackend {
   public:
     /// Opens the default sound device; without one the game stays silent (logged) and plays on.
@@ -36,6 +37,7 @@ class SdlAudio : public AudioBackend {
     static void fill(void* self, unsigned char* stream, int bytes);
 
     SoundBank bank_;
+    uint32_t device_ = 0;  // SDL_AudioDeviceID; 0 when no device is open
     bool open_ = false;
     int channels_ = 2;
     mutable std::mutex mutex_;

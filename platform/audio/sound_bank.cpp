@@ -53,6 +53,14 @@ std::shared_ptr<const Clip> SoundBank::make(const std::string& name, const nlohm
     return clip;
 }
 
+// A scene that keeps the menu's tune has a recipe of its own that says the same; the tunes are
+// the largest clips, so the bank keeps one of them.
+std::shared_ptr<const Clip> SoundBank::madeFrom(const nlohmann::json& recipe) const {
+    for (const auto& [name, clip] : made_)
+        if (auto same = recipes_.find(name); same != recipes_.end() && *same == recipe) return clip;
+    return nullptr;
+}
+
 std::shared_ptr<const Clip> SoundBank::clipFor(std::string_view clip_name, std::string_view scene) {
     const std::string own = std::string(clip_name) + "_" + std::string(scene);
     return clip(has(own) ? std::string_view(own) : clip_name);
@@ -62,8 +70,9 @@ std::shared_ptr<const Clip> SoundBank::clip(std::string_view name) {
     if (auto it = made_.find(name); it != made_.end()) return it->second;
     const std::string key(name);
     std::shared_ptr<const Clip> clip;
-    if (recipes_.contains(key)) {
-        clip = make(key, recipes_[key]);
+    if (auto recipe = recipes_.find(key); recipe != recipes_.end()) {
+        clip = madeFrom(*recipe);
+        if (!clip) clip = make(key, *recipe);
     } else {
         Log::write("No sound recipe named '" + key + "'; it plays a plain blip");
         clip = make(key, nlohmann::json::object());

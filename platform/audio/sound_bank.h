@@ -20,7 +20,8 @@ class SoundBank {
     /// A bank of recipes given in memory: {"Sound_goal": {...}, ...}.
     SoundBank(nlohmann::json recipes, int sample_rate);
 
-    /// The named sound, made now if it was not yet. An unknown name gives a short plain blip (logged
+    /// The named sound, made now if it was not yet; names whose recipes are the same share one clip,
+    /// which keeps the name it was first made under. An unknown name gives a short plain blip (logged
     /// once), so a missing recipe never silences the game's look-ups.
     std::shared_ptr<const Clip> clip(std::string_view name);
     /// The sound a source named `clip` plays in `scene`: "<clip>_<scene>" when there is a recipe of
@@ -36,6 +37,8 @@ class SoundBank {
 
   private:
     std::shared_ptr<const Clip> make(const std::string& name, const nlohmann::json& recipe) const;
+    /// A clip already made from the same recipe under another name, or null.
+    std::shared_ptr<const Clip> madeFrom(const nlohmann::json& recipe) const;
 
     nlohmann::json recipes_ = nlohmann::json::object();
     int sample_rate_;

@@ -50,6 +50,12 @@ constexpr uint32_t kOutline = 8;
 constexpr uint32_t kGrade = 16;
 }  // namespace PostFeature
 
+/// Switches of the interface program.
+namespace UiFeature {
+// Plain colour, no texture read: on a software renderer the read costs several times the fill.
+constexpr uint32_t kFlat = 1;
+}  // namespace UiFeature
+
 /// Highlight colours one frame can tell apart: the mask's code keeps six bits for the group and
 /// the composite's table has this many entries; groups past the last share its colour.
 constexpr int kOutlineColors = 16;

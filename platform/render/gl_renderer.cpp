@@ -853,8 +853,11 @@ void GlRenderer::render(Scene& scene) {
     } else if (!seen) {
         glBindFramebuffer(GL_FRAMEBUFFER, screen);
         glViewport(0, 0, width_, height_);
-        glClearColor(0.06f, 0.08f, 0.1f, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT);
+        // A screen whose interface paints every pixel (a menu's backdrop) needs no clear first.
+        if (!opaqueQuadsCover(ui, width_, height_)) {
+            glClearColor(0.06f, 0.08f, 0.1f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
     } else {
         m.drawScene(*m.frame.camera, screen, stats_);
         if (show == Impl::Show::EverythingAndKeep) m.keepPicture(screen);

@@ -484,7 +484,13 @@ in vec2 v_uv;
 in vec4 v_color;
 uniform sampler2D u_texture;
 layout(location = 0) out vec4 o_color;
-void main() { o_color = texture(u_texture, v_uv) * v_color; }
+void main() {
+#ifdef FLAT
+    o_color = v_color;
+#else
+    o_color = texture(u_texture, v_uv) * v_color;
+#endif
+}
 )";
 
 struct Source {
@@ -510,7 +516,7 @@ const Source kSources[static_cast<size_t>(Program::Count)] = {
     {kFullScreenVertex, kBlurFragment, {}, "blur"},
     {kFullScreenVertex, kImageFragment, {}, "image"},
     {kFullScreenVertex, kVignetteFragment, {}, "vignette"},
-    {kUiVertex, kUiFragment, {}, "ui"},
+    {kUiVertex, kUiFragment, {"FLAT"}, "ui"},
 };
 
 std::string headerFor(const std::string& version_line, const Source& source, uint32_t features) {

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -186,8 +187,10 @@ struct UiPainter::Impl {
         glPixelStorei(GL_UNPACK_ROW_LENGTH, all->pitch / 4);
         glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, all->w, all->h, 0, GL_RGBA, GL_UNSIGNED_BYTE, all->pixels);
         glPixelStorei(GL_UNPACK_ROW_LENGTH, 0);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
-        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+        // A text is drawn texel for texel at a whole pixel, so the nearest texel is the one a
+        // filter would give, for about half the software renderer's work.
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+        glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
         made.width = all->w;
@@ -233,6 +236,33 @@ struct UiPainter::Impl {
         }
     }
 
+    // How a run of vertices is drawn: plain colour (texture 0) or read from a texture, and
+    // whether what lies under it can show through.
+    struct Look {
+        GlId texture = 0;
+        bool opaque = false;
+        bool operator==(const Look& o) const { return texture == o.texture && opaque == o.opaque; }
+    };
+    // Vertices go in one buffer; a run of items drawn alike is one draw.
+    struct Run {
+        Look look;
+        GLint first;
+        GLsizei count;
+    };
+    std::vector<Run> runs;
+
+    template <class Emit>
+    void add(Look look, Emit&& emit) {
+        const auto first = static_cast<GLint>(vertices.size());
+        emit();
+        const auto count = static_cast<GLsizei>(vertices.size()) - first;
+        if (count == 0) return;
+        if (!runs.empty() && runs.back().look == look)
+            runs.back().count += count;
+        else
+            runs.push_back({look, first, count});
+    }
+
     void quad(float x, float y, float w, float h, const glm::vec4& c, float u0 = 0.0f, float v0 = 0.0f,
               float u1 = 1.0f, float v1 = 1.0f) {
         const UiVertex a{x, y, u0, v0, c.r, c.g, c.b, c.a}, b{x + w, y, u1, v0, c.r, c.g, c.b, c.a};
@@ -270,39 +300,27 @@ int UiPainter::draw(const UiDrawList& list, int width, int height, TextureCache&
     Impl& m = *impl_;
     ++m.frame;
     if (list.items.empty()) return 0;
-    // Vertices go in one buffer; a run of items with the same texture is one draw.
-    struct Run {
-        GlId texture;
-        GLint first;
-        GLsizei count;
-    };
-    static thread_local std::vector<Run> runs;
-    runs.clear();
+    m.runs.clear();
     m.vertices.clear();
-    auto add = [&](GlId texture, auto&& emit) {
-        const auto first = static_cast<GLint>(m.vertices.size());
-        emit();
-        const auto count = static_cast<GLsizei>(m.vertices.size()) - first;
-        if (!runs.empty() && runs.back().texture == texture)
-            runs.back().count += count;
-        else
-            runs.push_back({texture, first, count});
-    };
     for (const UiDrawItem& item : list.items) {
         const glm::vec4& r = item.rect;
+        const bool opaque = item.color.a >= 1.0f;
         if (item.kind == UiDrawItem::Kind::Quad) {
-            GlId tex = item.sprite.empty() ? 0 : textures.sprite(item.sprite);
-            // Rounded sprites keep their corners at any shape; a missing one is a plain square.
-            const float corners = tex ? spriteCornerShare(item.sprite) : 0.0f;
-            if (!tex) tex = textures.white();
-            add(tex, [&] {
-                for (const SpritePiece& p : spritePieces(r, corners))
+            const GlId tex = item.sprite.empty() ? 0 : textures.sprite(item.sprite);
+            // A missing sprite is a plain square.
+            if (!tex) {
+                m.add({0, opaque}, [&] { m.quad(r.x, r.y, r.z, r.w, item.color); });
+                continue;
+            }
+            // Rounded sprites keep their corners at any shape.
+            m.add({tex, opaque && !textures.seeThrough(tex)}, [&] {
+                for (const SpritePiece& p : spritePieces(r, spriteCornerShare(item.sprite)))
                     m.quad(p.rect.x, p.rect.y, p.rect.z, p.rect.w, item.color, p.uv.x, p.uv.y, p.uv.z,
                            p.uv.w);
             });
         } else if (item.kind == UiDrawItem::Kind::Outline) {
             const float b = item.border_px;
-            add(textures.white(), [&] {
+            m.add({0, opaque}, [&] {
                 m.quad(r.x, r.y, r.z, b, item.color);
                 m.quad(r.x, r.y + r.w - b, r.z, b, item.color);
                 m.quad(r.x, r.y + b, b, r.w - 2.0f * b, item.color);
@@ -316,30 +334,39 @@ int UiPainter::draw(const UiDrawList& list, int width, int height, TextureCache&
                             : item.align == TextAlign::Right ? r.x + r.z - w
                                                              : r.x + (r.z - w) * 0.5f;
             const float y = r.y + (r.w - h) * 0.5f;
-            add(t.texture, [&] { m.quad(std::round(x), std::round(y), w, h, item.color); });
+            m.add({t.texture, false}, [&] { m.quad(std::round(x), std::round(y), w, h, item.color); });
         }
     }
     glDisable(GL_DEPTH_TEST);
-    glEnable(GL_BLEND);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    if (!m.shaders->use(Program::Ui)) {
-        glDisable(GL_BLEND);
-        return 0;
-    }
-    glUniform2f(m.shaders->uniform("u_screen"), static_cast<float>(width), static_cast<float>(height));
-    glUniform1i(m.shaders->uniform("u_texture"), 0);
     glBindVertexArray(m.vao);
     glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(m.vertices.size() * sizeof(UiVertex)),
                  m.vertices.data(), GL_STREAM_DRAW);
     glActiveTexture(GL_TEXTURE0);
-    for (const Run& run : runs) {
-        glBindTexture(GL_TEXTURE_2D, run.texture);
+    int draws = 0;
+    std::optional<bool> flat, blend;
+    for (const Impl::Run& run : m.runs) {
+        const bool run_flat = run.look.texture == 0;
+        if (flat != run_flat) {
+            if (!m.shaders->use(Program::Ui, run_flat ? UiFeature::kFlat : 0)) break;
+            glUniform2f(m.shaders->uniform("u_screen"), static_cast<float>(width),
+                        static_cast<float>(height));
+            glUniform1i(m.shaders->uniform("u_texture"), 0);
+            flat = run_flat;
+        }
+        // Over an opaque quad blending changes no pixel, only the cost of each.
+        if (blend != !run.look.opaque) {
+            run.look.opaque ? glDisable(GL_BLEND) : glEnable(GL_BLEND);
+            blend = !run.look.opaque;
+        }
+        if (!run_flat) glBindTexture(GL_TEXTURE_2D, run.look.texture);
         glDrawArrays(GL_TRIANGLES, run.first, run.count);
+        ++draws;
     }
     glBindVertexArray(0);
     glDisable(GL_BLEND);
-    return static_cast<int>(runs.size());
+    return draws;
 }
 
 void UiPainter::destroy() {

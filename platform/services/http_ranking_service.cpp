@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <nlohmann/json.hpp>
 
+#include "platform/build_config.h"
 #include "platform/loop/log.h"
 
 namespace golazor {
@@ -58,8 +59,16 @@ std::string rankingAddressFromEnvironment() {
     return address && *address ? address : kDefaultRankingAddress;
 }
 
-HttpRankingService::HttpRankingService(ServiceQueue& queue, std::string address)
-    : queue_(queue), address_(std::move(address)), client_(std::make_unique<httplib::Client>(address_)) {
+std::string rankingGameFromEnvironment() {
+    const char* game = std::getenv("GOLAZOR_RANKING_GAME");
+    return game && *game ? game : GOLAZOR_RANKING_GAME;
+}
+
+HttpRankingService::HttpRankingService(ServiceQueue& queue, std::string address, std::string game)
+    : queue_(queue),
+      address_(std::move(address)),
+      game_(std::move(game)),
+      client_(std::make_unique<httplib::Client>(address_)) {
     client_->set_connection_timeout(kConnectSeconds, 0);
     client_->set_read_timeout(kReadSeconds, 0);
     client_->set_write_timeout(kReadSeconds, 0);
@@ -129,8 +138,8 @@ void HttpRankingService::submit(Request request) {
 
 void HttpRankingService::login(const std::string& custom_id, bool create, Success<std::string> on_success,
                                Failure on_failure) {
-    Request request{true, "/v1/login", json{{"custom_id", custom_id}, {"create", create}}, nullptr,
-                    std::move(on_failure)};
+    Request request{true, "/v1/login", json{{"custom_id", custom_id}, {"create", create}, {"game", game_}},
+                    nullptr, std::move(on_failure)};
     request.accept = [this, on_success = std::move(on_success)](const json& answer) -> std::function<void()> {
         std::string player_id = textField(answer, "player_id");
         ticket_ = textField(answer, "ticket");
@@ -167,7 +176,7 @@ void HttpRankingService::updateDisplayName(const std::string& name, Success<std:
 void HttpRankingService::getLeaderboard(const std::string& statistic, int start, int max,
                                         Success<std::vector<RankingEntry>> on_success, Failure on_failure) {
     const httplib::Params params{
-        {"stat", statistic}, {"start", std::to_string(start)}, {"max", std::to_string(max)}};
+        {"game", game_}, {"stat", statistic}, {"start", std::to_string(start)}, {"max", std::to_string(max)}};
     Request request{false, httplib::append_query_params("/v1/leaderboard", params), json(), nullptr,
                     std::move(on_failure)};
     request.accept = [on_success = std::move(on_success)](const json& answer) -> std::function<void()> {

@@ -23,15 +23,20 @@ inline constexpr const char* kDefaultRankingAddress = "http://127.0.0.1:8080";
 
 /// The ranking service's address: GOLAZOR_RANKING_URL when set and not empty, else the default.
 std::string rankingAddressFromEnvironment();
+/// The game id the service keeps this game under: GOLAZOR_RANKING_GAME when set and not empty,
+/// else the build's (GOLAZOR_RANKING_GAME in CMake, "golazor" unless changed).
+std::string rankingGameFromEnvironment();
 
 /// The ranking service over HTTP (the API of server/API.md). Requests run one after another on a
 /// worker thread of its own; each answer is posted to `queue` with the ticket of the scene that
 /// asked, so its callback runs on the game thread in a later frame, or not at all once that scene
-/// has been left. The session ticket of the last login goes with every write.
+/// has been left. The session ticket of the last login goes with every write; the game id goes
+/// with the login and the leaderboard requests (a write belongs to the game of its ticket).
 class HttpRankingService : public RankingService {
   public:
     /// `address` as "http://host:port"; `queue` must outlive this service.
-    HttpRankingService(ServiceQueue& queue, std::string address);
+    HttpRankingService(ServiceQueue& queue, std::string address,
+                       std::string game = rankingGameFromEnvironment());
     /// Stops the request in flight and drops those waiting; their answers never come.
     ~HttpRankingService() override;
     HttpRankingService(const HttpRankingService&) = delete;
@@ -58,6 +63,7 @@ class HttpRankingService : public RankingService {
 
     ServiceQueue& queue_;
     const std::string address_;
+    const std::string game_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<std::function<void()>> jobs_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "platform/core/scene.h"
 #include "platform/ui/button.h"
@@ -164,6 +165,59 @@ UiDrawList buildUiDrawList(Scene& scene, int width, int height) {
     const std::string notice = Notice::current();
     if (!notice.empty()) builder.notice(notice, width, height);
     return list;
+}
+
+namespace {
+
+// The pixels a quad fills: those whose centre lies inside it by more than a sliver, which keeps
+// the answer safe against the driver's rounding of an edge that passes through a centre.
+struct PixelSpan {
+    int x0, x1, y0, y1;
+};
+
+PixelSpan filledPixels(const glm::vec4& r, int width, int height) {
+    constexpr float kSliver = 1.0f / 64.0f;
+    auto first = [](float edge, int size) {
+        return std::clamp(static_cast<int>(std::floor(edge + kSliver - 0.5f)) + 1, 0, size);
+    };
+    auto end = [](float edge, int size) {
+        return std::clamp(static_cast<int>(std::ceil(edge - kSliver - 0.5f)), 0, size);
+    };
+    return {first(r.x, width), end(r.x + r.z, width), first(r.y, height), end(r.y + r.w, height)};
+}
+
+}  // namespace
+
+bool opaqueQuadsCover(const UiDrawList& list, int width, int height) {
+    if (width <= 0 || height <= 0) return false;
+    std::vector<PixelSpan> spans;
+    std::vector<int> columns{0, width};
+    for (const UiDrawItem& item : list.items) {
+        if (item.kind != UiDrawItem::Kind::Quad || !item.sprite.empty() || item.color.a < 1.0f) continue;
+        const PixelSpan s = filledPixels(item.rect, width, height);
+        if (s.x0 >= s.x1 || s.y0 >= s.y1) continue;
+        spans.push_back(s);
+        columns.push_back(s.x0);
+        columns.push_back(s.x1);
+    }
+    std::sort(columns.begin(), columns.end());
+    columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+    // Between two neighbouring quad edges every column is covered alike: each such band must be
+    // filled from the top row to the bottom one.
+    std::vector<std::pair<int, int>> rows;
+    for (size_t c = 0; c + 1 < columns.size(); ++c) {
+        rows.clear();
+        for (const PixelSpan& s : spans)
+            if (s.x0 <= columns[c] && s.x1 >= columns[c + 1]) rows.emplace_back(s.y0, s.y1);
+        std::sort(rows.begin(), rows.end());
+        int filled = 0;
+        for (const auto& [y0, y1] : rows) {
+            if (y0 > filled) break;
+            filled = std::max(filled, y1);
+        }
+        if (filled < height) return false;
+    }
+    return true;
 }
 
 }  // namespace golazor

@@ -40,4 +40,10 @@ struct UiDrawList {
 /// its active widgets draw. Objects moved far off screen produce nothing.
 UiDrawList buildUiDrawList(Scene& scene, int width, int height);
 
+/// True when the list's plain opaque quads (no sprite, alpha 1) together cover every pixel of a
+/// window of `width` x `height`: whatever lies under them never shows. A pixel whose centre sits
+/// on a quad's very edge counts as uncovered, so the answer may be false for a cover that does
+/// close, never true for one that does not.
+bool opaqueQuadsCover(const UiDrawList& list, int width, int height);
+
 }  // namespace golazor

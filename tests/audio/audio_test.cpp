@@ -183,6 +183,19 @@ TEST(AudioTest, EverySoundOfTheScenesHasARecipeThatSounds) {
     EXPECT_EQ(bank.clip("Sound_goal"), bank.clip("Sound_goal")) << "made once, then kept";
 }
 
+// A scene whose tune is the menu's, written again under its own name, plays the menu's clip; a
+// recipe that differs in one value is a sound of its own.
+TEST(AudioTest, NamesWithTheSameRecipeShareOneClip) {
+    const json tune = {{"tempo", 240}, {"tracks", {{{"wave", "square"}, {"notes", "C4 - E4"}}}}};
+    json slower = tune;
+    slower["tempo"] = 120;
+    SoundBank bank(json{{"Music", tune}, {"Music_Classic", tune}, {"Music_Endless", slower}}, 8000);
+    const std::shared_ptr<const Clip> menu = bank.clip("Music");
+    EXPECT_EQ(bank.clipFor("Music", "Classic"), menu);
+    EXPECT_NE(bank.clipFor("Music", "Endless"), menu);
+    EXPECT_EQ(bank.clipFor("Music", "Endless")->samples.size(), 2 * menu->samples.size());
+}
+
 TEST(AudioTest, HeadlessBackendRecordsPlaysAndEndsClipsByTheirLengthAndPitch) {
     TestEngine t;
     t.engine.library().addScene(

@@ -27,8 +27,8 @@ constexpr int kMaxFrames = 60 * 20;
 struct HttpRanking : TestEngine {
     std::unique_ptr<HttpRankingService> service;
 
-    void connect(const std::string& address) {
-        service = std::make_unique<HttpRankingService>(engine.services(), address);
+    void connect(const std::string& address, const std::string& game = "golazor") {
+        service = std::make_unique<HttpRankingService>(engine.services(), address, game);
         engine.setRankingService(service.get());
     }
     ~HttpRanking() { service.reset(); }
@@ -71,9 +71,15 @@ struct HttpRanking : TestEngine {
 struct Service {
     TempFolder folder{"golazor_rankclient"};
     std::string clock = (folder.path() / "clock").string();
-    RankdProcess process{
-        {"--db", (folder.path() / "rank.sqlite3").string(), "--clock-file", clock, "--rate-limit", "0"}};
-    Service() { setClock(1798000000); }
+    RankdProcess process;
+    explicit Service(std::vector<std::string> extra = {}) : process(arguments(extra)) {
+        setClock(1798000000);
+    }
+    std::vector<std::string> arguments(std::vector<std::string> extra) const {
+        extra.insert(extra.begin(), {"--db", (folder.path() / "rank.sqlite3").string(), "--clock-file", clock,
+                                     "--rate-limit", "0"});
+        return extra;
+    }
     void setClock(long long seconds) { std::ofstream(clock) << seconds; }
     std::string address() const { return "http://127.0.0.1:" + std::to_string(process.port()); }
 };
@@ -112,6 +118,37 @@ TEST(HttpRankingClientTest, ARunAgainstTheRealServiceFromNameFormToTable) {
     ASSERT_TRUE(t.until([&] { return t.rowCount() > 0 && !t.logLines("OnLoginSuccess 0").empty(); }));
     EXPECT_EQ(t.prefs.getString("CloudRankId"), id);
     EXPECT_EQ(t.logLines("ranking Inferno_month").size(), 1u);
+}
+
+TEST(HttpRankingClientTest, TheGameIdGoesWithTheLoginAndTheLeaderboard) {
+    Service rank({"--games", "golazor,futsal"});
+    ASSERT_GT(rank.process.port(), 0) << "the service did not start";
+    std::string futsal_id;
+    {
+        HttpRanking t;
+        t.connect(rank.address(), "futsal");
+        t.open("Endless", 12, 0);
+        ASSERT_TRUE(t.until([&] { return !t.prefs.getString("CloudRankId").empty(); }));
+        rank.setClock(1798000000 + 3600);
+        t.send("Pivot9");
+        ASSERT_TRUE(t.until([&] { return t.rowCount() > 0; }));
+        EXPECT_EQ(t.row(0).at(1), "Pivot9");
+        futsal_id = t.prefs.getString("CloudRankId");
+    }
+    // The same device in the other game: an account of its own and that game's empty board.
+    HttpRanking t;
+    t.connect(rank.address(), "golazor");
+    t.open("Endless", 0, 1);
+    ASSERT_TRUE(t.until([&] { return !t.prefs.getString("CloudRankId").empty() && !t.panel("Loading"); }));
+    EXPECT_NE(t.prefs.getString("CloudRankId"), futsal_id);
+    EXPECT_EQ(t.rowCount(), 0);
+    EXPECT_FALSE(t.panel("Error"));
+
+    HttpRanking unknown;
+    unknown.connect(rank.address(), "tennis");
+    unknown.open("Endless", 0, 1);
+    ASSERT_TRUE(unknown.until([&] { return unknown.panel("Error"); }));
+    EXPECT_EQ(unknown.label("TextError"), "This ranking service keeps no leaderboards for that game.");
 }
 
 // A loopback server that answers each route with a fixed status and body.

@@ -5,11 +5,14 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "platform/build_config.h"
 #include "tests/support/display.h"
@@ -63,6 +66,24 @@ TEST_F(DesktopStart, MatchWithTheScriptedPlayerFromTheEnvironment) {
     EXPECT_EQ(out.status, 0) << out.output;
     EXPECT_NE(out.output.find("player mode Classic"), std::string::npos) << out.output;
     EXPECT_NE(out.output.find("golazor: frame 20 shown"), std::string::npos) << out.output;
+}
+
+// SDL's file-writing sound device takes the place of a sound card: what the game hands the device
+// arrives as 16-bit stereo, and the match's music is in it from the first frames.
+TEST_F(DesktopStart, TheMatchReachesTheSoundDevice) {
+    const fs::path heard = data_ / "heard.raw";
+    const Outcome out = run("SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE=" + heard.string() +
+                            " GOLAZOR_FIRST_SCENE=Classic GOLAZOR_START_PREFS=" + prefs_.string());
+    ASSERT_EQ(out.status, 0) << out.output;
+    EXPECT_EQ(out.output.find("No sound"), std::string::npos) << out.output;
+    // The whole file: a slow build plays silence while the match loads.
+    std::ifstream file(heard, std::ios::binary);
+    std::vector<int16_t> samples(fs::file_size(heard) / 2);
+    file.read(reinterpret_cast<char*>(samples.data()), static_cast<std::streamsize>(samples.size() * 2));
+    ASSERT_GE(samples.size(), 4096u) << "a few of the device's buffers";
+    int loudest = 0;
+    for (const int16_t s : samples) loudest = std::max(loudest, std::abs(static_cast<int>(s)));
+    EXPECT_GT(loudest, 1000) << "the music sounds, not silence";
 }
 
 TEST_F(DesktopStart, UnusableVariablesStopTheGameSayingWhich) {

@@ -68,10 +68,17 @@ class UiPictures : public ::testing::Test {
         while (text.size() < 1'000'000) text += "the ball goes in ";
         write("LongText", sceneOf({uiObject("Text", {0.5f, 0.5f}, {600.0f, 300.0f},
                                             {{"type", "Label"}, {"text", text}, {"font_size", 36.0}})}));
-        const std::string command = "ASAN_OPTIONS=detect_leaks=0 " + prefix +
-                                    std::string(GOLAZOR_SCREENSHOT_BIN) +
-                                    " --seconds 0.2 --scene Corners --scene LongText --scenes " +
-                                    (dir_ / "scenes").string() + " --out " + dir_.string();
+        // Two opaque halves with a bare column of ten pixels between them, a see-through veil
+        // over the left one. The scenes before it leave their own pixels in the picture.
+        const json veil = {{"type", "Image"}, {"color", {1.0, 1.0, 1.0, 0.5}}};
+        write("Backdrop", {{"objects",
+                            {uiObject("Left", {0.25f, 0.5f}, {960.0f, 1080.0f}, image("", 0.2f)),
+                             uiObject("Right", {965.0f / 1280.0f, 0.5f}, {945.0f, 1080.0f}, image("", 0.8f)),
+                             uiObject("Veil", {0.25f, 0.5f}, {960.0f, 1080.0f}, veil)}}});
+        const std::string command =
+            "ASAN_OPTIONS=detect_leaks=0 " + prefix + std::string(GOLAZOR_SCREENSHOT_BIN) +
+            " --seconds 0.2 --scene Corners --scene LongText --scene Backdrop --scenes " +
+            (dir_ / "scenes").string() + " --out " + dir_.string();
         output_ = test::runCommand(command, status_);
     }
     static void TearDownTestSuite() {
@@ -146,6 +153,27 @@ TEST_F(UiPictures, AHugeLabelWrapsInsideItsBox) {
         }
     EXPECT_EQ(outside, 0) << "text drawn outside its box";
     EXPECT_GT(bottom - top, 150) << "the text fills the box in several lines";
+}
+
+// Plain quads are drawn without a texture and, when opaque, without blending; the window is
+// cleared only where they leave a pixel bare. The same colours as blending a white texel gives.
+TEST_F(UiPictures, PlainQuadsShowTheirColoursAndABareColumnShowsTheClear) {
+    const Picture p = load("Backdrop");
+    ASSERT_EQ(p.width, 1280);
+    struct Probe {
+        int x, y;
+        int rgb[3];
+    };
+    // 0.2 under a white veil of one half is 0.6; the window's clear is (0.06, 0.08, 0.1).
+    const Probe probes[] = {{100, 100, {153, 153, 153}},
+                            {639, 700, {153, 153, 153}},
+                            {645, 360, {15, 20, 26}},
+                            {650, 10, {204, 204, 204}},
+                            {1279, 719, {204, 204, 204}}};
+    for (const Probe& probe : probes)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(p.at(probe.x, probe.y)[c], probe.rgb[c], 1)
+                << probe.x << "," << probe.y << " channel " << c;
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // throwaway PostgreSQL cluster, driven over HTTP.
 
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 #include <openssl/evp.h>
 #include <openssl/pem.h>
 #include <openssl/x509.h>
@@ -12,6 +13,7 @@
 #include <set>
 #include <thread>
 
+#include "server/rankd_crypto.h"
 #include "server/rankd_store.h"
 #include "tests/server/rankd_harness.h"
 #include "tests/support/files.h"
@@ -41,6 +43,12 @@ class RankdTest : public ::testing::TestWithParam<std::string> {
     // The service's own time zone is far from UTC, so local time would show.
     void start(std::vector<std::string> extra) {
         service_.reset();
+        service_ = std::make_unique<RankdProcess>(arguments(extra),
+                                                  std::vector<std::string>{"TZ=Pacific/Kiritimati"});
+        ASSERT_GT(service_->port(), 0) << "the service did not start";
+        client_ = std::make_unique<httplib::Client>("127.0.0.1", service_->port());
+    }
+    std::vector<std::string> arguments(const std::vector<std::string>& extra) {
         std::vector<std::string> args = {"--rate-limit",  "0",
                                          "--clock-file",  (folder_.path() / "clock").string(),
                                          "--secret-file", (folder_.path() / "key").string()};
@@ -52,12 +60,50 @@ class RankdTest : public ::testing::TestWithParam<std::string> {
         }
         args.insert(args.end(), extra.begin(), extra.end());
         if (!std::filesystem::exists(folder_.path() / "key")) {
-            std::ofstream(folder_.path() / "key") << "0123456789abcdef0123456789abcdef-test-key";
+            std::ofstream(folder_.path() / "key") << kKey;
         }
-        service_ = std::make_unique<RankdProcess>(args, std::vector<std::string>{"TZ=Pacific/Kiritimati"});
-        ASSERT_GT(service_->port(), 0) << "the service did not start";
-        client_ = std::make_unique<httplib::Client>("127.0.0.1", service_->port());
+        return args;
     }
+
+    // Runs `statements` on the test's database as an operator would, beside the service; the first
+    // column of the first row of the last one's answer ("" when none).
+    std::string sql(const std::string& statements) {
+        std::string answer;
+        if (GetParam() == "postgres") {
+            PGconn* conn = PQconnectdb(conninfo_.c_str());
+            PGresult* result = PQexec(conn, statements.c_str());
+            ExecStatusType status = PQresultStatus(result);
+            EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << PQerrorMessage(conn);
+            if (status == PGRES_TUPLES_OK && PQntuples(result) > 0) answer = PQgetvalue(result, 0, 0);
+            PQclear(result);
+            PQfinish(conn);
+            return answer;
+        }
+        sqlite3* connection = nullptr;
+        sqlite3_open(db().c_str(), &connection);
+        char* error = nullptr;
+        auto first = [](void* out, int columns, char** values, char**) {
+            auto& text = *static_cast<std::string*>(out);
+            if (text.empty() && columns > 0 && values[0]) text = values[0];
+            return 0;
+        };
+        EXPECT_EQ(sqlite3_exec(connection, statements.c_str(), first, &answer, &error), SQLITE_OK)
+            << (error ? error : "");
+        sqlite3_free(error);
+        sqlite3_close(connection);
+        return answer;
+    }
+    // A database of its own for the test, with nothing in it.
+    void emptyDatabase() {
+        service_.reset();
+        if (GetParam() == "postgres") {
+            conninfo_ = cluster_->newDatabase("t" + std::to_string(++databases_));
+        } else {
+            for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(db().string() + suffix);
+        }
+    }
+
+    static constexpr const char* kKey = "0123456789abcdef0123456789abcdef-test-key";
 
     std::filesystem::path db() const { return folder_.path() / "rank.sqlite3"; }
     void setClock(std::int64_t now) {
@@ -77,8 +123,10 @@ class RankdTest : public ::testing::TestWithParam<std::string> {
         std::string player_id;
         std::string ticket;
     };
-    Account login(const std::string& device) {
-        Answer answer = post("/v1/login", {{"custom_id", device}, {"create", true}});
+    Account login(const std::string& device, const std::string& game = "") {
+        json body = {{"custom_id", device}, {"create", true}};
+        if (!game.empty()) body["game"] = game;
+        Answer answer = post("/v1/login", body);
         EXPECT_EQ(answer.status, 200) << answer.body.dump();
         if (answer.status != 200) return {};
         return {answer.body["player_id"], answer.body["ticket"]};
@@ -287,6 +335,156 @@ TEST_P(RankdTest, ATicketWritesOnlyItsOwnPlayer) {
     EXPECT_EQ(entries[1]["value"], 2);
 }
 
+TEST_P(RankdTest, GamesKeepTheirOwnAccountsNamesAndBoards) {
+    start({"--games", "golazor,futsal"});
+    Account ours = login("device-both");
+    Account theirs = login("device-both", "futsal");
+    EXPECT_NE(theirs.player_id, ours.player_id) << "one device has an account in each game";
+    EXPECT_EQ(login("device-both", "golazor").player_id, ours.player_id) << "no game named is the first game";
+    Account rival = login("device-rival");
+
+    ASSERT_EQ(post("/v1/name", {{"display_name", "Striker7"}}, ours.ticket).status, 200);
+    EXPECT_EQ(post("/v1/name", {{"display_name", "STRIKER7"}}, theirs.ticket).status, 200)
+        << "a name is taken only within its game";
+    EXPECT_EQ(post("/v1/name", {{"display_name", "striker7"}}, rival.ticket).errorCode(), "name_taken");
+
+    advance(kHour);
+    ASSERT_EQ(sendStat(ours, "Classic_month", 5).status, 200);
+    ASSERT_EQ(sendStat(theirs, "Classic_month", 9).status, 200);
+    ASSERT_EQ(sendStat(rival, "Classic_month", 7).status, 200);
+    json home = board("Classic_month");
+    ASSERT_EQ(home.size(), 2u);
+    EXPECT_EQ(home[0]["player_id"], rival.player_id);
+    EXPECT_EQ(home[1]["player_id"], ours.player_id);
+    EXPECT_EQ(home[1]["display_name"], "Striker7");
+    EXPECT_EQ(board("Classic_month", "&game=golazor"), home);
+    Answer away = get("/v1/leaderboard?stat=Classic_month&game=futsal");
+    EXPECT_EQ(away.body["game"], "futsal");
+    ASSERT_EQ(away.body["entries"].size(), 1u);
+    EXPECT_EQ(away.body["entries"][0]["player_id"], theirs.player_id);
+    EXPECT_EQ(away.body["entries"][0]["display_name"], "STRIKER7");
+    EXPECT_EQ(away.body["entries"][0]["value"], 9);
+}
+
+TEST_P(RankdTest, AnUnknownOrMalformedGameIsRefusedWithAReason) {
+    struct Case {
+        json game;
+        int status;
+        const char* code;
+    };
+    for (const Case& refused : std::vector<Case>{{"tennis", 400, "unknown_game"},
+                                                 {"Golazor", 400, "invalid_game"},
+                                                 {"", 400, "invalid_game"},
+                                                 {"gol azor", 400, "invalid_game"},
+                                                 {"-golazor", 400, "invalid_game"},
+                                                 {std::string(33, 'g'), 400, "invalid_game"},
+                                                 {7, 400, "invalid_game"},
+                                                 {nullptr, 400, "invalid_game"}}) {
+        Answer answer =
+            post("/v1/login", {{"custom_id", "device-x"}, {"create", true}, {"game", refused.game}});
+        EXPECT_EQ(answer.status, refused.status) << refused.game.dump();
+        EXPECT_EQ(answer.errorCode(), refused.code) << refused.game.dump();
+        EXPECT_FALSE(answer.body["error"]["message"].get<std::string>().empty());
+    }
+    for (const Case& refused : std::vector<Case>{{"tennis", 404, "unknown_game"},
+                                                 {"GOLAZOR", 400, "invalid_game"},
+                                                 {"", 400, "invalid_game"},
+                                                 {"golazor%00", 400, "invalid_game"}}) {
+        std::string game = refused.game;
+        Answer answer = get("/v1/leaderboard?stat=Classic_month&game=" + game);
+        EXPECT_EQ(answer.status, refused.status) << game;
+        EXPECT_EQ(answer.errorCode(), refused.code) << game;
+    }
+    EXPECT_EQ(login("device-x").player_id.size(), 16u) << "no account was made by the refused logins";
+
+    // A game the service stops keeping takes no more writes with its tickets.
+    Account player = login("device-dropped");
+    start({"--games", "futsal"});
+    advance(kHour);
+    EXPECT_EQ(sendStat(player, "Classic_month", 3).errorCode(), "unknown_game");
+    EXPECT_EQ(get("/v1/leaderboard?stat=Classic_month&game=golazor").errorCode(), "unknown_game");
+    EXPECT_EQ(RankdProcess(arguments({"--games", "futsal,Bad Id"})).port(), 0)
+        << "a service told of a malformed game id does not start";
+}
+
+// The tables as the first service made them, before it kept games, and rows in them.
+const char* const kFirstServiceDatabase = R"(
+CREATE TABLE players (row_id BIGINT PRIMARY KEY, player_id TEXT NOT NULL UNIQUE,
+  id_hash TEXT NOT NULL UNIQUE, display_name TEXT, name_key TEXT UNIQUE, created_at BIGINT NOT NULL,
+  play_mark BIGINT NOT NULL);
+CREATE TABLE sessions (ticket_hash TEXT PRIMARY KEY,
+  player_row BIGINT NOT NULL REFERENCES players(row_id), expires_at BIGINT NOT NULL);
+CREATE INDEX sessions_by_player ON sessions(player_row, expires_at);
+CREATE TABLE scores (stat TEXT NOT NULL, period TEXT NOT NULL,
+  player_row BIGINT NOT NULL REFERENCES players(row_id), value BIGINT NOT NULL,
+  achieved_at BIGINT NOT NULL, PRIMARY KEY (stat, period, player_row));
+CREATE INDEX scores_top ON scores(stat, period, value DESC, achieved_at, player_row);
+INSERT INTO players VALUES (11, '00000000000000b0', '@OLD@', 'Old Striker', 'old striker', 1790000000, 1790000000),
+  (22, '0000000000000160', '@KEEPER@', NULL, NULL, 1790000000, 1796000000);
+INSERT INTO sessions VALUES ('@TICKET@', 11, 1796169540), ('@EXPIRED@', 22, 1796000000);
+INSERT INTO scores VALUES ('Classic_month', '2026-11', 11, 12, 1795000000),
+  ('Classic_month', '2026-11', 22, 9, 1796000000), ('Classic_month', '2026-10', 22, 30, 1793000000),
+  ('Inferno_month', '2026-11', 11, -95, 1795500000);
+)";
+
+TEST_P(RankdTest, ADatabaseFromBeforeGamesKeepsEveryRowInTheDefaultGame) {
+    emptyDatabase();
+    const std::string ticket(64, 'c');
+    std::string fixture = kFirstServiceDatabase;
+    auto fill = [&](const std::string& mark, const std::string& value) {
+        fixture.replace(fixture.find(mark), mark.size(), value);
+    };
+    fill("@OLD@", rankd::toHex(rankd::hmacSha256(kKey, "device-old")));
+    fill("@KEEPER@", rankd::toHex(rankd::hmacSha256(kKey, "device-keeper")));
+    fill("@TICKET@", rankd::toHex(rankd::sha256(ticket)));
+    fill("@EXPIRED@", rankd::toHex(rankd::sha256(std::string(64, 'e'))));
+    sql(fixture);
+    const std::string counts =
+        "SELECT (SELECT count(*) FROM players) || ' ' || (SELECT count(*) FROM sessions) || ' ' || "
+        "(SELECT count(*) FROM scores)";
+    ASSERT_EQ(sql(counts), "2 2 4");
+
+    start({});
+    EXPECT_EQ(sql(counts), "2 2 4");
+    EXPECT_EQ(sql("SELECT count(*) FROM players WHERE game = 'golazor'"), "2");
+    EXPECT_EQ(sql("SELECT count(*) FROM scores WHERE game = 'golazor'"), "4");
+    json november = board("Classic_month");
+    ASSERT_EQ(november.size(), 2u);
+    EXPECT_EQ(november[0]["player_id"], "00000000000000b0");
+    EXPECT_EQ(november[0]["display_name"], "Old Striker");
+    EXPECT_EQ(november[0]["value"], 12);
+    EXPECT_EQ(november[1]["player_id"], "0000000000000160");
+    EXPECT_EQ(board("Classic_month", "&period=2026-10")[0]["value"], 30);
+    EXPECT_EQ(board("Inferno_month")[0]["value"], -95);
+
+    // The players still log in, keep their names and tickets, and names stay unique.
+    Answer again = post("/v1/login", {{"custom_id", "device-old"}});
+    EXPECT_EQ(again.body["player_id"], "00000000000000b0");
+    EXPECT_EQ(again.body["display_name"], "Old Striker");
+    EXPECT_EQ(sendStat({"00000000000000b0", ticket}, "Classic_month", 14).status, 200);
+    EXPECT_EQ(sendStat({"0000000000000160", std::string(64, 'e')}, "Classic_month", 1).errorCode(),
+              "ticket_expired");
+    EXPECT_EQ(post("/v1/name", {{"display_name", "OLD STRIKER"}}, login("device-new").ticket).errorCode(),
+              "name_taken");
+    EXPECT_EQ(sql(counts), "3 4 4");
+
+    // A restart finds the schema current and changes nothing.
+    start({});
+    EXPECT_EQ(sql(counts), "3 4 4");
+    EXPECT_EQ(board("Classic_month")[0]["value"], 14);
+    if (GetParam() == "sqlite") {
+        service_.reset();
+        EXPECT_EQ(integrityOf(db()), "ok");
+        EXPECT_EQ(sql("PRAGMA foreign_key_check"), "");
+    }
+
+    // A database that a later service has moved on is left alone.
+    service_.reset();
+    sql("UPDATE schema_version SET version = 99");
+    EXPECT_EQ(RankdProcess(arguments({})).port(), 0) << "the service started on a schema it does not know";
+    EXPECT_EQ(sql(counts), "3 4 4");
+}
+
 TEST_P(RankdTest, ValuesARunCannotMakeAreRefusedWithAReason) {
     Account player = login("device-cheat");
     advance(kHour);
@@ -384,16 +582,23 @@ TEST_P(RankdTest, FuzzPassLeavesTheServiceUpAndTheStoreIntact) {
         for (char& c : text) c = static_cast<char>(random());
         return text;
     };
-    const std::vector<std::string> paths = {
-        "/v1/login", "/v1/stats", "/v1/name",           "/v1/leaderboard",
-        "/v1/",      "/",         "/v1/login/../stats", "/v1/leaderboard?stat=%00",
-        "/%ff%fe"};
+    const std::vector<std::string> paths = {"/v1/login",
+                                            "/v1/stats",
+                                            "/v1/name",
+                                            "/v1/leaderboard",
+                                            "/v1/",
+                                            "/",
+                                            "/v1/login/../stats",
+                                            "/v1/leaderboard?stat=%00",
+                                            "/v1/leaderboard?stat=Classic_month&game=%ff",
+                                            "/%ff%fe"};
     const std::vector<std::string> bodies = {
         "{",
         "[]",
         "null",
         "{\"custom_id\":5}",
         "{\"custom_id\":null,\"create\":\"yes\"}",
+        "{\"custom_id\":\"x\",\"game\":{\"id\":\"golazor\"}}",
         "{\"statistics\":{}}",
         "{\"statistics\":[1,2,3,4]}",
         "{\"statistics\":[{\"name\":5,\"value\":\"x\"}]}",
@@ -500,19 +705,19 @@ TEST_P(RankdTest, ServesHttpsOnlyWhenGivenACertificate) {
 TEST(RankdSqliteStore, TheTopOfAPeriodIsReadFromTheIndex) {
     TempFolder folder("rankd-index");
     std::filesystem::path db = folder.path() / "rank.sqlite3";
-    rankd::openSqliteStore(db.string()).reset();
+    rankd::openSqliteStore(db.string(), "golazor").reset();
     sqlite3* connection = nullptr;
     ASSERT_EQ(sqlite3_open(db.c_str(), &connection), SQLITE_OK);
     sqlite3_stmt* plan = nullptr;
     std::string query = std::string("EXPLAIN QUERY PLAN ") + rankd::sql::kLeaderboard;
     ASSERT_EQ(sqlite3_prepare_v2(connection, query.c_str(), -1, &plan, nullptr), SQLITE_OK);
-    for (int i = 1; i <= 4; ++i) sqlite3_bind_int64(plan, i, 1);
+    for (int i = 1; i <= 5; ++i) sqlite3_bind_int64(plan, i, 1);
     std::string steps;
     while (sqlite3_step(plan) == SQLITE_ROW)
         steps += std::string(reinterpret_cast<const char*>(sqlite3_column_text(plan, 3))) + "\n";
     sqlite3_finalize(plan);
     sqlite3_close(connection);
-    EXPECT_NE(steps.find("INDEX scores_top (stat=? AND period=?)"), std::string::npos) << steps;
+    EXPECT_NE(steps.find("INDEX scores_top (game=? AND stat=? AND period=?)"), std::string::npos) << steps;
     EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;
     EXPECT_EQ(steps.find("SCAN s"), std::string::npos) << steps;
 }
