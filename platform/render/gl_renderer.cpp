@@ -563,8 +563,9 @@ void GlRenderer::Impl::composite(const Camera& camera, const Target& picture, Gl
     glBindTexture(GL_TEXTURE_2D, scene_target.color);
     glActiveTexture(GL_TEXTURE0);
     // With nothing but highlights and the vignette to add (most frames of a match), the picture
-    // is copied as it is, which the driver does without shading a pixel; the highlights are
-    // shaded over their rectangles and the vignette multiplied in over the whole.
+    // is copied as it is, which costs the software renderer half what reading it in the
+    // composite does (nothing at all between pictures of one layout); the highlights are shaded
+    // over their rectangles and the vignette multiplied in over the whole.
     const bool copied = (features & ~PostFeature::kOutline) == 0;
     const bool outlined = (features & PostFeature::kOutline) != 0;
     if (outlined && !findOutlineRects(camera, features)) {

@@ -438,7 +438,7 @@ void main() {
 )";
 
 // The vignette alone, multiplied into the picture already on the screen: reading the picture
-// back through a texture would cost the software renderer twice what the blend does.
+// back through a texture costs the software renderer several times what the blend does.
 const char* const kVignetteFragment = GOLAZOR_VIGNETTE R"(
 in vec2 v_uv;
 layout(location = 0) out vec4 o_color;
