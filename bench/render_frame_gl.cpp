@@ -2,7 +2,8 @@
 // 1280x720 in a hidden window (run under a virtual display for the software renderer). Each
 // iteration is one full frame, finished on the GPU side before the clock stops. The timed runs
 // wait after each part of the frame and report its milliseconds (shadow_ms, scene_ms, ...).
-// For the software renderer on two cores:
+// BM_GlClassicMatch draws the frames of a real match instead. For the software renderer on two
+// cores:
 //   LP_NUM_THREADS=2 taskset -c 0,1 golazor_frame_bench --benchmark_counters_tabular=true
 
 #include <SDL.h>
@@ -11,8 +12,10 @@
 #include <sched.h>
 #include <time.h>
 
+#include <algorithm>
 #include <thread>
 
+#include "app/headless_runner.h"
 #include "bench/render_scene.h"
 #include "platform/core/scene.h"
 #include "platform/render/camera.h"
@@ -41,7 +44,9 @@ double processCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
-// state.range(0): 1 with every effect, the colour grade and highlights on, 0 with all of them off.
+// state.range(0): 1 with every effect, the colour grade and highlights on, 0 with all of them off;
+// 2 as most frames of a match are: the colour grade and the highlights, the camera's effects at 0;
+// 3 as those while aiming, with the vignette too.
 // state.range(1): 1 waits after each part of the frame to time it (see the *_ms counters).
 // state.range(2): the render scale in percent: the scene drawn at that share of 1280x720 each
 // way, as the desktop game does on a machine too slow for the whole window.
@@ -63,14 +68,18 @@ void BM_GlFrame(benchmark::State& state) {
         state.SkipWithError("the renderer or the scene did not start");
         return;
     }
-    if (state.range(0) == 0) {
+    if (state.range(0) != 1) {
         Camera& camera = *mainCamera(t.scene());
         for (EffectSetting* e :
              {&camera.bloom, &camera.vignette, &camera.lens_distortion, &camera.chromatic_aberration})
             e->intensity = 0.0f;
+    }
+    // Aiming darkens the corners as the pointer does.
+    if (state.range(0) == 3) mainCamera(t.scene())->vignette.intensity = 0.6f;
+    if (state.range(0) == 0) {
         for (Outline* o : t.scene().tryFindAny("Friend_hit")->getInChildren<Outline>()) o->enabled = false;
         for (Outline* o : t.scene().tryFindAny("Ball")->getInChildren<Outline>()) o->enabled = false;
-        camera.object().get<CustomPostProcessing>().enabled = false;
+        mainCamera(t.scene())->object().get<CustomPostProcessing>().enabled = false;
     }
     const bool timed = state.range(1) != 0;
     renderer.setPassTiming(timed);
@@ -116,10 +125,92 @@ BENCHMARK(BM_GlFrame)
     ->Args({0, 0, 100})
     ->Args({1, 1, 100})
     ->Args({0, 1, 100})
+    ->Args({2, 0, 100})
+    ->Args({2, 1, 100})
+    ->Args({3, 0, 100})
+    ->Args({3, 1, 100})
     ->Args({1, 0, 60})
     ->Args({1, 1, 60})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// Draws every frame from `first` on, adding up the work each took and, with pass timing on,
+// where it went.
+class MatchFrames : public RenderHook {
+  public:
+    MatchFrames(GlRenderer& renderer, int first) : renderer_(renderer), first_(first) {}
+
+    void render(Scene& scene) override {
+        if (++frame_ == first_) cpu_start_ = processCpuMs();
+        if (frame_ < first_) return;
+        renderer_.render(scene);
+        glFinish();
+        const RenderStats& s = renderer_.stats();
+        for (size_t i = 0; i < kParts; ++i) sum_[i] += s.*kPart[i];
+        ++drawn_;
+    }
+
+    void report(benchmark::State& state, bool timed) const {
+        const double n = std::max(1, drawn_);
+        state.counters["all_threads_cpu_ms"] = (processCpuMs() - cpu_start_) / n;
+        state.counters["frames"] = drawn_;
+        for (size_t i = 0; i < kParts; ++i)
+            if (timed || i == 0) state.counters[kName[i]] = sum_[i] / n;
+    }
+
+  private:
+    static constexpr size_t kParts = 8;
+    static constexpr double RenderStats::*kPart[kParts] = {
+        &RenderStats::submit_ms,    &RenderStats::shadow_ms, &RenderStats::scene_ms,
+        &RenderStats::outline_ms,   &RenderStats::image_ms,  &RenderStats::bloom_ms,
+        &RenderStats::composite_ms, &RenderStats::ui_ms};
+    static constexpr const char* kName[kParts] = {"submit_ms", "shadow_ms", "scene_ms",     "outline_ms",
+                                                  "image_ms",  "bloom_ms",  "composite_ms", "ui_ms"};
+    GlRenderer& renderer_;
+    int first_;
+    int frame_ = 0;
+    int drawn_ = 0;
+    double cpu_start_ = 0.0;
+    double sum_[kParts] = {};
+};
+
+// A real Classic match played by the scripted player, every frame drawn from the tenth second to
+// the fortieth at 1280x720: what the desktop game draws in play, without showing it in a window.
+// The CPU counter includes the game's own frame. state.range(0): 1 times each part of the frame.
+void BM_GlClassicMatch(benchmark::State& state) {
+    GameWindow window;
+    GameWindow::Options options;
+    options.hidden = true;
+    if (!window.open(options)) {
+        state.SkipWithError("no OpenGL context (is there a DISPLAY?)");
+        return;
+    }
+    window.setVsync(false);
+    GlRenderer renderer(defaultResourceDir());
+    renderer.setViewport(1280, 720);
+    renderer.setOffscreen(true);
+    if (!renderer.init()) {
+        state.SkipWithError("the renderer did not start");
+        return;
+    }
+    const bool timed = state.range(0) != 0;
+    renderer.setPassTiming(timed);
+    HeadlessOptions run;
+    run.scene = "Classic";
+    run.seconds = 40.0;
+    run.seed = 2;
+    run.bot = "classic";
+    run.prefs = {{"ints", {{"Time_length", 4}, {"Tutorial_Classic", 1}}}};
+    run.keep_dumps = false;
+    MatchFrames frames(renderer, 600);
+    run.render = &frames;
+    for (auto _ : state) {
+        if (!runHeadless(run).ok) state.SkipWithError("the match did not start");
+    }
+    frames.report(state, timed);
+    state.counters["cores"] = usableCores();
+}
+BENCHMARK(BM_GlClassicMatch)->ArgNames({"timed"})->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace golazor

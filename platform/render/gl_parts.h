@@ -22,18 +22,20 @@ class ShaderLibrary;
 using GlId = unsigned int;
 
 /// The programs the renderer draws with.
-enum class Program { Mesh, Mask, Sky, Composite, Bright, Blur, Image, Ui, Count };
+enum class Program { Mesh, Mask, Sky, Composite, Bright, Blur, Image, Vignette, Ui, Count };
 
 /// Switches of the mesh program: each bit compiles one part of the shading in, so the software
 /// renderer never runs code a material does not use.
 namespace MeshFeature {
-constexpr uint32_t kLit = 1;       // diffuse light and shadows ("Mobile")
-constexpr uint32_t kStandard = 2;  // highlights, rim light and soft shadow edges ("Standard")
-constexpr uint32_t kTexture = 4;   // multiplied by the material's texture
-constexpr uint32_t kClip = 8;      // cut away: the ring's arc and see-through texels
-constexpr uint32_t kShadow = 16;   // reads the shadow map
-constexpr uint32_t kFade = 32;     // fades out towards the near clip
-constexpr uint32_t kThin = 64;     // a strip kept at least a pixel and a half wide, fainter for it
+constexpr uint32_t kLit = 1;        // diffuse light and shadows ("Mobile")
+constexpr uint32_t kStandard = 2;   // highlights, rim light and soft shadow edges ("Standard")
+constexpr uint32_t kTexture = 4;    // multiplied by the material's texture
+constexpr uint32_t kClip = 8;       // cut away: the ring's arc and see-through texels
+constexpr uint32_t kShadow = 16;    // reads the shadow map
+constexpr uint32_t kFade = 32;      // fades out towards the near clip
+constexpr uint32_t kThin = 64;      // a strip kept at least a pixel and a half wide, fainter for it
+constexpr uint32_t kStripes = 128;  // the "stripes" pattern worked out instead of read
+constexpr uint32_t kChecker = 256;  // the "checker" pattern worked out instead of read
 }  // namespace MeshFeature
 
 /// Switches of the composite program, one per camera effect. The vignette, which comes and goes
@@ -89,6 +91,13 @@ class ShaderLibrary {
 /// Textures by name: the built-in patterns and sprites read from the game's resources.
 class TextureCache {
   public:
+    /// Patterns the mesh program works out (MeshFeature::kStripes, kChecker) rather than reads,
+    /// which costs the software renderer less over the pitch and the stands. The stripes: four
+    /// bands a tile across v, dark (214 of 255) first. The checker: eight squares a tile each
+    /// way, the dark ones (190) at the corner.
+    static constexpr const char* kStripes = "stripes";
+    static constexpr const char* kChecker = "checker";
+
     explicit TextureCache(std::string sprite_dir) : sprite_dir_(std::move(sprite_dir)) {}
     /// The texture for a material's `texture` name (a pattern or a sprite); 0 when the name is
     /// unknown (logged once).

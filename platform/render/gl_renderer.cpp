@@ -51,8 +51,16 @@ bool closedShape(Primitive p) {
            p == Primitive::Capsule || p == Primitive::Cone;
 }
 
-bool effectOn(const EffectSetting& e) {
-    return e.present && e.intensity != 0.0f;
+// Effects that fade out approach a strength of 0 without reaching it. Below these strengths an
+// effect moves no pixel by a twentieth of a pixel nor changes its colour by half a level, so it
+// is left out, and with it the full-screen pass it would need.
+constexpr float kLeastDistortion = 0.015f;
+constexpr float kLeastAberration = 0.002f;
+constexpr float kLeastBloom = 0.0025f;
+constexpr float kLeastVignette = 1.0f / 512.0f;
+
+bool effectOn(const EffectSetting& e, float least) {
+    return e.present && std::abs(e.intensity) >= least;
 }
 
 }  // namespace
@@ -135,7 +143,9 @@ struct GlRenderer::Impl {
     std::chrono::steady_clock::time_point last_mark;
     void composite(const Camera& camera, const Target& picture, GlId screen, uint32_t features);
     void copyPicture(const Target& picture, GlId screen);
-    void drawComposite(const Camera& camera, uint32_t features);
+    bool findOutlineRects(const Camera& camera, uint32_t features);
+    void drawComposite(const Camera& camera, uint32_t features, float vignette_strength);
+    void drawVignette();
     // The widest outline of the frame in pixels, at least one.
     float outlineReach() const {
         float reach = 1.0f;
@@ -354,13 +364,17 @@ void GlRenderer::Impl::useMesh(uint32_t features) {
 // not 0, stands in for the material's (sprites).
 void GlRenderer::Impl::drawMeshBatch(const DrawBatch& batch, uint32_t base, GlId texture) {
     const Material& m = *batch.material;
-    if (!texture) texture = textures.get(m.texture);
+    const bool stripes = !texture && m.texture == TextureCache::kStripes;
+    const bool checker = !texture && m.texture == TextureCache::kChecker;
+    if (!texture && !stripes && !checker) texture = textures.get(m.texture);
     const float arc = batch.mesh == Primitive::Ring ? m.getFloat("_Arc2", 360.0f) : 360.0f;
     uint32_t features = 0;
     const int shading = shadingOf(m);
     if (shading >= 1) features |= MeshFeature::kLit | (frame.shadows ? MeshFeature::kShadow : 0u);
     if (shading == 2) features |= MeshFeature::kStandard;
     if (texture) features |= MeshFeature::kTexture;
+    if (stripes) features |= MeshFeature::kStripes;
+    if (checker) features |= MeshFeature::kChecker;
     // Cutting pixels away keeps the driver from testing depth before shading, so only meshes
     // that can lose pixels do it.
     if (arc < 360.0f || m.color.a < 0.02f || (texture && textures.seeThrough(texture)))
@@ -558,11 +572,34 @@ void GlRenderer::Impl::composite(const Camera& camera, const Target& picture, Gl
     glActiveTexture(GL_TEXTURE2);
     glBindTexture(GL_TEXTURE_2D, scene_target.color);
     glActiveTexture(GL_TEXTURE0);
-    if (!(features & PostFeature::kOutline)) {
-        drawComposite(camera, features);
+    // With nothing but highlights and the vignette to add (most frames of a match), the picture
+    // is copied as it is, which costs the software renderer half what reading it in the
+    // composite does (nothing at all between pictures of one layout); the highlights are shaded
+    // over their rectangles and the vignette multiplied in over the whole.
+    const bool copied = (features & ~PostFeature::kOutline) == 0;
+    const bool outlined = (features & PostFeature::kOutline) != 0;
+    if (outlined && !findOutlineRects(camera, features)) {
+        drawComposite(camera, features, vignette);
         return;
     }
-    // One rectangle per highlighted object, as two of them may stand far apart.
+    if (copied)
+        copyPicture(picture, screen);
+    else
+        drawComposite(camera, features & ~PostFeature::kOutline, vignette);
+    if (outlined) {
+        glEnable(GL_SCISSOR_TEST);
+        for (const PixelRect& rect : outline_rects) {
+            glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
+            drawComposite(camera, features, copied ? 0.0f : vignette);
+        }
+        glDisable(GL_SCISSOR_TEST);
+    }
+    if (copied && vignette > 0.0f) drawVignette();
+}
+
+// One rectangle per highlighted object, as two of them may stand far apart. False when together
+// they cover most of the screen, which is then better shaded whole.
+bool GlRenderer::Impl::findOutlineRects(const Camera& camera, uint32_t features) {
     const float distortion = (features & PostFeature::kDistort) ? camera.lens_distortion.intensity : 0.0f;
     outline_rects.clear();
     long area = 0;
@@ -577,15 +614,17 @@ void GlRenderer::Impl::composite(const Camera& camera, const Target& picture, Gl
         outline_rects.push_back(rect);
         area += rect.area();
     }
-    const bool most = area * 2 > static_cast<long>(width) * height;
-    drawComposite(camera, most ? features : features & ~PostFeature::kOutline);
-    if (most) return;
-    glEnable(GL_SCISSOR_TEST);
-    for (const PixelRect& rect : outline_rects) {
-        glScissor(rect.x0, rect.y0, rect.x1 - rect.x0, rect.y1 - rect.y0);
-        drawComposite(camera, features);
-    }
-    glDisable(GL_SCISSOR_TEST);
+    return area * 2 <= static_cast<long>(width) * height;
+}
+
+// Multiplies the vignette into what the screen holds; the alpha stays.
+void GlRenderer::Impl::drawVignette() {
+    if (!shaders.use(Program::Vignette)) return;
+    glUniform1f(shaders.uniform("u_vignette"), vignette);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_ZERO, GL_SRC_COLOR, GL_ZERO, GL_ONE);
+    fullScreen();
+    glDisable(GL_BLEND);
 }
 
 // Copies the picture into `screen`, scaled up to the window's size when it was drawn smaller.
@@ -599,14 +638,14 @@ void GlRenderer::Impl::copyPicture(const Target& picture, GlId screen) {
     ++draw_calls;
 }
 
-void GlRenderer::Impl::drawComposite(const Camera& camera, uint32_t features) {
+void GlRenderer::Impl::drawComposite(const Camera& camera, uint32_t features, float vignette_strength) {
     if (!shaders.use(Program::Composite, features)) return;
     glUniform1i(shaders.uniform("u_scene"), 0);
     glUniform1i(shaders.uniform("u_bloom"), 1);
     glUniform1i(shaders.uniform("u_mask"), 2);
     glUniform1f(shaders.uniform("u_bloom_amount"), camera.bloom.intensity * 0.35f);
     glUniform3fv(shaders.uniform("u_bloom_tint"), 1, glm::value_ptr(camera.bloom_tint));
-    glUniform1f(shaders.uniform("u_vignette"), vignette);
+    glUniform1f(shaders.uniform("u_vignette"), vignette_strength);
     glUniform1f(shaders.uniform("u_distortion"), camera.lens_distortion.intensity);
     glUniform1f(shaders.uniform("u_aberration"), camera.chromatic_aberration.intensity);
     glUniform3fv(shaders.uniform("u_grade"), 1, glm::value_ptr(grade));
@@ -633,19 +672,20 @@ void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats&
     mark(stats.image_ms);
     grade = passes.grade();
     const Target& picture = passes.finalImage();
-    const bool bloom_on = effectOn(camera.bloom) && camera.bloom.intensity > 0.0f;
+    const bool bloom_on = effectOn(camera.bloom, kLeastBloom) && camera.bloom.intensity > 0.0f;
     if (bloom_on) bloom(camera, picture.color);
     mark(stats.bloom_ms);
     // An effect at zero costs nothing: its part of the composite is not compiled in (the
     // vignette's, at no strength, changes no pixel).
     uint32_t features = 0;
-    if (effectOn(camera.lens_distortion)) features |= PostFeature::kDistort;
-    if (effectOn(camera.chromatic_aberration) && camera.chromatic_aberration.intensity > 0.0f)
+    if (effectOn(camera.lens_distortion, kLeastDistortion)) features |= PostFeature::kDistort;
+    if (effectOn(camera.chromatic_aberration, kLeastAberration) &&
+        camera.chromatic_aberration.intensity > 0.0f)
         features |= PostFeature::kAberration;
     if (bloom_on) features |= PostFeature::kBloom;
     if (!frame.outlines.empty()) features |= PostFeature::kOutline;
     if (passes.graded()) features |= PostFeature::kGrade;
-    vignette = effectOn(camera.vignette) ? std::max(0.0f, camera.vignette.intensity) : 0.0f;
+    vignette = effectOn(camera.vignette, kLeastVignette) ? std::max(0.0f, camera.vignette.intensity) : 0.0f;
     // A picture smaller than the window is brought up to it by the composite on the way.
     if (features || vignette > 0.0f)
         composite(camera, picture, screen, features);

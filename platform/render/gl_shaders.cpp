@@ -149,6 +149,28 @@ uniform vec3 u_grade;
 uniform vec2 u_alpha;
 layout(location = 0) out vec4 o_color;
 
+#if defined(STRIPES) || defined(CHECKER)
+// The share of light bands over a pixel's footprint on bands of width 0.5, dark from 0 to 0.5:
+// the footprint is at least `texel` wide, so the bands blend as the filtered pattern's do near
+// and far.
+float lightUpTo(float x) { return floor(x) * 0.5 + max(fract(x) - 0.5, 0.0); }
+float lightShare(float x, float texel) {
+    float w = max(fwidth(x), texel);
+    return clamp((lightUpTo(x + 0.5 * w) - lightUpTo(x - 0.5 * w)) / w, 0.0, 1.0);
+}
+#endif
+#ifdef STRIPES
+// The "stripes" pattern at v: dark and light bands a quarter of a tile each, dark first.
+float stripesAt(float v) { return mix(214.0 / 255.0, 1.0, lightShare(v * 2.0, 1.0 / 64.0)); }
+#endif
+#ifdef CHECKER
+// The "checker" pattern: a square is light where one of its bands is light and the other dark.
+float checkerAt(vec2 uv) {
+    float a = lightShare(uv.x * 4.0, 1.0 / 32.0), b = lightShare(uv.y * 4.0, 1.0 / 32.0);
+    return mix(190.0 / 255.0, 1.0, a + b - 2.0 * a * b);
+}
+#endif
+
 float shadowAt() {
 #ifdef SHADOW
     vec3 p = v_shadow;
@@ -175,6 +197,12 @@ void main() {
     vec4 base = u_color;
 #ifdef TEXTURE
     base *= texture(u_texture, v_uv);
+#endif
+#ifdef STRIPES
+    base.rgb *= stripesAt(v_uv.y);
+#endif
+#ifdef CHECKER
+    base.rgb *= checkerAt(v_uv);
 #endif
 #ifdef CLIP
     if (base.a < 0.02) discard;
@@ -310,10 +338,19 @@ void main() {
 }
 )";
 
+// The vignette's darkening at a point of the screen (0 to 1 both ways) at a strength of
+// u_vignette: at 0 it leaves every pixel as it is.
+#define GOLAZOR_VIGNETTE                                                       \
+    "uniform float u_vignette;\n"                                              \
+    "float vignetteAt(vec2 uv) {\n"                                            \
+    "    vec2 d = (uv - 0.5) * vec2(1.0, 0.8);\n"                              \
+    "    return 1.0 - u_vignette * smoothstep(0.2, 0.75, length(d) * 1.35);\n" \
+    "}\n"
+
 // The camera's effects in one pass; the defines of PostFeature choose which: lens distortion,
 // chromatic aberration, the colour grade of the game's image pass, highlight outlines, bloom and
 // vignette.
-const char* const kCompositeFragment = R"(
+const char* const kCompositeFragment = GOLAZOR_VIGNETTE R"(
 in vec2 v_uv;
 uniform sampler2D u_scene;
 uniform sampler2D u_bloom;
@@ -325,7 +362,6 @@ uniform vec3 u_outline_colors[kOutlineColors];
 uniform vec2 u_outline_reach;
 uniform float u_bloom_amount;
 uniform vec3 u_bloom_tint;
-uniform float u_vignette;
 uniform float u_distortion;
 uniform float u_aberration;
 uniform vec3 u_grade;
@@ -397,11 +433,16 @@ void main() {
 #ifdef BLOOM
     color += texture(u_bloom, uv).rgb * u_bloom_tint * u_bloom_amount;
 #endif
-    // At a strength of 0 the vignette leaves every pixel as it is.
-    vec2 d = (v_uv - 0.5) * vec2(1.0, 0.8);
-    color *= 1.0 - u_vignette * smoothstep(0.2, 0.75, length(d) * 1.35);
-    o_color = vec4(color, 1.0);
+    o_color = vec4(color * vignetteAt(v_uv), 1.0);
 }
+)";
+
+// The vignette alone, multiplied into the picture already on the screen: reading the picture
+// back through a texture costs the software renderer several times what the blend does.
+const char* const kVignetteFragment = GOLAZOR_VIGNETTE R"(
+in vec2 v_uv;
+layout(location = 0) out vec4 o_color;
+void main() { o_color = vec4(vec3(vignetteAt(v_uv)), 1.0); }
 )";
 
 const char* const kImageFragment = R"(
@@ -461,7 +502,10 @@ struct Source {
 };
 
 const Source kSources[static_cast<size_t>(Program::Count)] = {
-    {kMeshVertex, kMeshFragment, {"LIT", "STANDARD", "TEXTURE", "CLIP", "SHADOW", "FADE", "THIN"}, "mesh"},
+    {kMeshVertex,
+     kMeshFragment,
+     {"LIT", "STANDARD", "TEXTURE", "CLIP", "SHADOW", "FADE", "THIN", "STRIPES", "CHECKER"},
+     "mesh"},
     {kDepthVertex, kMaskFragment, {}, "mask"},
     {kSkyVertex, kSkyFragment, {}, "sky"},
     {kFullScreenVertex,
@@ -471,6 +515,7 @@ const Source kSources[static_cast<size_t>(Program::Count)] = {
     {kFullScreenVertex, kBrightFragment, {}, "bright"},
     {kFullScreenVertex, kBlurFragment, {}, "blur"},
     {kFullScreenVertex, kImageFragment, {}, "image"},
+    {kFullScreenVertex, kVignetteFragment, {}, "vignette"},
     {kUiVertex, kUiFragment, {"FLAT"}, "ui"},
 };
 

@@ -22,6 +22,7 @@ constexpr int kPatternSize = 128;
 // Patterns are white and grey so a material's colour tints them.
 using Painter = unsigned char (*)(int x, int y);
 
+// The mesh shader's stripesAt and checkerAt draw the same patterns without these textures.
 unsigned char stripes(int, int y) {
     return (y / (kPatternSize / 4)) % 2 ? 255 : 214;
 }
@@ -55,9 +56,12 @@ struct Pattern {
     bool fine;
 };
 
-const Pattern kPatterns[] = {{"stripes", stripes, false, false}, {"checker", checker, false, true},
-                             {"net", net, true, true},           {"tiles", tiles, false, true},
-                             {"grid", grid, false, true},        {"dots", dots, false, true}};
+const Pattern kPatterns[] = {{TextureCache::kStripes, stripes, false, false},
+                             {TextureCache::kChecker, checker, false, true},
+                             {"net", net, true, true},
+                             {"tiles", tiles, false, true},
+                             {"grid", grid, false, true},
+                             {"dots", dots, false, true}};
 
 void logOnce(const std::string& line) {
     static std::vector<std::string> said;
