@@ -34,6 +34,18 @@
 
 namespace {
 
+// Blocks from this size up are mapped each on its own rather than taken from the heap (see main).
+constexpr int kMapFromBytes = 32 * 1024;
+// While frames show only a part of the window, up to this size: the software renderer copies
+// each part it shows through a fresh block of up to a whole window's pixels, which mapped anew
+// every frame costs a focus move's frame about 0.6 ms of page faults and unmapping (2.6 ms
+// against 3.2 ms, measured on two cores). Kept in the heap, the same block serves every frame.
+constexpr int kMapFromBytesShowingParts = 4 * 1024 * 1024;
+// How much free memory at the heap's top goes back to the system: the C library's own amount,
+// and while showing parts twice the block, or it would go back and come again every frame.
+constexpr int kTrimFromBytes = 128 * 1024;
+constexpr int kTrimFromBytesShowingParts = 2 * kMapFromBytesShowingParts;
+
 // The desktop's side of each frame: the window's events and the scripted player in, the picture
 // out. On a machine too slow to draw every pixel of the window 60 times a second, the scene is
 // drawn smaller and brought up to the window, rather than the game stuttering.
@@ -78,6 +90,7 @@ class DesktopHost : public golazor::FrameHost {
             window_.keep();
             return;
         }
+        showingParts(stats.part.width > 0);
         if (stats.part.width > 0) {
             window_.showPart(stats.part.x, stats.part.y, stats.part.width, stats.part.height);
             return;
@@ -98,6 +111,15 @@ class DesktopHost : public golazor::FrameHost {
     bool showedPicture() const override { return showed_; }
 
   private:
+    // A whole frame drawn again (a match, a moving scene) maps its large blocks once more, as
+    // the memory a match holds at its peak depends on it.
+    void showingParts(bool parts) {
+        if (parts == showing_parts_) return;
+        showing_parts_ = parts;
+        mallopt(M_MMAP_THRESHOLD, parts ? kMapFromBytesShowingParts : kMapFromBytes);
+        mallopt(M_TRIM_THRESHOLD, parts ? kTrimFromBytesShowingParts : kTrimFromBytes);
+    }
+
     // Down on one frame, up on the next, as a player holding the focus between two controls
     // would, faster than any: lets a benchmark measure what a focus move costs.
     void pressArrow() {
@@ -137,6 +159,7 @@ class DesktopHost : public golazor::FrameHost {
     golazor::RenderScaler scaler_;
     std::optional<float> fixed_scale_;
     bool move_focus_ = false;
+    bool showing_parts_ = false;
     int arrow_ = 1;
     bool showed_ = true;
 };
@@ -218,7 +241,7 @@ int main(int, char**) {
     // each goes back to the system when freed. The fixed threshold also stops glibc raising it after
     // the first large free (a resized render target), which would send those blocks back to the
     // heap. Measured in a match: about 4 MiB less at the peak, no slower.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024);
+    mallopt(M_MMAP_THRESHOLD, kMapFromBytes);
     StartUp start;
     if (!readStartUp(start)) return 2;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
