@@ -34,6 +34,18 @@
 
 namespace {
 
+// Blocks from this size up are mapped each on its own rather than taken from the heap (see main).
+constexpr int kMapFromBytes = 32 * 1024;
+// While frames show only a part of the window, up to this size: the software renderer copies
+// each part it shows through a fresh block of up to a whole window's pixels, which mapped anew
+// every frame costs a focus move's frame about 0.6 ms of page faults and unmapping (2.6 ms
+// against 3.2 ms, measured on two cores). Kept in the heap, the same block serves every frame.
+constexpr int kMapFromBytesShowingParts = 4 * 1024 * 1024;
+// How much free memory at the heap's top goes back to the system: the C library's own amount,
+// and while showing parts twice the block, or it would go back and come again every frame.
+constexpr int kTrimFromBytes = 128 * 1024;
+constexpr int kTrimFromBytesShowingParts = 2 * kMapFromBytesShowingParts;
+
 // The desktop's side of each frame: the window's events and the scripted player in, the picture
 // out. On a machine too slow to draw every pixel of the window 60 times a second, the scene is
 // drawn smaller and brought up to the window, rather than the game stuttering.
@@ -41,7 +53,7 @@ class DesktopHost : public golazor::FrameHost {
   public:
     DesktopHost(golazor::Engine& engine, golazor::GameWindow& window, golazor::GlRenderer& renderer,
                 golazor::UiSystem& ui, golazor::SdlInput& sdl_input, golazor::SdlUiInput& sdl_ui,
-                golazor::ScriptedPlayer* bot, std::optional<float> fixed_scale)
+                golazor::ScriptedPlayer* bot, std::optional<float> fixed_scale, bool move_focus)
         : engine_(engine),
           window_(window),
           renderer_(renderer),
@@ -49,11 +61,13 @@ class DesktopHost : public golazor::FrameHost {
           sdl_input_(sdl_input),
           sdl_ui_(sdl_ui),
           bot_(bot),
-          fixed_scale_(fixed_scale) {
+          fixed_scale_(fixed_scale),
+          move_focus_(move_focus) {
         if (fixed_scale_) renderer_.setRenderScale(*fixed_scale_);
     }
 
     void feedInput(float seconds) override {
+        if (move_focus_) pressArrow();
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_QUIT) engine_.quit();
@@ -70,9 +84,15 @@ class DesktopHost : public golazor::FrameHost {
     }
 
     void present(const golazor::FrameClock& clock) override {
-        showed_ = renderer_.stats().drawn;
+        const golazor::RenderStats& stats = renderer_.stats();
+        showed_ = stats.drawn;
         if (!showed_) {
             window_.keep();
+            return;
+        }
+        showingParts(stats.part.width > 0);
+        if (stats.part.width > 0) {
+            window_.showPart(stats.part.x, stats.part.y, stats.part.width, stats.part.height);
             return;
         }
         window_.setVsync(engine_.vsync());
@@ -91,6 +111,29 @@ class DesktopHost : public golazor::FrameHost {
     bool showedPicture() const override { return showed_; }
 
   private:
+    // A whole frame drawn again (a match, a moving scene) maps its large blocks once more, as
+    // the memory a match holds at its peak depends on it.
+    void showingParts(bool parts) {
+        if (parts == showing_parts_) return;
+        showing_parts_ = parts;
+        mallopt(M_MMAP_THRESHOLD, parts ? kMapFromBytesShowingParts : kMapFromBytes);
+        mallopt(M_TRIM_THRESHOLD, parts ? kTrimFromBytesShowingParts : kTrimFromBytes);
+    }
+
+    // Down on one frame, up on the next, as a player holding the focus between two controls
+    // would, faster than any: lets a benchmark measure what a focus move costs.
+    void pressArrow() {
+        const SDL_Keycode keys[2] = {SDLK_DOWN, SDLK_UP};
+        SDL_Event event{};
+        event.type = SDL_KEYUP;
+        event.key.keysym.sym = keys[arrow_];
+        SDL_PushEvent(&event);
+        arrow_ ^= 1;
+        event.type = SDL_KEYDOWN;
+        event.key.keysym.sym = keys[arrow_];
+        SDL_PushEvent(&event);
+    }
+
     // Window events after which what the window shows may be gone or stale, so the next frame
     // draws even if nothing in the game changed.
     static bool lostPicture(Uint8 window_event) {
@@ -115,6 +158,9 @@ class DesktopHost : public golazor::FrameHost {
     golazor::ScriptedPlayer* bot_;
     golazor::RenderScaler scaler_;
     std::optional<float> fixed_scale_;
+    bool move_focus_ = false;
+    bool showing_parts_ = false;
+    int arrow_ = 1;
     bool showed_ = true;
 };
 
@@ -127,7 +173,10 @@ class DesktopHost : public golazor::FrameHost {
 // scene files to use instead of the game's own (tests), GOLAZOR_RENDER_SCALE=0.25..1 holds the
 // scene at that share of the window (benchmarks measure one size), and GOLAZOR_DRAW_EVERY_FRAME=1
 // draws every frame as if the interface had changed, over the still scene's kept picture (what
-// a focus move costs; a still screen otherwise draws nothing). GOLAZOR_RANKING_URL is the ranking
+// a focus move costs; a still screen otherwise draws nothing). GOLAZOR_MOVE_FOCUS=1 presses the
+// down and up arrows on alternate frames, moving the focus every frame as a player would
+// (drawing just the controls that change where the window can show part of a picture), and
+// GOLAZOR_PARTIAL=0 always draws and swaps the whole window. GOLAZOR_RANKING_URL is the ranking
 // service's address (by default the local one that run.sh starts).
 struct StartUp {
     std::string scene = "Menu";
@@ -137,6 +186,8 @@ struct StartUp {
     uint32_t seed = 0;
     std::optional<float> render_scale;
     bool draw_every_frame = false;
+    bool move_focus = false;
+    bool partial = true;
 };
 
 std::string environment(const char* name) {
@@ -177,6 +228,8 @@ bool readStartUp(StartUp& start) {
         start.render_scale = value;
     }
     start.draw_every_frame = environment("GOLAZOR_DRAW_EVERY_FRAME") == "1";
+    start.move_focus = environment("GOLAZOR_MOVE_FOCUS") == "1";
+    start.partial = environment("GOLAZOR_PARTIAL") != "0";
     return true;
 }
 
@@ -188,7 +241,7 @@ int main(int, char**) {
     // each goes back to the system when freed. The fixed threshold also stops glibc raising it after
     // the first large free (a resized render target), which would send those blocks back to the
     // heap. Measured in a match: about 4 MiB less at the peak, no slower.
-    mallopt(M_MMAP_THRESHOLD, 32 * 1024);
+    mallopt(M_MMAP_THRESHOLD, kMapFromBytes);
     StartUp start;
     if (!readStartUp(start)) return 2;
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_GAMECONTROLLER | SDL_INIT_EVENTS) != 0) {
@@ -214,6 +267,8 @@ int main(int, char**) {
         }
         // A still screen (a menu, a pause, the stats) then costs almost nothing.
         renderer.setKeepStillFrames(true, start.draw_every_frame);
+        // A focus move then redraws and shows just the two controls it changes.
+        renderer.setPartialPresent(start.partial && window.canShowPart());
         golazor::PreferenceStore prefs(golazor::PreferenceStore::defaultPath());
         golazor::SdlDevice device;
         golazor::Input input;
@@ -231,7 +286,8 @@ int main(int, char**) {
         if (!start.scene_dir.empty()) config.scene_dir = start.scene_dir;
         golazor::Engine engine(golazor::Platform{prefs, device, input, audio}, config);
         std::unique_ptr<golazor::ScriptedPlayer> bot = golazor::makeScriptedPlayer(start.bot, start.seed);
-        DesktopHost host(engine, window, renderer, ui, sdl_input, sdl_ui, bot.get(), start.render_scale);
+        DesktopHost host(engine, window, renderer, ui, sdl_input, sdl_ui, bot.get(), start.render_scale,
+                         start.move_focus);
         engine.setPhysics(&physics);
         golazor::HouseAds ads(engine);
         engine.setAds(&ads);

@@ -229,6 +229,8 @@ def print_table(results, programs, rounds):
         ("Menu at rest: frames drawn a second", "menu_rest", "fps", lambda v: f"{v:.1f}", None),
         ("Menu, drawing: CPU per frame", "menu_drawn", "cpu_ms", lambda v: f"{v:.1f} ms", min),
         ("Menu, drawing: frame rate", "menu_drawn", "fps", lambda v: f"{v:.1f} fps", None),
+        ("Menu, focus moving every frame: CPU per frame", "menu_focus", "cpu_ms", lambda v: f"{v:.1f} ms", min),
+        ("Menu, focus moving every frame: frame rate", "menu_focus", "fps", lambda v: f"{v:.1f} fps", None),
         ("Play: CPU per frame", "play", "cpu_ms", lambda v: f"{v:.1f} ms", min),
         ("Play: frame rate", "play", "fps", lambda v: f"{v:.1f} fps", max),
         ("Play: peak memory", "play", "peak", lambda v: f"{v:.1f} MiB", min),
@@ -272,6 +274,7 @@ def main():
     parser.add_argument("--settle", type=float, default=3.0, help="seconds before a window starts")
     parser.add_argument("--window", type=float, default=6.0, help="seconds measured")
     parser.add_argument("--only", choices=["golazor"], help="measure the game alone")
+    parser.add_argument("--menu-only", action="store_true", help="measure the menus, not play")
     args = parser.parse_args()
 
     xvfb = subprocess.Popen(["Xvfb", args.display, "-screen", "0", f"{WIDTH}x{HEIGHT}x24", "-nolisten", "tcp"],
@@ -280,7 +283,7 @@ def main():
     bench = Bench(args)
     golazor = Golazor(os.path.abspath(args.build))
     programs = [golazor] if args.only else [golazor, TuxRacer(), Neverball()]
-    results = {p.name: {"menu_rest": [], "menu_drawn": [], "play": []} for p in programs}
+    results = {p.name: {"menu_rest": [], "menu_drawn": [], "menu_focus": [], "play": []} for p in programs}
     results["empty window"] = []
     results["cores"] = args.cores
     try:
@@ -295,10 +298,17 @@ def main():
                     # every frame, to show what a frame that does draw costs.
                     results[program.name]["menu_drawn"].append(
                         bench.menu_round(program, {"GOLAZOR_DRAW_EVERY_FRAME": "1"}))
+                    # And this one moves the focus between two buttons every frame, as a player
+                    # would: what a frame costs that redraws only what changed.
+                    results[program.name]["menu_focus"].append(
+                        bench.menu_round(program, {"GOLAZOR_MOVE_FOCUS": "1"}))
                 else:
                     results[program.name]["menu_drawn"].append(rest)
-                results[program.name]["play"].append(bench.play_round(program))
-                print(f"  {program.name}: menu {rest}, play {results[program.name]['play'][-1]}", file=sys.stderr)
+                    results[program.name]["menu_focus"].append(rest)
+                if not args.menu_only:
+                    results[program.name]["play"].append(bench.play_round(program))
+                print(f"  {program.name}: menu {rest}, play {(results[program.name]['play'] or ['-'])[-1]}",
+                      file=sys.stderr)
     finally:
         xvfb.terminate()
         xvfb.wait()

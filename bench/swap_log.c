@@ -3,7 +3,9 @@
 // the frames any OpenGL program draws and see when it drew its first one.
 //
 // Programs that link libGL call glXSwapBuffers directly; SDL2 loads libGL itself and finds that
-// function in its own way, so its programs are counted at SDL_GL_SwapWindow instead.
+// function in its own way, so its programs are counted at SDL_GL_SwapWindow instead. A program
+// that shows part of a picture with glXCopySubBufferMESA, found through SDL_GL_GetProcAddress,
+// is handed a stand-in that counts each such picture too.
 // Build: cc -shared -fPIC -O2 -o swap_log.so swap_log.c -ldl
 
 #define _GNU_SOURCE
@@ -40,6 +42,27 @@ void glXSwapBuffers(void* display, unsigned long drawable) {
     if (!real_swap) real_swap = (SwapFn)dlsym(RTLD_NEXT, "glXSwapBuffers");
     if (real_swap) real_swap(display, drawable);
     note();
+}
+
+typedef void (*CopyPartFn)(void* display, unsigned long drawable, int x, int y, int width, int height);
+typedef void* (*SdlProcFn)(const char* name);
+
+static CopyPartFn real_copy_part;
+static SdlProcFn real_sdl_proc;
+
+static void copy_part(void* display, unsigned long drawable, int x, int y, int width, int height) {
+    if (real_copy_part) real_copy_part(display, drawable, x, y, width, height);
+    note();
+}
+
+void* SDL_GL_GetProcAddress(const char* name) {
+    if (!real_sdl_proc) real_sdl_proc = (SdlProcFn)dlsym(RTLD_NEXT, "SDL_GL_GetProcAddress");
+    void* found = real_sdl_proc ? real_sdl_proc(name) : NULL;
+    if (found && strcmp(name, "glXCopySubBufferMESA") == 0) {
+        real_copy_part = (CopyPartFn)found;
+        return (void*)copy_part;
+    }
+    return found;
 }
 
 void SDL_GL_SwapWindow(void* window) {

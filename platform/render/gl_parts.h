@@ -129,7 +129,18 @@ class UiPainter {
 
     bool init(ShaderLibrary& shaders);
     /// Draws the list for a window of width x height pixels; returns the draw calls made.
-    int draw(const UiDrawList& list, int width, int height, TextureCache& textures);
+    int draw(const UiDrawList& list, int width, int height, TextureCache& textures) {
+        layout(list, width, height, textures);
+        return submit(width, height);
+    }
+    /// Lays the list out for a window of width x height pixels, ready for submit(). Returns, one
+    /// per item, the corners (x0, y0, x1, y1) of everything the item draws, in pixels from the
+    /// window's top-left corner: a text may reach outside its rectangle. Zero-sized for an item
+    /// that draws nothing.
+    const std::vector<glm::vec4>& layout(const UiDrawList& list, int width, int height,
+                                         TextureCache& textures);
+    /// Draws what layout() laid out last; returns the draw calls made.
+    int submit(int width, int height);
     void destroy();
 
   private:

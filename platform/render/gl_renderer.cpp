@@ -182,6 +182,16 @@ struct GlRenderer::Impl {
     bool redraw = true;
     uint64_t last_scene = 0, last_ui = 0, kept_scene = 0;
     Target kept;
+
+    // Frames that show a part alone: the window keeps its back buffer's picture between them (no
+    // swap). After a swap the back buffer holds nothing certain, so the first such frame draws
+    // it whole and still shows only the part that changed.
+    RenderStats::Part changedPart(const UiDrawList& ui, const std::vector<glm::vec4>& reach) const;
+    bool partial_present = false;
+    bool back_kept = false;
+    UiDrawList last_list;
+    std::vector<glm::vec4> last_reach;
+    int last_width = 0, last_height = 0;
 };
 
 void GlRenderer::Impl::uploadMeshes() {
@@ -759,6 +769,20 @@ void GlRenderer::Impl::showKept(GlId screen) {
     ++draw_calls;
 }
 
+// The changed area in whole window pixels, a pixel wider all round than what the changed items
+// reach (their edges fall between pixels), from the bottom-left corner as the driver counts.
+RenderStats::Part GlRenderer::Impl::changedPart(const UiDrawList& ui,
+                                                const std::vector<glm::vec4>& reach) const {
+    const glm::vec4 area = changedArea(last_list, last_reach, ui, reach);
+    if (area.z <= area.x || area.w <= area.y) return {};
+    const int x0 = std::max(0, static_cast<int>(std::floor(area.x)) - 1);
+    const int y0 = std::max(0, static_cast<int>(std::floor(area.y)) - 1);
+    const int x1 = std::min(width, static_cast<int>(std::ceil(area.z)) + 1);
+    const int y1 = std::min(height, static_cast<int>(std::ceil(area.w)) + 1);
+    if (x1 <= x0 || y1 <= y0) return {};
+    return {x0, height - y1, x1 - x0, y1 - y0};
+}
+
 GlRenderer::GlRenderer(std::string resource_dir) : impl_(std::make_unique<Impl>(std::move(resource_dir))) {}
 
 GlRenderer::~GlRenderer() {
@@ -818,6 +842,11 @@ void GlRenderer::setKeepStillFrames(bool on, bool interface_every_frame) {
     impl_->redraw = true;
 }
 
+void GlRenderer::setPartialPresent(bool on) {
+    impl_->partial_present = on;
+    impl_->back_kept = false;
+}
+
 void GlRenderer::redrawNextFrame() {
     impl_->redraw = true;
 }
@@ -839,7 +868,8 @@ void GlRenderer::render(Scene& scene) {
     const bool seen = m.builder.build(scene, width_, height_, m.frame);
     // The camera's controllers hear of their picture every frame, drawn or not.
     if (seen) m.scene_grade = m.passes.plan(*m.frame.camera, m.scene_width, m.scene_height);
-    const UiDrawList ui = buildUiDrawList(scene, width_, height_);
+    UiDrawList ui = buildUiDrawList(scene, width_, height_);
+    const bool redraw = m.redraw;
     const Impl::Show show =
         m.keep_still ? m.decide(seen, m.sceneDigest(seen), digestUi(ui)) : Impl::Show::Everything;
     if (show == Impl::Show::Nothing) {
@@ -849,6 +879,19 @@ void GlRenderer::render(Scene& scene) {
         return;
     }
     stats_.scene_drawn = show != Impl::Show::Interface;
+    const std::vector<glm::vec4>& reach = m.ui.layout(ui, width_, height_, m.textures);
+    // Only the interface changed over a still scene (the kept one, or none at all): the part it
+    // changed is enough, when the window can show a part alone.
+    const bool scene_still = show == Impl::Show::Interface || (!seen && show == Impl::Show::Everything);
+    if (m.keep_still && m.partial_present && !m.offscreen && !redraw && scene_still &&
+        m.last_width == width_ && m.last_height == height_)
+        stats_.part = m.changedPart(ui, reach);
+    const bool partial = stats_.part.width > 0;
+    if (partial && m.back_kept) {
+        glEnable(GL_SCISSOR_TEST);
+        glScissor(stats_.part.x, stats_.part.y, stats_.part.width, stats_.part.height);
+    }
+    m.back_kept = partial;
     if (show == Impl::Show::Interface) {
         m.showKept(screen);
     } else if (!seen) {
@@ -864,8 +907,13 @@ void GlRenderer::render(Scene& scene) {
         if (show == Impl::Show::EverythingAndKeep) m.keepPicture(screen);
     }
     glViewport(0, 0, width_, height_);
-    m.draw_calls += m.ui.draw(ui, width_, height_, m.textures);
+    m.draw_calls += m.ui.submit(width_, height_);
+    glDisable(GL_SCISSOR_TEST);
     m.mark(stats_.ui_ms);
+    m.last_reach = reach;
+    m.last_list = std::move(ui);
+    m.last_width = width_;
+    m.last_height = height_;
     stats_.draw_calls = m.draw_calls;
     stats_.scene_batches = static_cast<int>(m.frame.opaque.size() + m.frame.transparent.size());
     stats_.meshes = m.frame.meshes_seen;

@@ -26,6 +26,13 @@ struct RenderStats {
     /// False when the scene was the same as last frame's and only the interface was drawn, over
     /// the scene's picture kept from before.
     bool scene_drawn = true;
+    /// When only part of the window changed and the window can show a part alone (see
+    /// GlRenderer::setPartialPresent): that part, in pixels from the window's bottom-left corner,
+    /// drawn into the back buffer over the last picture, which it still holds. Such a frame is
+    /// shown with GameWindow::showPart, never swapped. Zero-sized for a whole new picture.
+    struct Part {
+        int x = 0, y = 0, width = 0, height = 0;
+    } part;
 };
 
 /// Draws the active scene with OpenGL 3.3 (or OpenGL ES 3.0) through the main camera, runs the
@@ -64,6 +71,10 @@ class GlRenderer : public RenderHook {
     /// `interface_every_frame`: with still frames kept, every frame is drawn as if its interface
     /// had changed (what a focus move costs, for benchmarks).
     void setKeepStillFrames(bool on, bool interface_every_frame = false);
+    /// The window can show part of its back buffer without a swap (GameWindow::canShowPart): with
+    /// still frames kept, a frame whose interface changed over a still scene draws only the
+    /// changed part, into the picture the back buffer keeps (RenderStats::part).
+    void setPartialPresent(bool on);
     /// The next frame is drawn whatever it shows: the window lost its picture (exposed, shown
     /// again, its context reset).
     void redrawNextFrame();

@@ -250,6 +250,23 @@ struct UiPainter::Impl {
         GLsizei count;
     };
     std::vector<Run> runs;
+    // Where each item of the list laid out last draws (UiPainter::layout), and the first vertex
+    // of each item while laying out.
+    std::vector<glm::vec4> reach;
+    std::vector<size_t> item_starts;
+
+    void measureReach() {
+        reach.clear();
+        for (size_t i = 0; i + 1 < item_starts.size(); ++i) {
+            glm::vec4 r{0.0f};
+            const size_t first = item_starts[i], end = item_starts[i + 1];
+            if (first < end) r = {vertices[first].x, vertices[first].y, vertices[first].x, vertices[first].y};
+            for (size_t v = first; v < end; ++v)
+                r = {std::min(r.x, vertices[v].x), std::min(r.y, vertices[v].y), std::max(r.z, vertices[v].x),
+                     std::max(r.w, vertices[v].y)};
+            reach.push_back(r);
+        }
+    }
 
     template <class Emit>
     void add(Look look, Emit&& emit) {
@@ -296,13 +313,15 @@ bool UiPainter::init(ShaderLibrary& shaders) {
     return true;
 }
 
-int UiPainter::draw(const UiDrawList& list, int width, int height, TextureCache& textures) {
+const std::vector<glm::vec4>& UiPainter::layout(const UiDrawList& list, int width, int height,
+                                                TextureCache& textures) {
     Impl& m = *impl_;
     ++m.frame;
-    if (list.items.empty()) return 0;
     m.runs.clear();
     m.vertices.clear();
+    m.item_starts.clear();
     for (const UiDrawItem& item : list.items) {
+        m.item_starts.push_back(m.vertices.size());
         const glm::vec4& r = item.rect;
         const bool opaque = item.color.a >= 1.0f;
         if (item.kind == UiDrawItem::Kind::Quad) {
@@ -337,6 +356,14 @@ int UiPainter::draw(const UiDrawList& list, int width, int height, TextureCache&
             m.add({t.texture, false}, [&] { m.quad(std::round(x), std::round(y), w, h, item.color); });
         }
     }
+    m.item_starts.push_back(m.vertices.size());
+    m.measureReach();
+    return m.reach;
+}
+
+int UiPainter::submit(int width, int height) {
+    Impl& m = *impl_;
+    if (m.runs.empty()) return 0;
     glDisable(GL_DEPTH_TEST);
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glBindVertexArray(m.vao);

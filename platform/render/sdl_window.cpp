@@ -3,6 +3,15 @@
 #include <SDL.h>
 #include <epoxy/gl.h>
 
+#if __has_include(<X11/Xlib.h>)
+#define GOLAZOR_X11 1
+#ifndef SDL_VIDEO_DRIVER_X11
+#define SDL_VIDEO_DRIVER_X11
+#endif
+#include <SDL_syswm.h>
+#include <epoxy/glx.h>
+#endif
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -25,6 +34,29 @@ struct GameWindow::Impl {
     SDL_GLContext context = nullptr;
     long quit_after = framesBeforeQuit();
     long shown = 0;
+#ifdef GOLAZOR_X11
+    // The driver's copy of part of the back buffer to the window, when the window is an X11 one
+    // drawn through GLX and the driver has the copy; null otherwise. Found through SDL, as the
+    // swap is, so a tool counting shown frames can see it too.
+    using CopyPart = void (*)(Display*, GLXDrawable, int, int, int, int);
+    CopyPart copy_part = nullptr;
+    Display* display = nullptr;
+    ::Window drawable = 0;
+
+    void findCopyPart() {
+        SDL_SysWMinfo info;
+        SDL_VERSION(&info.version);
+        if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+        // SDL may draw an X11 window through EGL instead, which has no such copy.
+        if (!glXGetCurrentContext()) return;
+        if (!epoxy_has_glx_extension(info.info.x11.display, DefaultScreen(info.info.x11.display),
+                                     "GLX_MESA_copy_sub_buffer"))
+            return;
+        copy_part = reinterpret_cast<CopyPart>(SDL_GL_GetProcAddress("glXCopySubBufferMESA"));
+        display = info.info.x11.display;
+        drawable = info.info.x11.window;
+    }
+#endif
 };
 
 GameWindow::GameWindow() : impl_(std::make_unique<Impl>()) {}
@@ -64,6 +96,9 @@ bool GameWindow::open(const Options& options) {
     // The game only runs landscape; a phone turning over keeps it so.
     SDL_SetHint(SDL_HINT_ORIENTATIONS, "LandscapeLeft LandscapeRight");
     SDL_SetWindowMinimumSize(impl_->window, kMinimumWidth, kMinimumHeight);
+#ifdef GOLAZOR_X11
+    impl_->findCopyPart();
+#endif
     return true;
 }
 
@@ -90,6 +125,23 @@ void GameWindow::swap() {
 
 // A kept picture is on screen for the frame as a new one would be, so it counts as shown.
 void GameWindow::keep() {
+    countShown();
+}
+
+bool GameWindow::canShowPart() const {
+#ifdef GOLAZOR_X11
+    return impl_->copy_part != nullptr;
+#else
+    return false;
+#endif
+}
+
+void GameWindow::showPart(int x, int y, int width, int height) {
+#ifdef GOLAZOR_X11
+    if (impl_->copy_part) impl_->copy_part(impl_->display, impl_->drawable, x, y, width, height);
+#else
+    (void)x, (void)y, (void)width, (void)height;
+#endif
     countShown();
 }
 

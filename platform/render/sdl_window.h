@@ -42,6 +42,12 @@ class GameWindow {
     void swap();
     /// Leaves the last picture on screen for this frame: nothing changed, nothing was drawn.
     void keep();
+    /// True when the window can show part of its back buffer without a swap (showPart); the
+    /// back buffer then keeps its picture for the next frame.
+    bool canShowPart() const;
+    /// Shows the part x, y, width, height (pixels from the bottom-left corner) of the frame just
+    /// drawn; the rest of the window keeps what it showed. Only when canShowPart().
+    void showPart(int x, int y, int width, int height);
 
   private:
     void countShown();

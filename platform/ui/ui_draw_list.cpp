@@ -220,4 +220,37 @@ bool opaqueQuadsCover(const UiDrawList& list, int width, int height) {
     return true;
 }
 
+bool sameDrawing(const UiDrawItem& a, const UiDrawItem& b) {
+    return a.kind == b.kind && a.rect == b.rect && a.color == b.color && a.sprite == b.sprite &&
+           a.text == b.text && a.font_px == b.font_px && a.align == b.align && a.border_px == b.border_px;
+}
+
+// Items are drawn in order, later ones over earlier ones, so an item that stays the same still
+// shows the same pixels wherever no changed item lies: only the changed items' places need
+// drawing again, with every item over them.
+glm::vec4 changedArea(const UiDrawList& before, const std::vector<glm::vec4>& before_reach,
+                      const UiDrawList& now, const std::vector<glm::vec4>& now_reach) {
+    bool any = false;
+    glm::vec4 area{0.0f};
+    const auto take = [&](const std::vector<glm::vec4>& reach, size_t i) {
+        if (i >= reach.size()) return;
+        const glm::vec4& r = reach[i];
+        if (r.z <= r.x || r.w <= r.y) return;
+        area = any ? glm::vec4(std::min(area.x, r.x), std::min(area.y, r.y), std::max(area.z, r.z),
+                               std::max(area.w, r.w))
+                   : r;
+        any = true;
+    };
+    const size_t count = std::max(before.items.size(), now.items.size());
+    for (size_t i = 0; i < count; ++i) {
+        const bool both = i < before.items.size() && i < now.items.size();
+        if (both && sameDrawing(before.items[i], now.items[i]) &&
+            (i >= before_reach.size() || i >= now_reach.size() || before_reach[i] == now_reach[i]))
+            continue;
+        take(before_reach, i);
+        take(now_reach, i);
+    }
+    return area;
+}
+
 }  // namespace golazor

@@ -46,4 +46,15 @@ UiDrawList buildUiDrawList(Scene& scene, int width, int height);
 /// close, never true for one that does not.
 bool opaqueQuadsCover(const UiDrawList& list, int width, int height);
 
+/// True when the two items draw the same thing in the same place.
+bool sameDrawing(const UiDrawItem& a, const UiDrawItem& b);
+
+/// The part of the window, as corners (x0, y0, x1, y1) in pixels from the top-left, outside which
+/// drawing `now` leaves every pixel as drawing `before` did: the union of where the items that
+/// differ drew before and draw now. `before_reach` and `now_reach` give, one per item, the corners
+/// of everything that item draws (a text may reach outside its rectangle). Zero-sized when the
+/// two lists draw the same.
+glm::vec4 changedArea(const UiDrawList& before, const std::vector<glm::vec4>& before_reach,
+                      const UiDrawList& now, const std::vector<glm::vec4>& now_reach);
+
 }  // namespace golazor
