@@ -273,20 +273,26 @@ TEST_P(RankdTest, DisplayNamesAreUniqueWithoutRegardToCaseAndRefusedWithAReason)
 TEST_P(RankdTest, ConcurrentFirstLoginsOfOneIdentifierMakeOneAccount) {
     constexpr int kClients = 16;
     std::vector<std::string> ids(kClients);
+    std::vector<int> statuses(kClients, 0);
     std::atomic<int> created{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < kClients; ++i) {
         threads.emplace_back([&, i] {
             httplib::Client client("127.0.0.1", service_->port());
+            // A slow answer on a loaded machine is not a second account: wait for it.
+            client.set_connection_timeout(30, 0);
+            client.set_read_timeout(30, 0);
             Answer answer =
                 answerOf(client.Post("/v1/login", json{{"custom_id", "device-race"}, {"create", true}}.dump(),
                                      "application/json"));
+            statuses[i] = answer.status;
             if (answer.status != 200) return;
             ids[i] = answer.body["player_id"];
             if (answer.body["created"].get<bool>()) ++created;
         });
     }
     for (std::thread& thread : threads) thread.join();
+    for (int i = 0; i < kClients; ++i) EXPECT_EQ(statuses[i], 200) << "login " << i;
     EXPECT_EQ(std::set<std::string>(ids.begin(), ids.end()).size(), 1u);
     EXPECT_FALSE(ids[0].empty());
     EXPECT_EQ(created.load(), 1);
