@@ -14,17 +14,7 @@
 #include "platform/render/sdl_window.h"
 #include "platform/ui/ui_draw_list.h"
 #include "tests/platform/engine_fixture.h"
-
-#if defined(__SANITIZE_ADDRESS__)
-#include <sanitizer/lsan_interface.h>
-// The graphics driver keeps some of what it allocates until the process ends; that is no leak of
-// the game's.
-#define DRIVER_ALLOCATIONS_BEGIN() __lsan_disable()
-#define DRIVER_ALLOCATIONS_END() __lsan_enable()
-#else
-#define DRIVER_ALLOCATIONS_BEGIN()
-#define DRIVER_ALLOCATIONS_END()
-#endif
+#include "tests/support/driver_allocations.h"
 
 namespace golazor::test {
 namespace {
