@@ -24,7 +24,8 @@ games=()
 [[ -n "${GOLAZOR_RANKING_GAME:-}" ]] && games=(--games "$GOLAZOR_RANKING_GAME")
 build/server/golazor_rankd --db "$data/ranking.sqlite3" --port 0 "${games[@]}" >"$log" 2>&1 &
 rankd=$!
-trap 'kill "$rankd" 2>/dev/null; wait "$rankd" 2>/dev/null; rm -f "$log"' EXIT
+# The service's own end (killed by us) is no failure of the game's: the game's status stands.
+trap 'kill "$rankd" 2>/dev/null; wait "$rankd" 2>/dev/null || true; rm -f "$log"' EXIT
 port=""
 for _ in $(seq 100); do
   port="$(sed -n 's/^rankd: listening on .*:\([0-9]*\)$/\1/p' "$log")"
