@@ -44,6 +44,25 @@ double processCpuMs() {
     return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) * 1e-6;
 }
 
+// A hidden window and a renderer drawing 1280x720 off screen in it; false, with the benchmark
+// skipped and the reason given, when either cannot start.
+bool openHiddenRenderer(benchmark::State& state, GameWindow& window, GlRenderer& renderer) {
+    GameWindow::Options options;
+    options.hidden = true;
+    if (!window.open(options)) {
+        state.SkipWithError("no OpenGL context (is there a DISPLAY?)");
+        return false;
+    }
+    window.setVsync(false);
+    renderer.setViewport(1280, 720);
+    renderer.setOffscreen(true);
+    if (!renderer.init()) {
+        state.SkipWithError("the renderer did not start");
+        return false;
+    }
+    return true;
+}
+
 // state.range(0): 1 with every effect, the colour grade and highlights on, 0 with all of them off;
 // 2 as most frames of a match are: the colour grade and the highlights, the camera's effects at 0;
 // 3 as those while aiming, with the vignette too.
@@ -52,20 +71,12 @@ double processCpuMs() {
 // way, as the desktop game does on a machine too slow for the whole window.
 void BM_GlFrame(benchmark::State& state) {
     GameWindow window;
-    GameWindow::Options options;
-    options.hidden = true;
-    if (!window.open(options)) {
-        state.SkipWithError("no OpenGL context (is there a DISPLAY?)");
-        return;
-    }
-    window.setVsync(false);
     GlRenderer renderer(defaultResourceDir());
-    renderer.setViewport(1280, 720);
-    renderer.setOffscreen(true);
+    if (!openHiddenRenderer(state, window, renderer)) return;
     renderer.setRenderScale(static_cast<float>(state.range(2)) / 100.0f);
     test::TestEngine t;
-    if (!renderer.init() || !bench::startMatchSizeScene(t.engine)) {
-        state.SkipWithError("the renderer or the scene did not start");
+    if (!bench::startMatchSizeScene(t.engine)) {
+        state.SkipWithError("the scene did not start");
         return;
     }
     if (state.range(0) != 1) {
@@ -179,20 +190,8 @@ class MatchFrames : public RenderHook {
 // The CPU counter includes the game's own frame. state.range(0): 1 times each part of the frame.
 void BM_GlClassicMatch(benchmark::State& state) {
     GameWindow window;
-    GameWindow::Options options;
-    options.hidden = true;
-    if (!window.open(options)) {
-        state.SkipWithError("no OpenGL context (is there a DISPLAY?)");
-        return;
-    }
-    window.setVsync(false);
     GlRenderer renderer(defaultResourceDir());
-    renderer.setViewport(1280, 720);
-    renderer.setOffscreen(true);
-    if (!renderer.init()) {
-        state.SkipWithError("the renderer did not start");
-        return;
-    }
+    if (!openHiddenRenderer(state, window, renderer)) return;
     const bool timed = state.range(0) != 0;
     renderer.setPassTiming(timed);
     HeadlessOptions run;
