@@ -21,6 +21,8 @@ namespace golazor {
 namespace {
 
 constexpr int kShadowSize = 1024;
+// Round things up to this many shadow texels across throw their shadows from coarse shapes.
+constexpr float kCoarseLargestTexels = 16.0f;
 constexpr uint32_t kNoProgram = ~0u;
 // The bloom's pictures are this many times smaller than the screen each way.
 constexpr int kBloomDivisor = 8;
@@ -77,6 +79,8 @@ struct GlRenderer::Impl {
     FrameBuilder builder;
     RenderFrame frame;
     GpuMesh meshes[static_cast<size_t>(Primitive::Count)];
+    // The same shapes with fewer corners, for the shadow pass.
+    GpuMesh coarse_meshes[static_cast<size_t>(Primitive::Count)];
     GlId instances = 0;
     size_t instance_capacity = 0;
     std::vector<glm::mat4> upload;
@@ -101,6 +105,7 @@ struct GlRenderer::Impl {
         ++draw_calls;
     }
 
+    void uploadMesh(GpuMesh& m, const MeshData& data);
     void uploadMeshes();
     void makeSceneTarget();
     void makeShadowMap();
@@ -108,7 +113,8 @@ struct GlRenderer::Impl {
     void sizePictures();
     void uploadInstances();
     void bindInstances(uint32_t first);
-    void drawBatch(const DrawBatch& batch, uint32_t base);
+    void drawBatch(const DrawBatch& batch, uint32_t base, bool coarse = false);
+    bool smallInShadow(const DrawBatch& batch, float texel) const;
     bool cullable(const DrawBatch& batch) const;
     // The shapes wind counter-clockwise seen from outside; the camera's and the light's
     // left-handed projections mirror that on screen, so outer faces come out clockwise.
@@ -194,32 +200,36 @@ struct GlRenderer::Impl {
     int last_width = 0, last_height = 0;
 };
 
+void GlRenderer::Impl::uploadMesh(GpuMesh& m, const MeshData& data) {
+    glGenVertexArrays(1, &m.vao);
+    glGenBuffers(1, &m.vbo);
+    glGenBuffers(1, &m.ibo);
+    glBindVertexArray(m.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                 data.vertices.data(), GL_STATIC_DRAW);
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(12));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(24));
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
+                 data.indices.data(), GL_STATIC_DRAW);
+    m.index_count = static_cast<GLsizei>(data.indices.size());
+    glBindBuffer(GL_ARRAY_BUFFER, instances);
+    for (GLuint c = 0; c < 4; ++c) {
+        glEnableVertexAttribArray(3 + c);
+        glVertexAttribDivisor(3 + c, 1);
+    }
+}
+
 void GlRenderer::Impl::uploadMeshes() {
     for (size_t i = 0; i < static_cast<size_t>(Primitive::Count); ++i) {
-        const MeshData data = buildPrimitive(static_cast<Primitive>(i));
-        GpuMesh& m = meshes[i];
-        glGenVertexArrays(1, &m.vao);
-        glGenBuffers(1, &m.vbo);
-        glGenBuffers(1, &m.ibo);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
-                     data.vertices.data(), GL_STATIC_DRAW);
-        glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), nullptr);
-        glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(12));
-        glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, sizeof(MeshVertex), reinterpret_cast<void*>(24));
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint32_t)),
-                     data.indices.data(), GL_STATIC_DRAW);
-        m.index_count = static_cast<GLsizei>(data.indices.size());
-        glBindBuffer(GL_ARRAY_BUFFER, instances);
-        for (GLuint c = 0; c < 4; ++c) {
-            glEnableVertexAttribArray(3 + c);
-            glVertexAttribDivisor(3 + c, 1);
-        }
+        const auto primitive = static_cast<Primitive>(i);
+        uploadMesh(meshes[i], buildPrimitive(primitive));
+        uploadMesh(coarse_meshes[i], buildCoarsePrimitive(primitive));
     }
     glBindVertexArray(0);
 }
@@ -304,8 +314,8 @@ bool GlRenderer::Impl::cullable(const DrawBatch& batch) const {
     return true;
 }
 
-void GlRenderer::Impl::drawBatch(const DrawBatch& batch, uint32_t base) {
-    const GpuMesh& m = meshes[static_cast<size_t>(batch.mesh)];
+void GlRenderer::Impl::drawBatch(const DrawBatch& batch, uint32_t base, bool coarse) {
+    const GpuMesh& m = (coarse ? coarse_meshes : meshes)[static_cast<size_t>(batch.mesh)];
     glBindVertexArray(m.vao);
     bindInstances(base + batch.first);
     glDrawElementsInstanced(GL_TRIANGLES, m.index_count, GL_UNSIGNED_INT, nullptr,
@@ -325,14 +335,33 @@ void GlRenderer::Impl::shadowPass() {
     if (shaders.use(Program::Mask)) {
         glUniformMatrix4fv(shaders.uniform("u_view_projection"), 1, GL_FALSE,
                            glm::value_ptr(frame.light_view_projection));
+        // The light's square is twice its extent across, in kShadowSize texels.
+        const glm::mat4& light = frame.light_view_projection;
+        const float across = glm::length(glm::vec3(light[0][0], light[1][0], light[2][0]));
+        const float texel = across > 0.0f ? 2.0f / (across * static_cast<float>(kShadowSize)) : 1.0f;
         for (const DrawBatch& b : frame.opaque)
             if (b.cast_shadows) {
                 cullFor(b);
-                drawBatch(b, 0);
+                drawBatch(b, 0, smallInShadow(b, texel));
             }
         glDisable(GL_CULL_FACE);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+}
+
+// A round thing a few texels across throws the same shadow from its coarse shape: its corners
+// lie on the fine shape, and the faces between stray from it by under a fiftieth of its width,
+// a third of a texel at kCoarseLargestTexels. Setting up triangles is much of what a software
+// renderer's shadow pass costs, and the figures' heads and hands have a great many.
+bool GlRenderer::Impl::smallInShadow(const DrawBatch& batch, float texel) const {
+    const float largest = kCoarseLargestTexels * texel;
+    for (uint32_t i = batch.first; i < batch.first + batch.count; ++i) {
+        const glm::mat4& m = frame.models[i];
+        if (std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])),
+                      glm::length(glm::vec3(m[2]))}) > largest)
+            return false;
+    }
+    return true;
 }
 
 // Switches to the mesh program with `features` and gives it the frame's light and camera.
@@ -791,11 +820,12 @@ GlRenderer::~GlRenderer() {
     m.shaders.destroy();
     m.textures.destroy();
     m.ui.destroy();
-    for (GpuMesh& g : m.meshes) {
-        glDeleteVertexArrays(1, &g.vao);
-        glDeleteBuffers(1, &g.vbo);
-        glDeleteBuffers(1, &g.ibo);
-    }
+    for (GpuMesh* set : {m.meshes, m.coarse_meshes})
+        for (size_t i = 0; i < static_cast<size_t>(Primitive::Count); ++i) {
+            glDeleteVertexArrays(1, &set[i].vao);
+            glDeleteBuffers(1, &set[i].vbo);
+            glDeleteBuffers(1, &set[i].ibo);
+        }
     for (Target* t : {&m.scene_target, &m.bloom_a, &m.bloom_b, &m.screen, &m.kept}) destroyTarget(*t);
     m.passes.destroy();
     glDeleteBuffers(1, &m.instances);

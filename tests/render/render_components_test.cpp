@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <glm/gtc/constants.hpp>
+#include <utility>
 
 #include "platform/build_config.h"
 #include "platform/core/lookup_error.h"
@@ -370,6 +371,37 @@ TEST(Primitives, EveryShapeIsClosedAndFitsItsUnitBox) {
         }
     }
     EXPECT_FALSE(primitiveFromName("Teapot").has_value());
+}
+
+// The shadow pass draws round shapes coarse: as far as the fine shape each way, every corner on
+// its surface (a sphere's at its radius), far fewer triangles; flat shapes stay as they are.
+TEST(Primitives, CoarseShapesReachAsFarWithFewerCorners) {
+    const auto bounds = [](const MeshData& m) {
+        glm::vec3 low(1.0f), high(-1.0f);
+        for (const MeshVertex& v : m.vertices) {
+            low = glm::min(low, v.position);
+            high = glm::max(high, v.position);
+        }
+        return std::pair{low, high};
+    };
+    for (int i = 0; i < static_cast<int>(Primitive::Count); ++i) {
+        const auto p = static_cast<Primitive>(i);
+        const MeshData fine = buildPrimitive(p), coarse = buildCoarsePrimitive(p);
+        ASSERT_FALSE(coarse.indices.empty()) << primitiveName(p);
+        for (uint32_t index : coarse.indices) ASSERT_LT(index, coarse.vertices.size()) << primitiveName(p);
+        const auto [fine_low, fine_high] = bounds(fine);
+        const auto [low, high] = bounds(coarse);
+        EXPECT_LT(glm::length(low - fine_low) + glm::length(high - fine_high), 1e-4f) << primitiveName(p);
+        const bool round = p == Primitive::Sphere || p == Primitive::Cylinder || p == Primitive::Capsule ||
+                           p == Primitive::Cone;
+        if (round)
+            EXPECT_LE(coarse.indices.size() * 2, fine.indices.size()) << primitiveName(p);
+        else
+            EXPECT_EQ(coarse.indices.size(), fine.indices.size()) << primitiveName(p);
+    }
+    const MeshData sphere = buildCoarsePrimitive(Primitive::Sphere);
+    EXPECT_LE(sphere.indices.size() * 4, buildPrimitive(Primitive::Sphere).indices.size());
+    for (const MeshVertex& v : sphere.vertices) EXPECT_NEAR(glm::length(v.position), 0.5f, 1e-5f);
 }
 
 // The ring's u runs once round, so cutting at "_Arc2" degrees keeps that share of the circle.
