@@ -176,8 +176,10 @@ class DesktopHost : public golazor::FrameHost {
 // a focus move costs; a still screen otherwise draws nothing). GOLAZOR_MOVE_FOCUS=1 presses the
 // down and up arrows on alternate frames, moving the focus every frame as a player would
 // (drawing just the controls that change where the window can show part of a picture), and
-// GOLAZOR_PARTIAL=0 always draws and swaps the whole window. GOLAZOR_RANKING_URL is the ranking
-// service's address (by default the local one that run.sh starts).
+// GOLAZOR_PARTIAL=0 always draws and swaps the whole window. GOLAZOR_FLAT_SURFACES=1 draws every
+// surface in its plain colour with no light, pattern, texture or shadow: the same shapes at the
+// least the driver can draw them for (the floor a benchmark compares with). GOLAZOR_RANKING_URL is the
+// ranking service's address (by default the local one that run.sh starts).
 struct StartUp {
     std::string scene = "Menu";
     std::string scene_dir;
@@ -188,6 +190,7 @@ struct StartUp {
     bool draw_every_frame = false;
     bool move_focus = false;
     bool partial = true;
+    bool flat_surfaces = false;
 };
 
 std::string environment(const char* name) {
@@ -230,6 +233,7 @@ bool readStartUp(StartUp& start) {
     start.draw_every_frame = environment("GOLAZOR_DRAW_EVERY_FRAME") == "1";
     start.move_focus = environment("GOLAZOR_MOVE_FOCUS") == "1";
     start.partial = environment("GOLAZOR_PARTIAL") != "0";
+    start.flat_surfaces = environment("GOLAZOR_FLAT_SURFACES") == "1";
     return true;
 }
 
@@ -269,6 +273,7 @@ int main(int, char**) {
         renderer.setKeepStillFrames(true, start.draw_every_frame);
         // A focus move then redraws and shows just the two controls it changes.
         renderer.setPartialPresent(start.partial && window.canShowPart());
+        renderer.setFlatSurfaces(start.flat_surfaces);
         golazor::PreferenceStore prefs(golazor::PreferenceStore::defaultPath());
         golazor::SdlDevice device;
         golazor::Input input;

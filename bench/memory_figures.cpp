@@ -156,6 +156,12 @@ std::vector<Program> programs(const fs::path& data, double seconds) {
                          {"GOLAZOR_SEED", "2"}},
                         frames});
     }
+    // Classic once more with every surface flat and unshadowed: the fewest shader programs and
+    // pictures a match can be drawn with.
+    Program flat = list[1];
+    flat.name = "Classic, flat";
+    flat.environment.emplace_back("GOLAZOR_FLAT_SURFACES", "1");
+    list.push_back(flat);
     if (access(kNeverball, X_OK) == 0) {
         // Its own settings in a home of the run's own: a 1280 x 720 window, as the game's.
         const fs::path home = data / "neverball";
@@ -214,6 +220,13 @@ int main(int argc, char** argv) {
         for (double v : fullest[p]) std::printf(" %11.1f", v);
         std::printf("\n");
     }
+    // The floor: the triangle's window with the libraries a match loads on top, before any heap,
+    // picture or shader program of the game's own.
+    const auto code = [&](size_t p) { return fullest[p][kOwnCode] + fullest[p][kLibraries]; };
+    const double floor = median(peaks[0]) + code(1) - code(0);
+    std::printf("%-16s %8.1f", "floor", floor);
+    if (peer > 0.0) std::printf(" %8.2f", floor / peer);
+    std::printf("  (one triangle and the libraries of game Classic, nothing of the game's own)\n");
     if (peer > 0.0) std::printf("target: each mode at most 0.90 of the Neverball level\n");
     return 0;
 }

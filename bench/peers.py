@@ -136,13 +136,13 @@ class Golazor(Program):
     def menu_command(self):
         return [self.game]
 
-    def play(self, bench):
+    def play(self, bench, environment=None):
         prefs = os.path.join(bench.scratch, "match_prefs.json")
         with open(prefs, "w") as f:
             f.write('{"ints": {"Time_length": 4, "Tutorial_Classic": 1}}')
-        return Launch(bench, [self.game], {"GOLAZOR_FIRST_SCENE": "Classic", "GOLAZOR_START_PREFS": prefs,
-                                           "GOLAZOR_BOT": "classic", "GOLAZOR_SEED": "2",
-                                           "GOLAZOR_RENDER_SCALE": "1"})
+        return Launch(bench, [self.game], dict({"GOLAZOR_FIRST_SCENE": "Classic", "GOLAZOR_START_PREFS": prefs,
+                                                "GOLAZOR_BOT": "classic", "GOLAZOR_SEED": "2",
+                                                "GOLAZOR_RENDER_SCALE": "1"}, **(environment or {})))
 
 
 class TuxRacer(Program):
@@ -201,8 +201,8 @@ class Bench:
         finally:
             launch.stop()
 
-    def play_round(self, program):
-        launch = program.play(self)
+    def play_round(self, program, environment=None):
+        launch = program.play(self, environment) if environment else program.play(self)
         try:
             time.sleep(self.settle + 2.0)
             return launch.measure(self.window)
@@ -234,6 +234,10 @@ def print_table(results, programs, rounds):
         ("Play: CPU per frame", "play", "cpu_ms", lambda v: f"{v:.1f} ms", min),
         ("Play: frame rate", "play", "fps", lambda v: f"{v:.1f} fps", max),
         ("Play: peak memory", "play", "peak", lambda v: f"{v:.1f} MiB", min),
+        # The same match with every surface flat and unshadowed: what this driver takes for the
+        # shapes alone, against the peers' real frames.
+        ("Play, every surface flat and unshadowed (the floor): CPU per frame", "play_flat", "cpu_ms",
+         lambda v: f"{v:.1f} ms", min),
         ("Menu drawn after start", "menu_rest", "start_ms", lambda v: f"{v:.0f} ms", min),
     ]
     header = ["", golazor] + peers + [f"{golazor} / best peer"]
@@ -257,7 +261,7 @@ def print_table(results, programs, rounds):
     lines.append(["Empty window shown after start", f"{empty:.0f} ms"] + [""] * (len(peers) + 1))
     print(f"\nMedians of {rounds} interleaved rounds, {WIDTH}x{HEIGHT}, every program on cores "
           f"{results['cores']} with LP_NUM_THREADS=2. A peer draws every frame, so its menu at rest "
-          "and its menu drawing are the same run.\n")
+          "and its menu drawing are the same run; its play is also the\nfloor row's, which only the game draws flat.\n")
     print("| " + " | ".join(header) + " |")
     print("|" + "---|" * len(header))
     for cells in lines:
@@ -283,7 +287,8 @@ def main():
     bench = Bench(args)
     golazor = Golazor(os.path.abspath(args.build))
     programs = [golazor] if args.only else [golazor, TuxRacer(), Neverball()]
-    results = {p.name: {"menu_rest": [], "menu_drawn": [], "menu_focus": [], "play": []} for p in programs}
+    results = {p.name: {"menu_rest": [], "menu_drawn": [], "menu_focus": [], "play": [], "play_flat": []}
+               for p in programs}
     results["empty window"] = []
     results["cores"] = args.cores
     try:
@@ -306,7 +311,10 @@ def main():
                     results[program.name]["menu_drawn"].append(rest)
                     results[program.name]["menu_focus"].append(rest)
                 if not args.menu_only:
-                    results[program.name]["play"].append(bench.play_round(program))
+                    play = bench.play_round(program)
+                    results[program.name]["play"].append(play)
+                    results[program.name]["play_flat"].append(
+                        bench.play_round(program, {"GOLAZOR_FLAT_SURFACES": "1"}) if program is golazor else play)
                 print(f"  {program.name}: menu {rest}, play {(results[program.name]['play'] or ['-'])[-1]}",
                       file=sys.stderr)
     finally:

@@ -97,6 +97,7 @@ struct GlRenderer::Impl {
     int width = 0, height = 0;
     int scene_width = 0, scene_height = 0;
     float render_scale = 1.0f;
+    bool flat_surfaces = false;
     int draw_calls = 0;
 
     void fullScreen() {
@@ -410,6 +411,7 @@ void GlRenderer::Impl::drawMeshBatch(const DrawBatch& batch, uint32_t base, GlId
         features |= MeshFeature::kClip;
     if (batch.fade) features |= MeshFeature::kFade;
     if (batch.thin) features |= MeshFeature::kThin;
+    if (flat_surfaces) features &= MeshFeature::kClip | MeshFeature::kThin | MeshFeature::kFade;
     useMesh(features);
     glUniform4fv(shaders.uniform("u_color"), 1, glm::value_ptr(m.color));
     glUniform3fv(shaders.uniform("u_emission"), 1, glm::value_ptr(m.emission));
@@ -691,7 +693,7 @@ void GlRenderer::Impl::drawComposite(const Camera& camera, uint32_t features, fl
 void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats& stats) {
     if (!scene_target.fbo) makeSceneTarget();
     uploadInstances();
-    if (frame.shadows) shadowPass();
+    if (frame.shadows && !flat_surfaces) shadowPass();
     mark(stats.shadow_ms);
     scenePass(scene_target.fbo);
     mark(stats.scene_ms);
@@ -870,6 +872,10 @@ void GlRenderer::setKeepStillFrames(bool on, bool interface_every_frame) {
     impl_->keep_still = on;
     impl_->interface_every_frame = interface_every_frame;
     impl_->redraw = true;
+}
+
+void GlRenderer::setFlatSurfaces(bool on) {
+    impl_->flat_surfaces = on;
 }
 
 void GlRenderer::setPartialPresent(bool on) {

@@ -75,6 +75,10 @@ class GlRenderer : public RenderHook {
     /// still frames kept, a frame whose interface changed over a still scene draws only the
     /// changed part, into the picture the back buffer keeps (RenderStats::part).
     void setPartialPresent(bool on);
+    /// Every surface in its plain colour, with no light, pattern, texture or shadow (off unless
+    /// told): the same shapes at the least this driver can draw them for, the floor benchmarks
+    /// compare a frame with. Cut-outs, thin strips and fades stay, as they shape the picture.
+    void setFlatSurfaces(bool on);
     /// The next frame is drawn whatever it shows: the window lost its picture (exposed, shown
     /// again, its context reset).
     void redrawNextFrame();
