@@ -114,7 +114,8 @@ struct GlRenderer::Impl {
     void sizePictures();
     void uploadInstances();
     void bindInstances(uint32_t first);
-    void drawBatch(const DrawBatch& batch, uint32_t base, bool coarse = false);
+    enum class Shape { AsBatch, Fine, Coarse };
+    void drawBatch(const DrawBatch& batch, uint32_t base, Shape shape = Shape::AsBatch);
     bool smallInShadow(const DrawBatch& batch, float texel) const;
     bool cullable(const DrawBatch& batch) const;
     // The shapes wind counter-clockwise seen from outside; the camera's and the light's
@@ -315,7 +316,10 @@ bool GlRenderer::Impl::cullable(const DrawBatch& batch) const {
     return true;
 }
 
-void GlRenderer::Impl::drawBatch(const DrawBatch& batch, uint32_t base, bool coarse) {
+// The fine or coarse shape as the batch says (by its size on screen), unless told otherwise (the
+// shadow pass goes by the size in the shadow map).
+void GlRenderer::Impl::drawBatch(const DrawBatch& batch, uint32_t base, Shape shape) {
+    const bool coarse = shape == Shape::Coarse || (shape == Shape::AsBatch && batch.coarse);
     const GpuMesh& m = (coarse ? coarse_meshes : meshes)[static_cast<size_t>(batch.mesh)];
     glBindVertexArray(m.vao);
     bindInstances(base + batch.first);
@@ -343,7 +347,7 @@ void GlRenderer::Impl::shadowPass() {
         for (const DrawBatch& b : frame.opaque)
             if (b.cast_shadows) {
                 cullFor(b);
-                drawBatch(b, 0, smallInShadow(b, texel));
+                drawBatch(b, 0, smallInShadow(b, texel) ? Shape::Coarse : Shape::Fine);
             }
         glDisable(GL_CULL_FACE);
     }

@@ -30,6 +30,15 @@ constexpr uint64_t kTransparentKey = 1ull << 63;
 constexpr uint64_t kShadowOnlyKey = 1ull << 62;
 constexpr uint64_t kFadeKey = 1ull << 60;
 constexpr uint64_t kThinKey = 1ull << 61;
+constexpr uint64_t kCoarseKey = 1ull << 59;
+// Round things less than this many pixels across are drawn coarse: their faces stray from the
+// round shape by under a fiftieth of that, a third of a pixel.
+constexpr float kCoarseLargestPixels = 16.0f;
+
+bool isRound(Primitive mesh) {
+    return mesh == Primitive::Sphere || mesh == Primitive::Capsule || mesh == Primitive::Cylinder ||
+           mesh == Primitive::Cone;
+}
 // A plane this many times longer than wide is a strip.
 constexpr float kStripRatio = 20.0f;
 
@@ -164,8 +173,15 @@ void FrameBuilder::addMesh(MeshRenderer& renderer, const glm::mat4& world, int o
     const bool thin = visible && !fade && isStrip(renderer.primitive(), world);
     const bool see_through = material->transparent || material->on_top || material->color.a < 0.999f;
     const bool transparent = see_through || fade || thin;
+    // How many pixels across it shows: its largest side at its distance.
+    const float side = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                                 glm::length(glm::vec3(world[2]))});
+    const float pixels = side * out.projection[1][1] * 0.5f * static_cast<float>(out.height) /
+                         std::max(distance - radius, out.fade.x);
+    const bool coarse = visible && !fade && isRound(renderer.primitive()) && pixels < kCoarseLargestPixels;
     const uint64_t key = (transparent ? kTransparentKey : 0) | (fade ? kFadeKey : 0) | (thin ? kThinKey : 0) |
-                         ((reinterpret_cast<uintptr_t>(material) & 0x00FFFFFFFFFFFFFFull) << 4) |
+                         (coarse ? kCoarseKey : 0) |
+                         ((reinterpret_cast<uintptr_t>(material) & 0x000FFFFFFFFFFFFFull) << 4) |
                          static_cast<uint64_t>(renderer.primitive());
     Item item{key,
               material,
@@ -176,7 +192,8 @@ void FrameBuilder::addMesh(MeshRenderer& renderer, const glm::mat4& world, int o
               outline,
               distance + radius,
               fade,
-              thin};
+              thin,
+              coarse};
     // Objects out of view only feed the shadow pass: they go in as shadow-only items, and so do
     // the shadows of what is drawn see-through only here.
     if (!visible) {
@@ -190,6 +207,7 @@ void FrameBuilder::addMesh(MeshRenderer& renderer, const glm::mat4& world, int o
         shadow.transparent = false;
         shadow.fade = false;
         shadow.thin = false;
+        shadow.coarse = false;
         items_.push_back(shadow);
     }
     if (outline >= 0 && visible) outline_items_[static_cast<size_t>(outline)].push_back(item);
@@ -207,6 +225,7 @@ void FrameBuilder::makeBatches(std::vector<Item>& items, std::vector<DrawBatch>&
                         items[i].shadows};
         batch.fade = items[i].fade;
         batch.thin = items[i].thin;
+        batch.coarse = items[i].coarse;
         while (j < items.size() && items[j].key == items[i].key && items[j].shadows == items[i].shadows) {
             models.push_back(source[items[j].model]);
             batch.reach = std::max(batch.reach, items[j].reach);
@@ -301,6 +320,7 @@ void digestBatches(const std::vector<DrawBatch>& batches, FrameDigest& d) {
         d.add(b.reach);
         d.add(b.fade);
         d.add(b.thin);
+        d.add(b.coarse);
         digestMaterial(b.material, d);
     }
 }

@@ -30,6 +30,9 @@ struct DrawBatch {
     /// A strip (a pitch line): drawn see-through, at least a pixel and a half wide on screen and
     /// fainter where it is narrower.
     bool thin = false;
+    /// Round and small on screen: drawn from the coarse shape (buildCoarsePrimitive), which
+    /// strays from the fine one by well under a pixel there.
+    bool coarse = false;
 };
 
 struct SpriteDraw {
@@ -137,6 +140,7 @@ class FrameBuilder {
         float reach;
         bool fade = false;
         bool thin = false;
+        bool coarse = false;
     };
     /// `outline` is the highlight group the object is in, -1 for none; `marked` is true below
     /// any highlight, switched on or not: what the player must keep in sight never fades.

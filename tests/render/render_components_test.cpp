@@ -193,6 +193,38 @@ TEST_F(RenderFixture, FrameGroupsSameMaterialAndMeshIntoOneBatch) {
     EXPECT_EQ(frame.opaque.size(), 3u);
 }
 
+// Round things a few pixels across are drawn from the coarse shape, in batches of their own, and
+// so is their highlight's mask, which must match the picture; boxes have no coarse shape.
+TEST_F(RenderFixture, RoundThingsSmallOnScreenAreDrawnCoarseAndSoIsTheirHighlight) {
+    json far_marked = meshObject("FarMarked", "Kit_away", {3, 0, 80}, "Sphere");
+    far_marked["components"].push_back({{"type", "Outline"}});
+    start({cameraObject(), meshObject("Near", "Kit_home", {0, 0, 10}, "Sphere"),
+           meshObject("Far", "Kit_home", {-3, 0, 80}, "Sphere"), meshObject("FarBox", "Kit_home", {0, 0, 80}),
+           far_marked});
+    FrameBuilder builder;
+    RenderFrame frame;
+    ASSERT_TRUE(builder.build(t.scene(), 1280, 720, frame));
+    const Material* home = &renderer("Near").drawMaterial();
+    int fine_spheres = 0, coarse_spheres = 0;
+    for (const DrawBatch& b : frame.opaque) {
+        if (b.mesh == Primitive::Box) {
+            EXPECT_FALSE(b.coarse);
+        }
+        if (b.mesh != Primitive::Sphere || b.material != home) continue;
+        EXPECT_EQ(b.count, 1u) << "a near and a far sphere never share a batch";
+        if (b.coarse) {
+            ++coarse_spheres;
+        } else {
+            ++fine_spheres;
+        }
+    }
+    EXPECT_EQ(fine_spheres, 1);
+    EXPECT_EQ(coarse_spheres, 1);
+    ASSERT_EQ(frame.outlines.size(), 1u);
+    ASSERT_EQ(frame.outlines[0].batches.size(), 1u);
+    EXPECT_TRUE(frame.outlines[0].batches[0].coarse);
+}
+
 // Opaque batches go near to far by how far they reach, so the pitch under everyone is drawn last
 // and only where nothing covers it; see-through ones keep their own list.
 TEST_F(RenderFixture, OpaqueBatchesRunFromNearToFarWithThePitchLast) {
@@ -487,7 +519,12 @@ TEST(RenderScenes, DemoAndCharacterTemplatesLoadCleanly) {
     FrameBuilder builder;
     RenderFrame frame;
     ASSERT_TRUE(builder.build(t.scene(), 1280, 720, frame));
-    EXPECT_LE(frame.sceneDrawCalls(), 150);
+    // Round things far off are batched apart from the same shapes near by (drawn coarse): each
+    // such batch may add its draw and its shadow's.
+    int coarse = 0;
+    for (const DrawBatch& b : frame.opaque) coarse += b.coarse;
+    EXPECT_GT(coarse, 0);
+    EXPECT_LE(frame.sceneDrawCalls(), 150 + 2 * coarse);
 }
 
 }  // namespace
