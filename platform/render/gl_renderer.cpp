@@ -79,7 +79,7 @@ struct GlRenderer::Impl {
     FrameBuilder builder;
     RenderFrame frame;
     GpuMesh meshes[static_cast<size_t>(Primitive::Count)];
-    // The same shapes with fewer corners, for the shadow pass.
+    // The same shapes with fewer corners, for round things small on screen or in the shadow map.
     GpuMesh coarse_meshes[static_cast<size_t>(Primitive::Count)];
     GlId instances = 0;
     size_t instance_capacity = 0;

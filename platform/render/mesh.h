@@ -33,8 +33,9 @@ struct MeshData {
 /// Builds the primitive's triangles; the result is the same for every call.
 MeshData buildPrimitive(Primitive primitive);
 /// The same shape with half the corners around and half the rings (a quarter of the triangles of
-/// a sphere), every corner on the fine shape's surface: for the shadow pass, where a small round
-/// thing covers a few texels and the difference cannot show. Shapes without curves are as fine.
+/// a sphere), every corner on the fine shape's surface: for round things a few pixels across on
+/// screen or a few texels in the shadow map, where the difference cannot show. Shapes without
+/// curves are as fine.
 MeshData buildCoarsePrimitive(Primitive primitive);
 
 }  // namespace golazor

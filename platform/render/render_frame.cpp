@@ -39,6 +39,7 @@ bool isRound(Primitive mesh) {
     return mesh == Primitive::Sphere || mesh == Primitive::Capsule || mesh == Primitive::Cylinder ||
            mesh == Primitive::Cone;
 }
+
 // A plane this many times longer than wide is a strip.
 constexpr float kStripRatio = 20.0f;
 
