@@ -154,8 +154,9 @@ void FrameBuilder::addMesh(MeshRenderer& renderer, const glm::mat4& world, int o
                            RenderFrame& out) {
     ++out.meshes_seen;
     const glm::vec3 centre{world[3]};
-    const float radius = 0.87f * std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
-                                           glm::length(glm::vec3(world[2]))});
+    const float side = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
+                                 glm::length(glm::vec3(world[2]))});
+    const float radius = 0.87f * side;
     const bool visible = sphereVisible(planes_, centre, radius);
     // An object hidden from view may still throw a shadow into it, so it stays for that pass.
     if (!visible && !renderer.cast_shadows) {
@@ -175,8 +176,6 @@ void FrameBuilder::addMesh(MeshRenderer& renderer, const glm::mat4& world, int o
     const bool see_through = material->transparent || material->on_top || material->color.a < 0.999f;
     const bool transparent = see_through || fade || thin;
     // How many pixels across it shows: its largest side at its distance.
-    const float side = std::max({glm::length(glm::vec3(world[0])), glm::length(glm::vec3(world[1])),
-                                 glm::length(glm::vec3(world[2]))});
     const float pixels = side * out.projection[1][1] * 0.5f * static_cast<float>(out.height) /
                          std::max(distance - radius, out.fade.x);
     const bool coarse = visible && !fade && isRound(renderer.primitive()) && pixels < kCoarseLargestPixels;
