@@ -9,6 +9,7 @@
 #include "platform/core/scene.h"
 #include "platform/device/headless_device.h"
 #include "platform/loop/engine.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/render/camera.h"
 #include "platform/ui/image.h"
@@ -58,13 +59,21 @@ void dumpObject(const SceneObject& o, const HeadlessAudio& audio, json& out) {
                   {"local_position", vecJson(o.localPosition())},
                   {"local_rotation", eulerJson(eulerFromQuat(o.localRotation()))},
                   {"local_scale", vecJson(o.localScale())}};
-    if (auto* label = o.tryGet<Label>()) entry["label"] = label->text;
+    if (auto* label = o.tryGet<Label>()) {
+        entry["label"] = label->text;
+        entry["label_color"] = vecJson(label->color);
+        entry["font_size"] = label->font_size;
+    }
     if (auto* image = o.tryGet<Image>()) {
         entry["image_color"] = vecJson(image->color);
         entry["sprite"] = image->sprite;
     }
     if (auto* slider = o.tryGet<Slider>()) entry["slider_value"] = slider->value;
     if (auto* sound = o.tryGet<SoundSource>()) entry["sound"] = soundJson(*sound, audio);
+    if (auto* body = o.tryGet<RigidBody>())
+        entry["rigid_body"] = {{"velocity", vecJson(body->velocity())},
+                               {"angular_velocity", vecJson(body->angularVelocity())},
+                               {"mass", body->mass}};
     json controllers = controllersJson(o);
     if (!controllers.empty()) entry["controllers"] = std::move(controllers);
     out.push_back(std::move(entry));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "app/scripted_player.h"
 #include "platform/core/scene.h"
@@ -42,15 +43,23 @@ float rollSpeed(const SceneObject& asteroid) {
 }  // namespace
 
 void InfernoBot::step(Scene& scene, Input& input, float frame_time) {
-    input.setAxisOverride("Horizontal", 0.0f);
-    input.setAxisOverride("Vertical", 0.0f);
+    wanted_.clear();
+    if (hands_ == Hands::Screen) {
+        input.setAxisOverride("Horizontal", 0.0f);
+        input.setAxisOverride("Vertical", 0.0f);
+    }
+    play(scene, input, frame_time);
+    if (hands_ == Hands::Keys) applyKeys(input);
+}
+
+void InfernoBot::play(Scene& scene, Input& input, float frame_time) {
     if (&scene != last_scene_) {
         last_scene_ = &scene;
         return;
     }
     if (scene.engine().time().timeScale() == 0.0f) {
         // Dead: the restart in place, with three hearts.
-        if (scene.tryFind("Gameover/Info")) press(scene, "ButtonRestart");
+        if (scene.tryFind("Gameover/Info") && hands_ == Hands::Screen) press(scene, "ButtonRestart");
         return;
     }
     SceneObject* player_object = scene.tryFind("Player");
@@ -110,8 +119,8 @@ void InfernoBot::aim(Scene& scene, Input& input, const SceneObject& mark) {
     const float want_x = mark.position().x + drift;
     const float want_y = std::clamp(mark.position().y + 0.2f, 0.2f, 1.2f);
     const glm::vec3 at = pointer.position();
-    input.setAxisOverride("Horizontal", axisPush((want_x - at.x) * 6.0f));
-    input.setAxisOverride("Vertical", axisPush((want_y - at.y) * 6.0f));
+    push(input, true, axisPush((want_x - at.x) * 6.0f));
+    push(input, false, axisPush((want_y - at.y) * 6.0f));
     const bool on = std::abs(want_x - at.x) < kOnTarget && std::abs(want_y - at.y) < kOnTarget * 2.0f;
     if (on && ahead < kRangeFar && ahead > kRangeNear * 0.5f) press(scene, "ButtonAction");
 }
@@ -131,15 +140,54 @@ void InfernoBot::dodge(Scene& scene, Input& input) {
             const float ahead = a->position().z - at.z;
             const float side = a->position().x - at.x;
             if (ahead < 0.0f || ahead > kDangerAhead || std::abs(side) > kDangerSide) continue;
-            input.setAxisOverride("Horizontal", side > 0.0f ? -1.0f : 1.0f);
+            push(input, true, side > 0.0f ? -1.0f : 1.0f);
             jump = jump || ahead < kJumpAhead;
         }
     }
     if (jump) press(scene, "ButtonJump");
 }
 
-bool InfernoBot::press(Scene& scene, const char* button) const {
-    return pressButton(scene, button);
+// A key is all or nothing: a small push holds none, so the pointer settles on its mark.
+void InfernoBot::push(Input& input, bool horizontal, float value) {
+    constexpr float kKeyDeadBand = 0.5f;
+    if (hands_ == Hands::Screen) {
+        input.setAxisOverride(horizontal ? "Horizontal" : "Vertical", value);
+        return;
+    }
+    if (std::abs(value) < kKeyDeadBand) return;
+    if (horizontal)
+        wanted_.push_back(value > 0.0f ? Key::Right : Key::Left);
+    else
+        wanted_.push_back(value > 0.0f ? Key::Up : Key::Down);
+}
+
+bool InfernoBot::press(Scene& scene, const char* button) {
+    if (hands_ == Hands::Screen) return pressButton(scene, button);
+    const std::string_view name(button);
+    if (name == "ButtonAction")
+        wanted_.push_back(Key::E);
+    else if (name == "ButtonJump")
+        wanted_.push_back(Key::Space);
+    else if (name == "ButtonRoll")
+        wanted_.push_back(Key::Q);
+    return true;
+}
+
+// The steering keys stay down while wanted; a key for an action goes up after each press, so the
+// next press is a new one.
+void InfernoBot::applyKeys(Input& input) {
+    const auto has = [](const std::vector<Key>& keys, Key key) {
+        return std::find(keys.begin(), keys.end(), key) != keys.end();
+    };
+    std::vector<Key> now;
+    for (Key key : {Key::Left, Key::Right, Key::Up, Key::Down, Key::E, Key::Space, Key::Q}) {
+        const bool action = key == Key::E || key == Key::Space || key == Key::Q;
+        const bool was = has(down_, key);
+        const bool want = has(wanted_, key) && !(action && was);
+        if (want != was) input.setKey(key, want);
+        if (want) now.push_back(key);
+    }
+    down_ = std::move(now);
 }
 
 }  // namespace golazor

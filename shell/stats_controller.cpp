@@ -9,6 +9,7 @@
 #include "platform/device/device.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/label.h"
+#include "platform/ui/ui_control.h"
 
 namespace golazor {
 
@@ -74,7 +75,10 @@ void StatsController::onStarted() {
         lines = {{"Tiempo", "Time", time_text}, {"Disparos", "Shoots", shoots}, {"Km", "Km", distance}};
     }
 
-    centreButtons();
+    const std::vector<SceneObject*> buttons = keptButtons();
+    centreButtons(buttons);
+    // Return plays again at once, with no arrow pressed first.
+    if (!buttons.empty()) setFocusedControl(*buttons.front());
 
     const bool spanish = device().isSpanish();
     std::vector<std::string> names, values;
@@ -86,13 +90,18 @@ void StatsController::onStarted() {
     find("TextValues").get<Label>().text = joinLines(values);
 }
 
-// The buttons a mode keeps close up around the middle of the screen, in their order, instead of
-// leaving the place of a removed one empty.
-void StatsController::centreButtons() {
+// The buttons of the row that the mode keeps, left to right.
+std::vector<SceneObject*> StatsController::keptButtons() {
     std::vector<SceneObject*> kept;
     for (const char* name : kButtonRow)
         if (SceneObject* button = scene().tryFindAny(name); button && !button->destroyPending())
             kept.push_back(button);
+    return kept;
+}
+
+// The buttons a mode keeps close up around the middle of the screen, in their order, instead of
+// leaving the place of a removed one empty.
+void StatsController::centreButtons(const std::vector<SceneObject*>& kept) {
     if (kept.empty()) return;
     const float first = -0.5f * kButtonSpacing * static_cast<float>(kept.size() - 1);
     for (size_t i = 0; i < kept.size(); ++i) {

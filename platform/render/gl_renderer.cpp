@@ -200,6 +200,9 @@ struct GlRenderer::Impl {
     UiDrawList last_list;
     std::vector<glm::vec4> last_reach;
     int last_width = 0, last_height = 0;
+    // Whether the last frame drew a 3D scene: a screen of interface alone that follows one has
+    // nothing of its picture in common with it.
+    bool last_seen = false;
 };
 
 void GlRenderer::Impl::uploadMesh(GpuMesh& m, const MeshData& data) {
@@ -920,9 +923,10 @@ void GlRenderer::render(Scene& scene) {
     }
     stats_.scene_drawn = show != Impl::Show::Interface;
     const std::vector<glm::vec4>& reach = m.ui.layout(ui, width_, height_, m.textures);
-    // Only the interface changed over a still scene (the kept one, or none at all): the part it
-    // changed is enough, when the window can show a part alone.
-    const bool scene_still = show == Impl::Show::Interface || (!seen && show == Impl::Show::Everything);
+    // Only the interface changed over a still scene (the kept one, or none in this frame and the
+    // last): the part it changed is enough, when the window can show a part alone.
+    const bool scene_still =
+        show == Impl::Show::Interface || (!seen && !m.last_seen && show == Impl::Show::Everything);
     if (m.keep_still && m.partial_present && !m.offscreen && !redraw && scene_still &&
         m.last_width == width_ && m.last_height == height_)
         stats_.part = m.changedPart(ui, reach);
@@ -954,6 +958,7 @@ void GlRenderer::render(Scene& scene) {
     m.last_list = std::move(ui);
     m.last_width = width_;
     m.last_height = height_;
+    m.last_seen = seen;
     stats_.draw_calls = m.draw_calls;
     stats_.scene_batches = static_cast<int>(m.frame.opaque.size() + m.frame.transparent.size());
     stats_.meshes = m.frame.meshes_seen;

@@ -9,7 +9,9 @@
 namespace golazor {
 
 /// A horizontal slider with a value between min_value and max_value; dragging it, or Left and Right
-/// while it is focused, calls its bound actions with the new value.
+/// while it is focused, calls its bound actions with the new value. A read-only slider is a bar
+/// that shows a value the game sets (the boss's life, the distance run): nothing the player does
+/// moves it, focuses it or stops at it.
 class Slider : public Selectable {
   public:
     float value = 0.0f;
@@ -18,6 +20,9 @@ class Slider : public Selectable {
     /// Whole steps only.
     bool whole_numbers = false;
     std::vector<ActionBinding> on_value_changed;
+    /// Shows its value only. A slider with no bound actions is read-only whatever this says: moving
+    /// it would only change a number that the game itself writes, as a life bar's.
+    bool read_only = false;
     /// [r, g, b, a] fractions of the groove, the filled part and the handle.
     glm::vec4 track_color{0.15f, 0.15f, 0.2f, 0.9f};
     glm::vec4 fill_color{1.0f, 0.92156863f, 0.015686275f, 1.0f};
@@ -33,6 +38,9 @@ class Slider : public Selectable {
     void setFraction(float f);
     /// One key or d-pad step: a whole unit for whole sliders, a tenth of the range otherwise.
     void step(int direction);
+
+    bool readOnly() const { return read_only || on_value_changed.empty(); }
+    bool takesInput() const override { return !readOnly(); }
 
   private:
     float clampValue(float v) const;

@@ -20,6 +20,10 @@ class UiControl : public Component {
     /// A hidden control lets go of its pointer, so nothing stays held behind a closed panel.
     void onDeactivated() override { letGo(); }
 
+    /// False for a control that only shows something (a read-only bar): touches pass it by as
+    /// they pass a picture, and keys, pads and the mouse never give it the focus.
+    virtual bool takesInput() const { return true; }
+
   protected:
     friend class UiSystem;
     /// Called when the holding pointer goes away without an up event inside the control.

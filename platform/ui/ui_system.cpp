@@ -24,8 +24,10 @@ glm::vec2 centerOf(const glm::vec4& rect) {
     return glm::vec2(rect.x + rect.z * 0.5f, rect.y + rect.w * 0.5f);
 }
 
+// The control on the object that answers touches; a read-only bar is no more than a picture.
 UiControl* controlOn(const SceneObject& object) {
-    return object.tryGet<UiControl>();
+    UiControl* c = object.tryGet<UiControl>();
+    return c && c->enabled && c->takesInput() ? c : nullptr;
 }
 
 bool usable(const Selectable& s) {
@@ -57,13 +59,12 @@ UiControl* controlAt(const UiLayout& layout, glm::vec2 point) {
         // Everything drawn above an open panel has been tried: nothing below it answers.
         if (n.object->tryGet<Panel>()) return nullptr;
         if (!rectContains(n.rect, point)) continue;
-        if (UiControl* c = controlOn(*n.object); c && c->enabled) return c;
+        if (UiControl* c = controlOn(*n.object)) return c;
         const Image* image = n.object->tryGet<Image>();
         if (!image || !image->blocks_touches) continue;
         // A picture inside a control (a button's icon) passes the touch to that control.
         for (int p = n.parent; p >= 0; p = layout.nodes[static_cast<size_t>(p)].parent)
-            if (UiControl* c = controlOn(*layout.nodes[static_cast<size_t>(p)].object); c && c->enabled)
-                return c;
+            if (UiControl* c = controlOn(*layout.nodes[static_cast<size_t>(p)].object)) return c;
         return nullptr;
     }
     return nullptr;

@@ -55,6 +55,7 @@ GOLAZOR_REGISTER(Slider) {
         .field("max_value", &Slider::max_value)
         .field("whole_numbers", &Slider::whole_numbers)
         .field("on_value_changed", &Slider::on_value_changed)
+        .field("read_only", &Slider::read_only)
         .field("track_color", &Slider::track_color)
         .field("fill_color", &Slider::fill_color)
         .field("handle_color", &Slider::handle_color);

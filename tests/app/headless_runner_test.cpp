@@ -19,6 +19,7 @@
 #include "platform/loop/engine.h"
 #include "platform/loop/random.h"
 #include "platform/loop/sequence.h"
+#include "platform/physics/rigid_body.h"
 #include "platform/ui/label.h"
 #include "platform/ui/ui_control.h"
 #include "shell/custom_post_processing.h"
@@ -86,6 +87,11 @@ class DumpShowController : public Controller {
     void Focus() { setFocusedControl(find("Panel/Go")); }
     void DropDoomed() { scene().destroy(use(doomed, "doomed")); }
     void PassOn() { find("Camera").get<CustomPostProcessing>().enabled = true; }
+    void Throw() {
+        RigidBody& crate = find("Crate").get<RigidBody>();
+        crate.setVelocity({1.0f, 2.0f, -3.0f});
+        crate.setAngularVelocity({0.0f, 4.0f, 0.0f});
+    }
 
   private:
     SoundSource& sound(const char* name) { return find(name).get<SoundSource>(); }
@@ -114,7 +120,8 @@ GOLAZOR_REGISTER(DumpShowController) {
                             {"Share", &DumpShowController::Share},
                             {"Focus", &DumpShowController::Focus},
                             {"DropDoomed", &DumpShowController::DropDoomed},
-                            {"PassOn", &DumpShowController::PassOn}})
+                            {"PassOn", &DumpShowController::PassOn},
+                            {"Throw", &DumpShowController::Throw}})
         type.action(name, fn);
 }
 
@@ -496,6 +503,7 @@ TEST(HeadlessDumpTest, DumpsShowWhatABugReportNeeds) {
         {"frame": 2, "call": "Director", "action": "Link"},
         {"frame": 2, "call": "Director", "action": "Share"},
         {"frame": 2, "call": "Director", "action": "Focus"},
+        {"frame": 2, "call": "Director", "action": "Throw"},
         {"frame": 2, "dump": "first"},
         {"frame": 3, "call": "Director", "action": "PauseMusic"},
         {"frame": 3, "call": "Director", "action": "DropDoomed"},
@@ -528,6 +536,17 @@ TEST(HeadlessDumpTest, DumpsShowWhatABugReportNeeds) {
     EXPECT_NEAR(std::abs(arm["position"][2].get<double>() - 3.0), 2.0, 1e-4) << "two units along the rig's x";
     EXPECT_EQ(arm["scale"], json::parse("[1.0, 2.0, 2.0]"));
     EXPECT_EQ(objectAt(first, "Panel/Badge")["sprite"], "heart_full");
+    // A row that should be highlighted, a text too small, a ball that flies off too fast.
+    const json& title = objectAt(first, "Panel/Title");
+    EXPECT_EQ(title["label"], "Gol");
+    EXPECT_EQ(title["label_color"], json::parse("[1.0, 0.5, 0.0, 1.0]"));
+    EXPECT_EQ(title["font_size"], 48.0);
+    EXPECT_EQ(objectAt(first, "Panel/Hint/Cap")["font_size"], 36.0)
+        << "a label's own size when the scene gives none";
+    EXPECT_EQ(
+        objectAt(first, "Crate")["rigid_body"],
+        json::parse(R"({"velocity": [1.0, 2.0, -3.0], "angular_velocity": [0.0, 4.0, 0.0], "mass": 2.5})"));
+    EXPECT_FALSE(objectAt(first, "Rig").contains("rigid_body")) << "only objects with a body";
 
     EXPECT_EQ(first["focused"], "Panel/Go");
     EXPECT_EQ(first["language"], "en");

@@ -4,11 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 
 #include "app/inferno_bot.h"
 #include "course/titan_controller.h"
 #include "platform/audio/sound_source.h"
+#include "platform/input/input.h"
 #include "platform/physics/physics_world.h"
 #include "platform/render/animator.h"
 #include "platform/ui/button.h"
@@ -70,6 +72,60 @@ class InfernoFight : public ::testing::Test {
     UiSystem ui;
     InfernoBot bot;
 };
+
+// The desktop player's fight: only keys, through the same input the UI reads first in each frame.
+class InfernoKeys : public InfernoFight {
+  protected:
+    void tap(Key key) {
+        h.input.setKey(key, true);
+        frame(false);
+        h.input.setKey(key, false);
+        frame(false);
+    }
+    std::string focus() {
+        const Selectable* s = focusedControl(h.scene());
+        return s ? s->object().name() : "";
+    }
+    // Goes to `name` with the arrows over the open panel, the way a player looks for it.
+    bool arrowTo(const std::string& name) {
+        for (Key key : {Key::Right, Key::Left})
+            for (int i = 0; i < 4 && focus() != name; ++i) tap(key);
+        return focus() == name;
+    }
+};
+
+// The arrows steer and aim, and nothing else: they never give the boss's life bar the focus nor
+// move it, so the bar falls by one hit's damage with each hit and the fight can be won. On the
+// game-over panel they walk its buttons, and Return presses the restart.
+TEST_F(InfernoKeys, TheArrowsNeverMoveTheBossBarAndReturnActsOnTheGameOverPanel) {
+    bot = InfernoBot(kSeed, InfernoBot::Hands::Keys);
+    const float damage = h.scene().find("Titan").get<TitanController>().damage;
+    bool restarted = false;
+    for (int i = 0; i < kFightFrames && !bossDead(); ++i) {
+        if (h.scene().tryFind("Shell/Gameover/Info") && h.engine.time().timeScale() == 0.0f) {
+            ASSERT_TRUE(arrowTo("ButtonRestart")) << "the focus went to '" << focus() << "'";
+            h.input.setKey(Key::Return, true);
+            frame(false);
+            h.input.setKey(Key::Return, false);
+            ASSERT_TRUE(playUntil([&] { return player().is_active; }, false)) << "Return did not restart";
+            EXPECT_EQ(bar().value, 1.0f) << "the restart refills the boss";
+            restarted = true;
+            continue;
+        }
+        const float before = bar().value;
+        const int hits = h.audio.count("Sound_monster_hit");
+        frame();
+        ASSERT_NE(focus(), "EnemyLifeSlider") << "frame " << i;
+        if (bossDead()) break;
+        const float after = bar().value;
+        if (h.audio.count("Sound_monster_hit") == hits)
+            ASSERT_EQ(after, before) << "frame " << i << ": the bar moved with no hit";
+        else
+            ASSERT_NEAR(after, std::max(before - damage, 0.0f), 1e-6f) << "frame " << i;
+    }
+    EXPECT_TRUE(bossDead()) << "the boss still stands, bar " << bar().value
+                            << (restarted ? ", after a restart" : "");
+}
 
 TEST_F(InfernoFight, TheScriptedPlayerBeatsTheBossAndStatsShowTheTimeFourteenSecondsLater) {
     ASSERT_TRUE(playUntil([&] { return bossDead(); })) << "the boss still stands, bar " << bar().value;

@@ -97,6 +97,23 @@ TEST(StatsScreenTest, WithoutAStoredModeTheTableIsEmptyAndEveryButtonStays) {
     }
 }
 
+// The screen opens on its first button, so Return plays the mode again with no arrow first,
+// whichever buttons the mode keeps.
+TEST(StatsScreenTest, ReturnAtOncePlaysTheModeAgain) {
+    for (const char* mode : {"Classic", "Endless", "Inferno"}) {
+        StatsScreen t;
+        t.prefs.setString("Mode", mode);
+        t.prefs.setInt("Time_length", 4);
+        t.start();
+        const Selectable* focus = focusedControl(t.scene());
+        ASSERT_NE(focus, nullptr) << mode;
+        EXPECT_EQ(focus->object().name(), "ButtonTryAgain") << mode;
+        t.input.setKey(Key::Return, true);
+        t.frames(2);
+        EXPECT_EQ(t.scene().name(), mode);
+    }
+}
+
 // Keys alone reach every button and press it: the arrows move the focus, Enter presses.
 TEST(StatsScreenTest, EveryButtonIsReachedByTheArrowsAndPressedWithEnter) {
     StatsScreen t;

@@ -424,6 +424,52 @@ TEST_F(UiTest, SliderFollowsTheFingerAndTheFocusedArrows) {
     EXPECT_EQ(focusName(), "Slider");
 }
 
+// A bar that shows a value (a boss's life, the distance run) over a button: the only thing that
+// moves it is the game. Keys, the pad, the mouse and fingers never focus or move it, and a touch
+// on it reaches the button below, as a touch on a picture does.
+TEST_F(UiTest, AReadOnlyBarIsNeverFocusedNorMovedByThePlayer) {
+    const json changed = {{"target", "Probe"}, {"type", "UiProbe"}, {"action", "Value"}, {"dynamic", true}};
+    struct Case {
+        const char* what;
+        json slider;
+        bool takes_input;
+    };
+    const Case cases[] = {
+        {"no bound action", {{"type", "Slider"}, {"value", 1.0}}, false},
+        {"marked read-only",
+         {{"type", "Slider"}, {"value", 1.0}, {"read_only", true}, {"on_value_changed", {changed}}},
+         false},
+        {"a player's slider", {{"type", "Slider"}, {"value", 1.0}, {"on_value_changed", {changed}}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        start({button("Below", 0, 0), placed("Bar", 0, 0, 800, 60, json::array({c.slider}))});
+        Slider& bar = object("Bar").get<Slider>();
+
+        tapKey(Key::Right);
+        EXPECT_EQ(focusName(), c.takes_input ? "Bar" : "Below") << "the first arrow with nothing focused";
+        clearFocusedControl(t.scene());
+        ui.pointerMove(UiSystem::kMousePointer, centerOf("Bar"));
+        frame();
+        EXPECT_EQ(focusName(), c.takes_input ? "Bar" : "Below") << "the mouse over it";
+
+        // Focused by the game's code, it still takes no arrow, d-pad or Enter.
+        setFocusedControl(object("Bar"));
+        tapKey(Key::Left);
+        t.input.setPadButton(PadButton::DpadLeft, true);
+        frame();
+        t.input.setPadButton(PadButton::DpadLeft, false);
+        EXPECT_FLOAT_EQ(bar.value, c.takes_input ? 0.8f : 1.0f) << "two steps left";
+
+        ui.pointerDown(3, centerOf("Bar"));
+        ui.pointerUp(3, centerOf("Bar"));
+        frame();
+        EXPECT_FLOAT_EQ(bar.value, c.takes_input ? 0.5f : 1.0f) << "a finger on its middle";
+        const bool clicked = !calls().empty() && calls().back() == "Below";
+        EXPECT_EQ(clicked, !c.takes_input) << "the touch reaches the button below";
+    }
+}
+
 TEST_F(UiTest, InputFieldTypesIntoItsLabelAndSubmitsOnEnter) {
     json field =
         placed("InputUsername", 0, 0, 600, 100,
