@@ -180,7 +180,7 @@ TEST(RankingScreenTest, TheNameFormSendsTheTypedNameAndKeepsTheNameTheServiceSto
 
 TEST(RankingScreenTest, ARefusedNameReturnsTheFormToReadyWithoutShowingTheReport) {
     RankingScreen t;
-    t.service.name_error = "Another player already uses this name.";
+    t.service.name_error = RankingError("Another player already uses this name.");
     t.open("Classic", 3, "", 0);
     t.type("striker7");
     t.screen().SetUsername();
@@ -251,14 +251,14 @@ TEST(RankingScreenTest, NoStoredModeShowsTheClassicLeaderboard) {
 TEST(RankingClientTest, AFailureShowsTheErrorPanelWithTheReport) {
     struct Case {
         const char* what;
-        std::optional<std::string> HeadlessRankingService::*error;
+        std::optional<RankingError> HeadlessRankingService::*error;
         int score;
     };
     for (const Case& c : {Case{"login", &HeadlessRankingService::login_error, 0},
                           Case{"stats", &HeadlessRankingService::stats_error, 4},
                           Case{"leaderboard", &HeadlessRankingService::leaderboard_error, 0}}) {
         RankingScreen t;
-        t.service.*c.error = "The ranking service cannot be reached.";
+        t.service.*c.error = RankingError("The ranking service cannot be reached.");
         t.open("Classic", c.score, "striker7", 0);
         t.frames(kDelayFrames + 3);
         EXPECT_TRUE(t.panel("Error")) << c.what;
