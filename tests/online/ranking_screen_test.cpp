@@ -394,11 +394,16 @@ TEST(RankingScreenTest, TheNameFormTakesTypingAtOnceAndShowsTheLimitWithoutCutti
 }
 
 TEST(RankingScreenTest, AnEmptyMonthSaysSoAndAPlayerBelowTheTableSeesTheirPlace) {
-    RankingScreen t;
-    t.open("Classic", 0, "", 1);
-    t.frames(1);
-    EXPECT_EQ(t.label("Ranking/Table/TextEmpty"), "No scores yet this month");
-    EXPECT_TRUE(t.service.callsOf("rank").empty()) << "no board, no place to ask for";
+    for (const auto& [language, sentence] :
+         {std::pair{SystemLanguage::English, "No scores yet this month"},
+          std::pair{SystemLanguage::Spanish, "Todav\u00EDa no hay puntuaciones este mes"}}) {
+        RankingScreen t;
+        t.device.setLanguage(language);
+        t.open("Classic", 0, "", 1);
+        t.frames(1);
+        EXPECT_EQ(t.label("Ranking/Table/TextEmpty"), sentence);
+        EXPECT_TRUE(t.service.callsOf("rank").empty()) << "no board, no place to ask for";
+    }
 
     // A full board without the player: their place comes under the table, counted from 1.
     RankingScreen full;
