@@ -122,7 +122,12 @@ void RankingController::LoadRanking(std::string mode_value) {
 void RankingController::UpdateRanking(const std::vector<RankingEntry>& response) {
     hidePanel(*this, "Loading");
     setHeaders();
-    if (prefs().getInt("RankingHome") != 0) markModeButton();
+    if (prefs().getInt("RankingHome") != 0) {
+        markModeButton();
+        // The loading panel's way back went with the panel: keys and pads go on from the mode shown.
+        const Selectable* focus = focusedControl(scene());
+        if (!focus || !focus->object().activeInHierarchy()) setFocusedControl(find("Button" + mode));
+    }
 
     SceneObject& rows = use(rowsParent, "rowsParent");
     for (SceneObject* row : rows.children()) scene().destroy(*row);

@@ -403,6 +403,7 @@ TEST(RankingScreenTest, AnEmptyMonthSaysSoAndAPlayerBelowTheTableSeesTheirPlace)
         t.frames(1);
         EXPECT_EQ(t.label("Ranking/Table/TextEmpty"), sentence);
         EXPECT_TRUE(t.service.callsOf("rank").empty()) << "no board, no place to ask for";
+        EXPECT_EQ(focusName(t.scene()), "ButtonClassic") << "the loading panel took its focused button along";
     }
 
     // A full board without the player: their place comes under the table, counted from 1.
