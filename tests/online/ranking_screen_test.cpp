@@ -212,6 +212,12 @@ TEST(RankingScreenTest, TheTableKeepsDistinctNamesRanksWithoutGapsAndMarksThePla
     EXPECT_EQ(t.label("First_row_table/TextRank"), "Rank");
     EXPECT_EQ(t.label("First_row_table/TextUsername"), "Username");
     EXPECT_EQ(t.label("First_row_table/TextScore"), "Goals");
+    // The headers are told from the player's own row and from the others by their colour.
+    for (const char* header : {"First_row_table/TextRank", "Second_row_table/TextScore"}) {
+        const glm::vec4 color = t.scene().tryFindAny(header)->get<Label>().color;
+        EXPECT_NE(color, kYellow) << header;
+        EXPECT_NE(color, kWhite) << header;
+    }
     EXPECT_TRUE(t.panel("ButtonsRankingHome"));
     EXPECT_EQ(t.scene().find("ButtonClassic").get<Image>().color, kYellow);
     EXPECT_EQ(t.scene().find("ButtonInferno").get<Image>().color, kWhite);
