@@ -9,6 +9,7 @@
 #include "platform/loop/engine.h"
 #include "platform/loop/log.h"
 #include "platform/services/ad_service.h"
+#include "platform/ui/ui_control.h"
 #include "player/player_controller.h"
 
 namespace golazor {
@@ -66,10 +67,13 @@ void SpotreelRewardedController::HandleRewardedAdOpening() {
 
 void SpotreelRewardedController::HandleRewardedAdFailedToShow(const AdError& error) {
     Log::write("HandleRewardedAdFailedToShow event received with message: " + error.message);
+    NoReward();
 }
 
+// An earned reward comes before the close, so a close with none granted is one closed early.
 void SpotreelRewardedController::HandleRewardedAdClosed() {
     Log::write("HandleRewardedAdClosed event received");
+    if (!reward_granted_) NoReward();
     CreateAndLoadRewardedAd();
 }
 
@@ -79,17 +83,36 @@ void SpotreelRewardedController::HandleUserEarnedReward() {
     Done();
 }
 
+// The music pauses before anything shows; it plays again with the reward, or as soon as it is
+// clear that none will come.
 void SpotreelRewardedController::ShowAd() {
     if (inactive) return;
     inactive = true;
-    find("Music").get<SoundSource>().pause();
+    SoundSource& music = find("Music").get<SoundSource>();
+    music_was_playing_ = music.isPlaying();
+    music.pause();
+    offer_pending_ = true;
+    withdrawOffer();
     if (rewardedAd && rewardedAd->isLoaded())
         rewardedAd->show();
     else
         find("SpotreelInterstitial").get<SpotreelInterstitialController>().ShowAdFailedReward();
 }
 
+// Before the advertisement opens, so that its close gives the focus back to the restart.
+void SpotreelRewardedController::withdrawOffer() {
+    find("OneLife").child(0).setActive(false);
+    setFocusedControl(find("ButtonRestart"));
+}
+
+void SpotreelRewardedController::NoReward() {
+    if (!offer_pending_) return;
+    offer_pending_ = false;
+    if (music_was_playing_) find("Music").get<SoundSource>().play();
+}
+
 void SpotreelRewardedController::Done() {
+    offer_pending_ = false;
     if (scene == "Classic")
         find("CountdownController").get<CountdownController>().AddTime(60);
     else

@@ -118,6 +118,8 @@ struct Setting {
     const char* mode;
     float delay;
     float interval;
+    // Seconds the shown advertisement is watched before its close; 0 when none shows.
+    float watched;
     const char* logged;
 };
 
@@ -127,17 +129,36 @@ void PrintTo(const Setting& c, std::ostream* os) {
 
 class ProviderSettings : public ::testing::TestWithParam<Setting> {};
 
-// Whatever the provider does, the offer is used at most once and the restart comes.
+// Whatever the provider does, the offer is used at most once and the restart comes; an offer that
+// gives nothing leaves the panel at once, and the music plays again as soon as nothing is shown.
 TEST_P(ProviderSettings, ThePanelStaysUsable) {
     const Setting& c = GetParam();
     HouseRig r(c.mode, c.delay, c.interval);
     r.seconds(2.0f);
     r.gameOver();
+    SoundSource& music = r.object("Music").get<SoundSource>();
+    music.play();
     r.offer();
+    EXPECT_FALSE(r.scene().tryFind("OneLife/Offer")) << "a used offer is no control";
+    if (c.watched > 0.0f) {
+        r.frames(1);
+        ASSERT_TRUE(r.adShown());
+        EXPECT_FALSE(music.isPlaying()) << "silent under the advertisement";
+        r.seconds(c.watched);
+        r.closeAd();
+    }
     r.frames(2);
     EXPECT_FALSE(r.adShown());
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_TRUE(focusedControl(r.scene()) == &r.object("ButtonRestart").get<Button>());
     EXPECT_EQ(r.heartsBack(), 0);
     r.restart();
+    r.frames(1);
+    // A loaded interstitial comes before the restart.
+    if (r.adShown()) {
+        r.seconds(HouseAds::kInterstitialLockSeconds);
+        r.closeAd();
+    }
     EXPECT_EQ(r.heartsBack(), 3);
     if (*c.logged) {
         EXPECT_FALSE(r.logLines(c.logged).empty()) << c.logged;
@@ -146,12 +167,14 @@ TEST_P(ProviderSettings, ThePanelStaysUsable) {
 
 INSTANTIATE_TEST_SUITE_P(
     HouseAds, ProviderSettings,
-    ::testing::Values(Setting{"NeverFills", "never_fill", 0.5f, 0.0f, ""},
-                      Setting{"FailsLoads", "fail_load", 0.5f, 0.0f,
+    ::testing::Values(Setting{"NeverFills", "never_fill", 0.5f, 0.0f, 0.0f, ""},
+                      Setting{"FailsLoads", "fail_load", 0.5f, 0.0f, 0.0f,
                               "HandleRewardedAdFailedToLoad event received with message: "},
-                      Setting{"FailsShows", "fail_show", 0.5f, 0.0f,
+                      Setting{"FailsShows", "fail_show", 0.5f, 0.0f, 0.0f,
                               "HandleRewardedAdFailedToShow event received with message: "},
-                      Setting{"AnswersSlowly", "", 60.0f, 0.0f, ""}),
+                      Setting{"AnswersSlowly", "", 60.0f, 0.0f, 0.0f, ""},
+                      Setting{"ClosedEarly", "", 0.5f, 0.0f, HouseAds::kRewardedSeconds - 2.0f,
+                              "HandleRewardedAdClosed event received"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HouseAds, FailedInterstitialLoadsAreAskedForAgainAfterEachFailure) {
