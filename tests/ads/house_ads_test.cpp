@@ -10,9 +10,12 @@
 
 #include "ads/spotreel_interstitial_controller.h"
 #include "ads/spotreel_rewarded_controller.h"
+#include "platform/build_config.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/ui_control.h"
+#include "platform/ui/ui_layout.h"
+#include "platform/ui/ui_system.h"
 #include "tests/player/player_fixture.h"
 
 namespace golazor::test {
@@ -73,6 +76,26 @@ TEST(HouseAds, ARewardedAdvertisementWatchedToTheEndGrantsOneHeartWhenClosed) {
     EXPECT_EQ(r.heartsBack(), 1);
     EXPECT_FALSE(r.adShown());
     EXPECT_EQ(r.logLines("HandleRewardedAdClosed event received").size(), 1u);
+}
+
+// The link is a control of its own: a touch at its middle reaches it and opens the game's page,
+// and the advertisement goes on.
+TEST(HouseAds, AClickOnTheLinkOpensIt) {
+    HouseRig r;
+    r.seconds(1.0f);
+    r.gameOver();
+    r.offer();
+    r.frames(1);
+    ASSERT_TRUE(r.adShown());
+    SceneObject& link = r.object("HouseAd/Info/Link");
+    EXPECT_EQ(link.get<Label>().text, GOLAZOR_PROMOTION_LINK);
+    const UiLayout layout = layoutScene(r.scene(), 1280, 720);
+    const glm::vec4 at = layout.find(link)->rect;
+    UiControl* reached = controlAt(layout, {at.x + at.z * 0.5f, at.y + at.w * 0.5f});
+    ASSERT_TRUE(reached == link.tryGet<Button>());
+    link.get<Button>().press();
+    EXPECT_EQ(r.device.openedUrls(), std::vector<std::string>{GOLAZOR_PROMOTION_LINK});
+    EXPECT_TRUE(r.adShown());
 }
 
 TEST(HouseAds, ARewardedAdvertisementClosedEarlyGrantsNothingAndThePanelStaysUsable) {
