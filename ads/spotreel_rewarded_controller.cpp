@@ -6,6 +6,7 @@
 #include "platform/build_config.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/log.h"
 #include "platform/services/ad_service.h"
@@ -99,10 +100,11 @@ void SpotreelRewardedController::ShowAd() {
         find("SpotreelInterstitial").get<SpotreelInterstitialController>().ShowAdFailedReward();
 }
 
-// Before the advertisement opens, so that its close gives the focus back to the restart.
+// Before the advertisement opens, so that its close gives the focus back to the restart. A scene
+// without the panel's controls still shows the advertisement.
 void SpotreelRewardedController::withdrawOffer() {
-    find("OneLife").child(0).setActive(false);
-    setFocusedControl(find("ButtonRestart"));
+    if (SceneObject* offer = tryFind("OneLife")) offer->child(0).setActive(false);
+    if (SceneObject* restart = tryFind("ButtonRestart")) setFocusedControl(*restart);
 }
 
 void SpotreelRewardedController::NoReward() {
