@@ -9,6 +9,7 @@
 
 #include "platform/device/sdl_device.h"
 #include "platform/ui/notice.h"
+#include "tests/support/driver_allocations.h"
 
 namespace golazor::test {
 namespace {
@@ -22,7 +23,11 @@ TEST(SdlShare, TheTextGoesToTheClipboardAndANoticeSaysSo) {
          {Case{"en_GB", "Copied to the clipboard"}, Case{"es_ES", "Copiado al portapapeles"}}) {
         // SDL asks the environment for the user's languages each time.
         setenv("LANGUAGE", c.locale, 1);
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
+        DRIVER_ALLOCATIONS_BEGIN();
+        if (SDL_Init(SDL_INIT_VIDEO) != 0) {
+            DRIVER_ALLOCATIONS_END();
+            GTEST_SKIP() << "no display: " << SDL_GetError();
+        }
         Notice::clear();
         SdlDevice device("/nonexistent/device_id");
         const std::string text = std::string("\u2728 Golazor ") + c.locale;
@@ -32,6 +37,7 @@ TEST(SdlShare, TheTextGoesToTheClipboardAndANoticeSaysSo) {
         SDL_free(copied);
         EXPECT_EQ(Notice::current(), c.notice);
         SDL_Quit();
+        DRIVER_ALLOCATIONS_END();
     }
     unsetenv("LANGUAGE");
 }
