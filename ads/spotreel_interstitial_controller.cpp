@@ -66,11 +66,15 @@ void SpotreelInterstitialController::HandleOnAdClosed() {
     Done();
 }
 
-// Without this the restart control, already used for this game over, would do nothing more.
+// Without this the restart control, already used for this game over, would do nothing more. A
+// stand-in for the rewarded offer that was never seen earns nothing.
 void SpotreelInterstitialController::HandleOnAdFailedToShow(const AdError& error) {
     Log::write("HandleAdFailedToShow event received with message: " + error.message);
     RequestInterstitial();
-    Done();
+    if (failed_reward)
+        rewarded().NoReward();
+    else
+        Done();
 }
 
 void SpotreelInterstitialController::ShowAd() {
@@ -83,15 +87,22 @@ void SpotreelInterstitialController::ShowAd() {
         Done();
 }
 
-// With nothing loaded the rewarded offer does nothing more until the next game over.
+// With nothing loaded the rewarded offer ends without a reward, used until the next game over.
 void SpotreelInterstitialController::ShowAdFailedReward() {
     failed_reward = true;
-    if (interstitial && interstitial->isLoaded()) interstitial->show();
+    if (interstitial && interstitial->isLoaded())
+        interstitial->show();
+    else
+        rewarded().NoReward();
+}
+
+SpotreelRewardedController& SpotreelInterstitialController::rewarded() const {
+    return find("SpotreelRewarded").get<SpotreelRewardedController>();
 }
 
 void SpotreelInterstitialController::Done() {
     if (failed_reward)
-        find("SpotreelRewarded").get<SpotreelRewardedController>().Done();
+        rewarded().Done();
     else
         find("MenuController").get<MenuController>().RestartGame();
 }

@@ -8,6 +8,7 @@
 namespace golazor {
 
 class Advertisement;
+class SpotreelRewardedController;
 struct AdError;
 
 /// The interstitial advertisement shown before a restart, on "SpotreelInterstitial"; it also
@@ -25,7 +26,8 @@ class SpotreelInterstitialController : public Controller {
     void HandleOnAdFailedToLoad(const AdError& error);
     void HandleOnAdOpening();
     void HandleOnAdClosed();
-    /// An interstitial that could not be shown counts as closed, so the restart still comes.
+    /// An interstitial that could not be shown counts as closed, so the restart still comes; in
+    /// place of a rewarded one it ends the offer without a reward.
     void HandleOnAdFailedToShow(const AdError& error);
 
     /// The restart control: shows the interstitial, then restarts; at once when none is loaded.
@@ -36,6 +38,8 @@ class SpotreelInterstitialController : public Controller {
     void Done();
 
   private:
+    SpotreelRewardedController& rewarded() const;
+
     std::shared_ptr<Advertisement> interstitial;
     std::string scene;
     bool failed_reward = false;

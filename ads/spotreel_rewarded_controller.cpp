@@ -6,9 +6,11 @@
 #include "platform/build_config.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_object.h"
 #include "platform/loop/engine.h"
 #include "platform/loop/log.h"
 #include "platform/services/ad_service.h"
+#include "platform/ui/ui_control.h"
 #include "player/player_controller.h"
 
 namespace golazor {
@@ -66,10 +68,13 @@ void SpotreelRewardedController::HandleRewardedAdOpening() {
 
 void SpotreelRewardedController::HandleRewardedAdFailedToShow(const AdError& error) {
     Log::write("HandleRewardedAdFailedToShow event received with message: " + error.message);
+    NoReward();
 }
 
+// An earned reward comes before the close, so a close with none granted is one closed early.
 void SpotreelRewardedController::HandleRewardedAdClosed() {
     Log::write("HandleRewardedAdClosed event received");
+    if (!reward_granted_) NoReward();
     CreateAndLoadRewardedAd();
 }
 
@@ -79,17 +84,37 @@ void SpotreelRewardedController::HandleUserEarnedReward() {
     Done();
 }
 
+// The music pauses before anything shows; it plays again with the reward, or as soon as it is
+// clear that none will come.
 void SpotreelRewardedController::ShowAd() {
     if (inactive) return;
     inactive = true;
-    find("Music").get<SoundSource>().pause();
+    SoundSource& music = find("Music").get<SoundSource>();
+    music_was_playing_ = music.isPlaying();
+    music.pause();
+    offer_pending_ = true;
+    withdrawOffer();
     if (rewardedAd && rewardedAd->isLoaded())
         rewardedAd->show();
     else
         find("SpotreelInterstitial").get<SpotreelInterstitialController>().ShowAdFailedReward();
 }
 
+// Before the advertisement opens, so that its close gives the focus back to the restart. A scene
+// without the panel's controls still shows the advertisement.
+void SpotreelRewardedController::withdrawOffer() {
+    if (SceneObject* offer = tryFind("OneLife")) offer->child(0).setActive(false);
+    if (SceneObject* restart = tryFind("ButtonRestart")) setFocusedControl(*restart);
+}
+
+void SpotreelRewardedController::NoReward() {
+    if (!offer_pending_) return;
+    offer_pending_ = false;
+    if (music_was_playing_) find("Music").get<SoundSource>().play();
+}
+
 void SpotreelRewardedController::Done() {
+    offer_pending_ = false;
     if (scene == "Classic")
         find("CountdownController").get<CountdownController>().AddTime(60);
     else

@@ -32,12 +32,21 @@ class SpotreelRewardedController : public Controller {
     void ShowAd();
     /// The reward: AddTime(60) of the match clock in "Classic", Revive(1) of the player elsewhere.
     void Done();
+    /// The offer taken ends without a reward (closed early, not shown, nothing to show): the music
+    /// plays again if it played before. Does nothing unless an offer is waiting for its end.
+    void NoReward();
 
   private:
     std::shared_ptr<Advertisement> rewardedAd;
     std::string scene;
     // A provider that reports the reward of one advertisement twice still grants it once.
     bool reward_granted_ = false;
+    // From the offer taken until its reward or its end without one.
+    bool offer_pending_ = false;
+    bool music_was_playing_ = false;
+
+    // The used offer leaves the game-over panel, and the restart takes the focus.
+    void withdrawOffer();
 };
 
 }  // namespace golazor

@@ -12,6 +12,7 @@
 #include "platform/loop/headless_platform.h"
 #include "platform/ui/ui_control.h"
 #include "platform/ui/ui_draw_list.h"
+#include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_system.h"
 
 namespace golazor {
@@ -89,6 +90,23 @@ void BM_MenuLoadAndFirstDrawList(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_MenuLoadAndFirstDrawList)->Unit(benchmark::kMillisecond);
+
+// What a key hint looks at each frame while keys or a pad were used last: the layout of a
+// playing scene, to see whether an open panel lies above its control.
+void BM_LayoutOfAPlayingScene(benchmark::State& state) {
+    HeadlessPlatform h;
+    h.prefs.setInt("Tutorial_Endless", 1);
+    h.engine.start("Endless");
+    h.engine.frame(1.0f / 60.0f);
+    size_t nodes = 0;
+    for (auto _ : state) {
+        const UiLayout layout = layoutScene(*h.engine.scene(), 1280, 720);
+        nodes = layout.nodes.size();
+        benchmark::DoNotOptimize(layout);
+    }
+    state.counters["nodes"] = static_cast<double>(nodes);
+}
+BENCHMARK(BM_LayoutOfAPlayingScene)->Unit(benchmark::kMicrosecond);
 
 // Sounds are made on their first play; the longest is a scene's music.
 void BM_SynthesiseOnFirstPlay(benchmark::State& state) {

@@ -18,13 +18,14 @@ MenuController& ConfigController::menu() const {
     return find("MenuController").get<MenuController>();
 }
 
-// Only a chosen 0 or 1 names a button; before any choice, or with another value, both stay unmarked.
+// A sensitivity never chosen reads as 0, MIN, and is marked so without being stored; another
+// value than 0 or 1 names no button, and both stay unmarked.
 void ConfigController::onStarted() {
     ButtonSound(soundSwitchedOn(prefs(), kSoundKey) ? 1 : 0);
     ButtonMusic(soundSwitchedOn(prefs(), kMusicKey) ? 1 : 0);
-    if (!prefs().hasKey("JoystickSensitivity")) return;
     const int sensitivity = prefs().getInt("JoystickSensitivity");
-    if (sensitivity == 0 || sensitivity == 1) menu().ButtonSensitivity(sensitivity);
+    if (sensitivity == 0 || sensitivity == 1)
+        menu().markSetting("ButtonSensitivity", "MAX", "MIN", sensitivity);
 }
 
 void ConfigController::ButtonSound(int value) {

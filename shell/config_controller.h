@@ -7,9 +7,9 @@ namespace golazor {
 class MenuController;
 
 /// The settings screen's own part, on "Config" beside its MenuController: Escape, Backspace and the
-/// pad's B go back to "Menu"; the sensitivity chosen last is marked when the screen opens, like the
-/// other settings; and the sound and music switches, stored as "Sound" and "Music" (1 on, the
-/// default while never chosen; 0 off).
+/// pad's B go back to "Menu"; the stored sensitivity is marked when the screen opens (MIN before any
+/// choice), like the other settings; and the sound and music switches, stored as "Sound" and "Music" (1 on,
+/// the default while never chosen; 0 off).
 class ConfigController : public Controller {
   public:
     void onStarted() override;

@@ -113,8 +113,13 @@ void MenuController::onFrame() {
         loading_.reset();
         if (tryFind("Loading")) hidePanel(*this, "Loading");
     }
+    // The device's back button arrives as Escape too; in the menu it closes the share panel, and
+    // does nothing more.
+    if (toggleRanking && (input().keyPressed(Key::Escape) || input().padPressed(PadButton::B))) {
+        ToggleShare(false);
+        return;
+    }
     if (isMenuScene(mode)) return;
-    // The device's back button arrives as Escape too.
     if (!input().keyPressed(Key::Escape) && !input().padPressed(PadButton::Start)) return;
     // The help pages opened from the pause panel close with the same key, back to that panel.
     if (paused && tryFind("TutorialController/Info")) {
@@ -246,13 +251,19 @@ void MenuController::RestartGame() {
 
 void MenuController::showSetting(const std::string& prefix, const char* on_word, const char* off_word,
                                  const char* key, int value) {
+    // A stored value other than 0 or 1 names a label that does not exist, and then nothing is
+    // stored.
+    markSetting(prefix, on_word, off_word, value);
+    prefs().setInt(key, value);
+}
+
+// U+2738 on both sides of the selected word.
+void MenuController::markSetting(const std::string& prefix, const char* on_word, const char* off_word,
+                                 int value) {
     setLabel(*this, prefix + "1/Text", on_word);
     setLabel(*this, prefix + "0/Text", off_word);
-    // U+2738 on both sides of the selected word. A stored value other than 0 or 1 names a
-    // label that does not exist, and then nothing is stored.
     setLabel(*this, prefix + std::to_string(value) + "/Text",
              std::string("\u2738") + (value == 1 ? on_word : off_word) + "\u2738");
-    prefs().setInt(key, value);
 }
 
 void MenuController::ButtonRTX(int value) {
@@ -268,12 +279,16 @@ void MenuController::ButtonSensitivity(int value) {
     showSetting("ButtonSensitivity", "MAX", "MIN", "JoystickSensitivity", value);
 }
 
+// Keys and pads go on from a control that is on screen: the panel's first, then the one that
+// opened it.
 void MenuController::ToggleShare(bool value) {
     toggleRanking = value;
     if (value)
         showPanel(*this, "Share");
     else
         hidePanel(*this, "Share");
+    if (SceneObject* next = tryFind(value ? "Share/Info/Card/ButtonShareMessage" : "ButtonSharePanel"))
+        setFocusedControl(*next);
 }
 
 // The back button of the main menu closes the share panel before it leaves the game.

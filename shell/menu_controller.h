@@ -75,6 +75,8 @@ class MenuController : public Controller {
     /// under `key`; a value other than 0 or 1 names no button and stores nothing.
     void showSetting(const std::string& prefix, const char* on_word, const char* off_word, const char* key,
                      int value);
+    /// Marks the button of `value` in a settings row, storing nothing.
+    void markSetting(const std::string& prefix, const char* on_word, const char* off_word, int value);
 
   private:
     /// Loads `name` behind the loading panel, which comes down again when the load fails.

@@ -18,7 +18,7 @@
 namespace golazor {
 
 GOLAZOR_REGISTER(HouseAdPanel) {
-    type.action("Close", &HouseAdPanel::Close);
+    type.action("Close", &HouseAdPanel::Close).action("OpenLink", &HouseAdPanel::OpenLink);
 }
 
 namespace {
@@ -229,6 +229,10 @@ void HouseAdPanel::refresh() {
                                            std::to_string(static_cast<int>(std::ceil(left))) + " s"
                                      : (spanish ? "¡Premio ganado!" : "Reward earned!");
     }
+}
+
+void HouseAdPanel::OpenLink() {
+    device().openUrl(GOLAZOR_PROMOTION_LINK);
 }
 
 void HouseAdPanel::Close() {

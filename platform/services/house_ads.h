@@ -70,6 +70,8 @@ class HouseAdPanel : public Controller {
     /// Closes the advertisement: ignored while an interstitial cannot be closed yet; a rewarded
     /// one closed before its end earns nothing.
     void Close();
+    /// The link under the advertisement: opens the game's page, and the advertisement stays.
+    void OpenLink();
 
     /// Seconds of real time the panel has been shown.
     float shown_seconds = 0.0f;

@@ -5,6 +5,8 @@
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/ui/label.h"
+#include "platform/ui/ui_control.h"
+#include "platform/ui/ui_layout.h"
 
 namespace golazor {
 
@@ -41,8 +43,30 @@ void KeyHint::onFrame() {
     show();
 }
 
+namespace {
+
+// Whether a panel lies above a hint does not depend on the window's shape, only on the order
+// things are drawn in, so one size serves.
+constexpr int kLayoutWidth = 1280;
+constexpr int kLayoutHeight = 720;
+
+// An open panel drawn after `object` keeps every key and pad press from what lies below it: the
+// keys named there do nothing while it shows.
+bool belowOpenPanel(const SceneObject& object) {
+    const UiLayout layout = layoutScene(object.scene(), kLayoutWidth, kLayoutHeight);
+    const UiNode* node = layout.find(object);
+    if (!node) return false;
+    for (const UiNode* n = node + 1; n != layout.nodes.data() + layout.nodes.size(); ++n)
+        if (n->on_screen && n->object->tryGet<Panel>()) return true;
+    return false;
+}
+
+}  // namespace
+
+// The layout is made only while a hint could show, that is after keys or a pad.
 void KeyHint::show() {
-    const std::string text = textFor(input().lastSource());
+    std::string text = textFor(input().lastSource());
+    if (!text.empty() && belowOpenPanel(object())) text.clear();
     SceneObject& cap = object().child(0);
     if (text.empty()) {
         if (cap.activeSelf()) cap.setActive(false);

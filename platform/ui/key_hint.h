@@ -9,7 +9,9 @@ namespace golazor {
 enum class InputSource : uint8_t;
 
 /// Names the key or pad button of the on-screen control it sits beside, while the player's last
-/// input came from the keys or a pad; hidden while the screen is touched or clicked. It holds its
+/// input came from the keys or a pad; hidden while the screen is touched or clicked, and while an
+/// open panel (the game-over panel, the pause panel, a tutorial) lies above it, since its key
+/// does nothing then. It holds its
 /// cap as child 0 (a picture with a Label), shown and hidden by activation, and writes the cap's
 /// text in the device's language.
 class KeyHint : public Controller {

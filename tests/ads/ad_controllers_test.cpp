@@ -134,13 +134,30 @@ TEST(AdControllers, TheInterstitialStandsInForTheRewardedOneAndItsCloseGrantsThe
     EXPECT_EQ(r.heartsBack(), 1) << "the reward, not the restart";
 }
 
-TEST(AdControllers, WithNothingLoadedTheOfferDoesNothingAndTheRestartStillWorks) {
+// A stand-in never seen earns nothing: the panel stays, and the music plays on.
+TEST(AdControllers, AStandInInterstitialThatFailsToShowGrantsNothing) {
+    AdRig r;
+    r.ads.loaded(kInterstitial);
+    r.frames(1);
+    r.gameOver();
+    SoundSource& music = r.object("Music").get<SoundSource>();
+    music.play();
+    r.rewarded().ShowAd();
+    EXPECT_FALSE(music.isPlaying());
+    r.ads.failedToShow(kInterstitial, "no activity");
+    r.frames(1);
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_EQ(r.heartsBack(), 0);
+    EXPECT_EQ(r.ads.created(kInterstitial), 2) << "the next one is fetched";
+}
+
+TEST(AdControllers, WithNothingLoadedTheOfferGivesNothingAndTheRestartStillWorks) {
     AdRig r;
     r.gameOver();
     r.object("Music").get<SoundSource>().play();
     r.rewarded().ShowAd();
+    EXPECT_TRUE(r.object("Music").get<SoundSource>().isPlaying()) << "no reward is on its way";
     EXPECT_EQ(r.heartsBack(), 0);
-    EXPECT_TRUE(r.audio.isPaused(r.object("Music").get<SoundSource>())) << "the music stays paused";
     r.interstitial().ShowAd();
     EXPECT_EQ(r.heartsBack(), 3) << "no interstitial loaded: the restart comes at once";
 }

@@ -10,9 +10,12 @@
 
 #include "ads/spotreel_interstitial_controller.h"
 #include "ads/spotreel_rewarded_controller.h"
+#include "platform/build_config.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/ui_control.h"
+#include "platform/ui/ui_layout.h"
+#include "platform/ui/ui_system.h"
 #include "tests/player/player_fixture.h"
 
 namespace golazor::test {
@@ -75,6 +78,26 @@ TEST(HouseAds, ARewardedAdvertisementWatchedToTheEndGrantsOneHeartWhenClosed) {
     EXPECT_EQ(r.logLines("HandleRewardedAdClosed event received").size(), 1u);
 }
 
+// The link is a control of its own: a touch at its middle reaches it and opens the game's page,
+// and the advertisement goes on.
+TEST(HouseAds, AClickOnTheLinkOpensIt) {
+    HouseRig r;
+    r.seconds(1.0f);
+    r.gameOver();
+    r.offer();
+    r.frames(1);
+    ASSERT_TRUE(r.adShown());
+    SceneObject& link = r.object("HouseAd/Info/Link");
+    EXPECT_EQ(link.get<Label>().text, GOLAZOR_PROMOTION_LINK);
+    const UiLayout layout = layoutScene(r.scene(), 1280, 720);
+    const glm::vec4 at = layout.find(link)->rect;
+    UiControl* reached = controlAt(layout, {at.x + at.z * 0.5f, at.y + at.w * 0.5f});
+    ASSERT_TRUE(reached == link.tryGet<Button>());
+    link.get<Button>().press();
+    EXPECT_EQ(r.device.openedUrls(), std::vector<std::string>{GOLAZOR_PROMOTION_LINK});
+    EXPECT_TRUE(r.adShown());
+}
+
 TEST(HouseAds, ARewardedAdvertisementClosedEarlyGrantsNothingAndThePanelStaysUsable) {
     HouseRig r;
     r.seconds(1.0f);
@@ -118,6 +141,8 @@ struct Setting {
     const char* mode;
     float delay;
     float interval;
+    // Seconds the shown advertisement is watched before its close; 0 when none shows.
+    float watched;
     const char* logged;
 };
 
@@ -127,17 +152,36 @@ void PrintTo(const Setting& c, std::ostream* os) {
 
 class ProviderSettings : public ::testing::TestWithParam<Setting> {};
 
-// Whatever the provider does, the offer is used at most once and the restart comes.
+// Whatever the provider does, the offer is used at most once and the restart comes; an offer that
+// gives nothing leaves the panel at once, and the music plays again as soon as nothing is shown.
 TEST_P(ProviderSettings, ThePanelStaysUsable) {
     const Setting& c = GetParam();
     HouseRig r(c.mode, c.delay, c.interval);
     r.seconds(2.0f);
     r.gameOver();
+    SoundSource& music = r.object("Music").get<SoundSource>();
+    music.play();
     r.offer();
+    EXPECT_FALSE(r.scene().tryFind("OneLife/Offer")) << "a used offer is no control";
+    if (c.watched > 0.0f) {
+        r.frames(1);
+        ASSERT_TRUE(r.adShown());
+        EXPECT_FALSE(music.isPlaying()) << "silent under the advertisement";
+        r.seconds(c.watched);
+        r.closeAd();
+    }
     r.frames(2);
     EXPECT_FALSE(r.adShown());
+    EXPECT_TRUE(music.isPlaying());
+    EXPECT_TRUE(focusedControl(r.scene()) == &r.object("ButtonRestart").get<Button>());
     EXPECT_EQ(r.heartsBack(), 0);
     r.restart();
+    r.frames(1);
+    // A loaded interstitial comes before the restart.
+    if (r.adShown()) {
+        r.seconds(HouseAds::kInterstitialLockSeconds);
+        r.closeAd();
+    }
     EXPECT_EQ(r.heartsBack(), 3);
     if (*c.logged) {
         EXPECT_FALSE(r.logLines(c.logged).empty()) << c.logged;
@@ -146,12 +190,14 @@ TEST_P(ProviderSettings, ThePanelStaysUsable) {
 
 INSTANTIATE_TEST_SUITE_P(
     HouseAds, ProviderSettings,
-    ::testing::Values(Setting{"NeverFills", "never_fill", 0.5f, 0.0f, ""},
-                      Setting{"FailsLoads", "fail_load", 0.5f, 0.0f,
+    ::testing::Values(Setting{"NeverFills", "never_fill", 0.5f, 0.0f, 0.0f, ""},
+                      Setting{"FailsLoads", "fail_load", 0.5f, 0.0f, 0.0f,
                               "HandleRewardedAdFailedToLoad event received with message: "},
-                      Setting{"FailsShows", "fail_show", 0.5f, 0.0f,
+                      Setting{"FailsShows", "fail_show", 0.5f, 0.0f, 0.0f,
                               "HandleRewardedAdFailedToShow event received with message: "},
-                      Setting{"AnswersSlowly", "", 60.0f, 0.0f, ""}),
+                      Setting{"AnswersSlowly", "", 60.0f, 0.0f, 0.0f, ""},
+                      Setting{"ClosedEarly", "", 0.5f, 0.0f, HouseAds::kRewardedSeconds - 2.0f,
+                              "HandleRewardedAdClosed event received"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(HouseAds, FailedInterstitialLoadsAreAskedForAgainAfterEachFailure) {

@@ -55,12 +55,13 @@ TEST(ConfigScreen, LeftAndRightMoveWithinARow) {
     EXPECT_EQ(r.dumps[1].second["prefs"]["ints"]["RTX"], 0);
 }
 
-TEST(ConfigScreen, TheChosenSensitivityIsMarkedWhenTheScreenOpensAgain) {
+TEST(ConfigScreen, TheStoredSensitivityIsMarkedWhenTheScreenOpens) {
     TestEngine fresh;
     ASSERT_TRUE(fresh.engine.start("Config"));
     fresh.frames();
-    EXPECT_EQ(fresh.label("ButtonSensitivity1/Text"), "MAX") << "nothing chosen yet";
-    EXPECT_FALSE(fresh.prefs.hasKey("JoystickSensitivity"));
+    EXPECT_EQ(fresh.label("ButtonSensitivity0/Text"), "\u2738MIN\u2738") << "never chosen reads as MIN";
+    EXPECT_EQ(fresh.label("ButtonSensitivity1/Text"), "MAX");
+    EXPECT_FALSE(fresh.prefs.hasKey("JoystickSensitivity")) << "nothing chosen yet";
 
     TestEngine t;
     t.prefs.setInt("JoystickSensitivity", 1);

@@ -81,23 +81,54 @@ TEST(MenuScreensTest, EveryButtonOfTheMenuAndSettingsCanBeTouchedAndWalkedTo) {
     }
 }
 
-// The open share panel covers the menu: its own buttons answer, to touches and to keys, and the
-// mode choices under it do not.
-TEST(MenuScreensTest, OpenSharePanelTakesTheTouchesOfTheMenuUnderIt) {
+bool overlap(const glm::vec4& a, const glm::vec4& b) {
+    return a.x < b.x + b.z && b.x < a.x + a.z && a.y < b.y + b.w && b.y < a.y + a.w;
+}
+
+// The open share panel lies beside the menu's buttons, never over them: its own buttons and the
+// menu's all answer, to touches and to keys, so the menu's exit closes it as it should.
+TEST(MenuScreensTest, OpenSharePanelCoversNoneOfTheMenusButtons) {
     TestEngine t;
     ASSERT_TRUE(t.engine.start("Menu"));
     t.frames();
     t.scene().find("MenuController").get<MenuController>().ToggleShare(true);
-    expectEveryButtonReachable(t.scene(), &t.scene().find("Share/Info"), "share panel");
-    const UiLayout layout = layoutScene(t.scene(), 1280, 720);
-    const glm::vec4 r = layout.find(t.scene().find("ButtonClassic"))->rect;
-    EXPECT_EQ(controlAt(layout, {r.x + r.z * 0.5f, r.y + r.w * 0.5f}), nullptr);
-    // Keys and pads stay on the panel too.
-    const SceneObject& panel = t.scene().find("Share/Info");
-    for (const Selectable* s : reachable(layout)) {
-        bool inside = false;
-        for (const SceneObject* o = &s->object(); o && !inside; o = o->parent()) inside = o == &panel;
-        EXPECT_TRUE(inside) << s->object().name() << " is reached under the open panel";
+    expectEveryButtonReachable(t.scene(), nullptr, "menu with the share panel");
+    const SceneObject& card = t.scene().find("Share/Info/Card");
+    for (const Screen& screen : kScreens) {
+        const UiLayout layout = layoutScene(t.scene(), screen.width, screen.height);
+        const glm::vec4 panel = layout.find(card)->rect;
+        for (const UiNode* n : buttonsOf(layout, nullptr)) {
+            bool inside = false;
+            for (const SceneObject* o = n->object; o && !inside; o = o->parent()) inside = o == &card;
+            if (inside) continue;
+            EXPECT_FALSE(overlap(n->rect, panel)) << n->object->name() << " under the panel";
+        }
+    }
+    EXPECT_TRUE(t.scene().find("Share/Info/Card/ButtonShareMessage").get<Button>().focused());
+}
+
+// The back key of a phone (Escape here) and the pad's B close the panel, and only the panel; the
+// menu's buttons come back with the focus on the one that opened it.
+TEST(MenuScreensTest, EscapeAndPadBCloseTheSharePanel) {
+    for (bool pad : {false, true}) {
+        TestEngine t;
+        ASSERT_TRUE(t.engine.start("Menu"));
+        t.frames();
+        t.scene().find("ButtonSharePanel").get<Button>().press();
+        t.frames();
+        ASSERT_TRUE(t.scene().tryFind("Share/Info"));
+        if (pad) {
+            t.input.setPadButton(PadButton::B, true);
+            t.frames();
+            t.input.setPadButton(PadButton::B, false);
+        } else {
+            t.tap(Key::Escape);
+        }
+        t.frames();
+        EXPECT_FALSE(t.scene().tryFind("Share/Info")) << pad;
+        EXPECT_FALSE(t.engine.quitRequested()) << pad;
+        ASSERT_TRUE(t.scene().tryFind("ButtonSharePanel")) << pad;
+        EXPECT_TRUE(t.scene().find("ButtonSharePanel").get<Button>().focused()) << pad;
     }
 }
 
