@@ -1,6 +1,7 @@
 // Moments of the playing modes as a player sees them, drawn by the real renderer under a virtual
 // display and checked with colour probes: the Endless death's glare over the distance readout
-// and the hearts, the revive after a death in mid-jump, and the boss's fall in Inferno.
+// and the hearts, the revive after a death in mid-jump, the boss's fall in Inferno, and the
+// Classic camera pulled far back.
 
 #include <gtest/gtest.h>
 
@@ -137,6 +138,15 @@ std::vector<Moment> moments() {
                         ASSERT_EQ(head.size(), 3u) << s.probes[0].dump();
                         EXPECT_FALSE(head[0] > 235 && head[1] > 235 && head[2] > 200) << s.probes[0].dump();
                     }});
+    // A second fail in a row pulls the camera far back behind the pitch's start for a moment:
+    // the grass still reaches the bottom of the picture.
+    json fall = events({call(5.0, "Main Camera", "CameraController", "ClassicFall")});
+    list.push_back({"ClassicFallBack", "Classic", 5.55, fall, {}, [](const Shot& s) {
+                        const auto grass = [](const unsigned char* p) {
+                            return p[1] > p[0] + 40 && p[1] > p[2] + 40;
+                        };
+                        EXPECT_GT(s.count(0, 600, 1280, 720, grass), 1280 * 110) << "grass at the bottom";
+                    }});
     return list;
 }
 
@@ -148,7 +158,7 @@ class ModeMoments : public ::testing::Test {
         dir_ = (fs::temp_directory_path() / ("golazor_moments_" + std::to_string(::getpid()))).string();
         fs::create_directories(dir_);
         std::ofstream(dir_ + "/prefs.json")
-            << R"({"ints": {"Tutorial_Endless": 1, "Tutorial_Inferno": 1, "Tutorial_Classic": 1}})";
+            << R"({"ints": {"Tutorial_Endless": 1, "Tutorial_Inferno": 1, "Tutorial_Classic": 1, "Time_length": 4}})";
         for (const Moment& m : moments()) {
             const std::string out = dir_ + "/" + m.name;
             std::ofstream(out + ".json") << m.script.dump();
