@@ -1,11 +1,12 @@
 #include "ads/spotreel_interstitial_controller.h"
 
+#include "ads/ad_events.h"
 #include "ads/spotreel_rewarded_controller.h"
 #include "platform/build_config.h"
+#include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/loop/engine.h"
-#include "platform/loop/log.h"
 #include "platform/services/ad_service.h"
 #include "shell/menu_controller.h"
 
@@ -29,21 +30,17 @@ void SpotreelInterstitialController::onStarted() {
 }
 
 void SpotreelInterstitialController::RequestInterstitial() {
-    AdService* service = engine().ads();
-    if (!service) return;
+    using Self = SpotreelInterstitialController;
+    static const AdHandlers<Self> handlers{
+        .loaded = {"HandleOnAdLoaded", &Self::HandleOnAdLoaded},
+        .failed_to_load = {"HandleOnAdFailedToLoad", &Self::HandleOnAdFailedToLoad},
+        .opening = {"HandleOnAdOpening", &Self::HandleOnAdOpening},
+        .closed = {"HandleOnAdClosed", &Self::HandleOnAdClosed},
+        .failed_to_show = {"HandleOnAdFailedToShow", &Self::HandleOnAdFailedToShow},
+        .earned_reward = {},
+    };
     // The previous interstitial is dropped here, and with it every event it still had to come.
-    interstitial = service->create(AdKind::Interstitial, GOLAZOR_AD_UNIT_INTERSTITIAL);
-    AdEvents& events = interstitial->events;
-    events.loaded = [this] { engine().guard(*this, "HandleOnAdLoaded", [&] { HandleOnAdLoaded(); }); };
-    events.failed_to_load = [this](const AdError& error) {
-        engine().guard(*this, "HandleOnAdFailedToLoad", [&] { HandleOnAdFailedToLoad(error); });
-    };
-    events.opening = [this] { engine().guard(*this, "HandleOnAdOpening", [&] { HandleOnAdOpening(); }); };
-    events.closed = [this] { engine().guard(*this, "HandleOnAdClosed", [&] { HandleOnAdClosed(); }); };
-    events.failed_to_show = [this](const AdError& error) {
-        engine().guard(*this, "HandleOnAdFailedToShow", [&] { HandleOnAdFailedToShow(error); });
-    };
-    interstitial->load();
+    interstitial = loadAdvertisement(*this, AdKind::Interstitial, GOLAZOR_AD_UNIT_INTERSTITIAL, handlers);
 }
 
 void SpotreelInterstitialController::HandleOnAdLoaded() {

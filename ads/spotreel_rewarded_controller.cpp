@@ -1,14 +1,15 @@
 #include "ads/spotreel_rewarded_controller.h"
 
+#include "ads/ad_events.h"
 #include "ads/spotreel_interstitial_controller.h"
 #include "classic/countdown_controller.h"
 #include "platform/audio/sound_source.h"
 #include "platform/build_config.h"
+#include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
 #include "platform/loop/engine.h"
-#include "platform/loop/log.h"
 #include "platform/services/ad_service.h"
 #include "platform/ui/ui_control.h"
 #include "player/player_controller.h"
@@ -26,31 +27,18 @@ void SpotreelRewardedController::onStarted() {
 }
 
 void SpotreelRewardedController::CreateAndLoadRewardedAd() {
-    AdService* service = engine().ads();
-    if (!service) return;
+    using Self = SpotreelRewardedController;
+    static const AdHandlers<Self> handlers{
+        .loaded = {"HandleRewardedAdLoaded", &Self::HandleRewardedAdLoaded},
+        .failed_to_load = {"HandleRewardedAdFailedToLoad", &Self::HandleRewardedAdFailedToLoad},
+        .opening = {"HandleRewardedAdOpening", &Self::HandleRewardedAdOpening},
+        .closed = {"HandleRewardedAdClosed", &Self::HandleRewardedAdClosed},
+        .failed_to_show = {"HandleRewardedAdFailedToShow", &Self::HandleRewardedAdFailedToShow},
+        .earned_reward = {"HandleUserEarnedReward", &Self::HandleUserEarnedReward},
+    };
     // The previous advertisement is dropped here, and with it every event it still had to come.
-    rewardedAd = service->create(AdKind::Rewarded, GOLAZOR_AD_UNIT_REWARDED);
+    rewardedAd = loadAdvertisement(*this, AdKind::Rewarded, GOLAZOR_AD_UNIT_REWARDED, handlers);
     reward_granted_ = false;
-    AdEvents& events = rewardedAd->events;
-    events.loaded = [this] {
-        engine().guard(*this, "HandleRewardedAdLoaded", [&] { HandleRewardedAdLoaded(); });
-    };
-    events.failed_to_load = [this](const AdError& error) {
-        engine().guard(*this, "HandleRewardedAdFailedToLoad", [&] { HandleRewardedAdFailedToLoad(error); });
-    };
-    events.opening = [this] {
-        engine().guard(*this, "HandleRewardedAdOpening", [&] { HandleRewardedAdOpening(); });
-    };
-    events.failed_to_show = [this](const AdError& error) {
-        engine().guard(*this, "HandleRewardedAdFailedToShow", [&] { HandleRewardedAdFailedToShow(error); });
-    };
-    events.closed = [this] {
-        engine().guard(*this, "HandleRewardedAdClosed", [&] { HandleRewardedAdClosed(); });
-    };
-    events.earned_reward = [this] {
-        engine().guard(*this, "HandleUserEarnedReward", [&] { HandleUserEarnedReward(); });
-    };
-    rewardedAd->load();
 }
 
 void SpotreelRewardedController::HandleRewardedAdLoaded() {

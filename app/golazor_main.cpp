@@ -13,21 +13,21 @@
 #include <optional>
 #include <string>
 
+#include "ads/house_ad_panel.h"
 #include "app/headless_runner.h"
 #include "app/scripted_player.h"
 #include "platform/audio/sdl_audio.h"
+#include "platform/core/log.h"
 #include "platform/device/sdl_device.h"
+#include "platform/frame/platform_frame.h"
 #include "platform/input/input.h"
 #include "platform/input/sdl_input.h"
 #include "platform/loop/engine.h"
-#include "platform/loop/log.h"
-#include "platform/loop/platform_frame.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/render_scale.h"
 #include "platform/render/sdl_window.h"
-#include "platform/services/house_ads.h"
 #include "platform/services/http_ranking_service.h"
 #include "platform/ui/sdl_ui_input.h"
 #include "platform/ui/ui_system.h"
@@ -294,7 +294,8 @@ int main(int, char**) {
         DesktopHost host(engine, window, renderer, ui, sdl_input, sdl_ui, bot.get(), start.render_scale,
                          start.move_focus);
         engine.setPhysics(&physics);
-        golazor::HouseAds ads(engine);
+        golazor::HouseAdPanels house_ad_screen(engine);
+        golazor::HouseAds ads(engine, house_ad_screen);
         engine.setAds(&ads);
         engine.setRenderHook(&renderer);
         // Made after the engine and gone before it: its worker posts into the engine's queue.

@@ -1,5 +1,6 @@
 #include "app/headless_runner.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -11,18 +12,18 @@
 #include <stdexcept>
 #include <thread>
 
+#include "ads/house_ad_panel.h"
 #include "app/headless_dump.h"
 #include "app/headless_script.h"
 #include "app/scripted_player.h"
 #include "platform/audio/headless_audio.h"
+#include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/data/json_file.h"
+#include "platform/frame/headless_platform.h"
+#include "platform/frame/platform_frame.h"
 #include "platform/loop/engine.h"
-#include "platform/loop/headless_platform.h"
-#include "platform/loop/log.h"
-#include "platform/loop/platform_frame.h"
-#include "platform/services/house_ads.h"
 #include "platform/services/http_ranking_service.h"
 #include "platform/ui/button.h"
 #include "platform/ui/joystick.h"
@@ -48,7 +49,8 @@ class Runner : FrameHost {
           device_(platform_.device),
           ui_(platform_.ui),
           engine_(platform_.engine),
-          ads_(engine_) {
+          house_ad_screen_(engine_),
+          ads_(engine_, house_ad_screen_) {
         engine_.setAds(&ads_);
         device_.setLanguage(options.language);
         engine_.setRenderHook(options.render);
@@ -250,7 +252,7 @@ class Runner : FrameHost {
                 Log::write(std::string("Script: ") + err.what() + " in " + e.dump());
                 return;
             }
-            engine_.guard(*c, a->name.c_str(), [&] { a->call(*c, arg); });
+            guard(*c, a->name.c_str(), [&] { a->call(*c, arg); });
             return;
         }
         Log::write("Script: '" + o->path() + "' has no action '" + action + "'");
@@ -266,6 +268,7 @@ class Runner : FrameHost {
     HeadlessDevice& device_;
     UiSystem& ui_;
     Engine& engine_;
+    HouseAdPanels house_ad_screen_;
     HouseAds ads_;
     // Made after the engine and gone before it: its worker posts into the engine's service queue.
     std::unique_ptr<HttpRankingService> ranking_;
@@ -282,15 +285,6 @@ std::string storePath(const std::string& path) {
     if (std::filesystem::exists(status) && !std::filesystem::is_regular_file(status))
         throw std::runtime_error("--store " + path + " is not a regular file");
     return path;
-}
-
-void usage() {
-    std::fprintf(stderr,
-                 "usage: golazor_headless --scene NAME [--seconds N] [--frame-time S] [--seed N]\n"
-                 "                        [--prefs FILE.json] [--script FILE.json] [--out DIR]\n"
-                 "                        [--scenes DIR] [--store FILE.db] [--language es|en]\n"
-                 "                        [--bot classic|endless|inferno] [--section N]\n"
-                 "                        [--ranking http://HOST:PORT]\n");
 }
 
 }  // namespace
@@ -330,49 +324,74 @@ HeadlessResult runHeadless(const HeadlessOptions& options) {
     return Runner(options).run();
 }
 
+std::vector<CommandOption> runOptions(HeadlessOptions& run) {
+    return {
+        {"--seconds", "N",
+         [&run](const std::string& v) { run.seconds = numberArg("--seconds", v, 0.0, kMaxRunSeconds); }},
+        {"--seed", "N",
+         [&run](const std::string& v) {
+             run.seed = static_cast<uint32_t>(wholeArg("--seed", v, 0, UINT32_MAX));
+         }},
+        {"--prefs", "FILE.json", [&run](const std::string& v) { run.prefs = readPrefsArg(v); }},
+        {"--script", "FILE.json", [&run](const std::string& v) { run.script = readScriptArg(v); }},
+        {"--scenes", "DIR", [&run](const std::string& v) { run.scene_dir = v; }},
+        {"--language", "es|en", [&run](const std::string& v) { run.language = languageFromLocale(v); }},
+        {"--bot", "classic|endless|inferno", [&run](const std::string& v) { run.bot = v; }},
+        {"--section", "N",
+         [&run](const std::string& v) { run.section = static_cast<int>(wholeArg("--section", v, 0, 1000)); }},
+        {"--ranking", "http://HOST:PORT", [&run](const std::string& v) { run.ranking_url = v; }},
+    };
+}
+
+void parseCommandLine(int argc, char** argv, const std::vector<CommandOption>& table) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto option =
+            std::find_if(table.begin(), table.end(), [&](const CommandOption& o) { return arg == o.name; });
+        if (option == table.end()) throw std::runtime_error("unknown option " + arg);
+        if (*option->value_name == '\0') {
+            option->apply("");
+            continue;
+        }
+        if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
+        option->apply(argv[++i]);
+    }
+}
+
+std::string usageLine(const std::string& lead, const std::vector<CommandOption>& table) {
+    constexpr size_t kWidth = 90;
+    const std::string indent(lead.size() + 1, ' ');
+    std::string out = lead;
+    size_t line_start = 0;
+    for (const CommandOption& o : table) {
+        const std::string item = *o.value_name ? std::string("[") + o.name + " " + o.value_name + "]"
+                                               : std::string("[") + o.name + "]";
+        if (out.size() - line_start + 1 + item.size() > kWidth) {
+            out += "\n";
+            line_start = out.size();
+            out += indent.substr(1);
+        }
+        out += " " + item;
+    }
+    return out + "\n";
+}
+
 int headlessMain(int argc, char** argv) {
     HeadlessOptions options;
+    std::vector<CommandOption> table = runOptions(options);
+    table.insert(table.begin(), {{"--scene", "NAME", [&](const std::string& v) { options.scene = v; }},
+                                 {"--frame-time", "S", [&](const std::string& v) {
+                                      options.frame_time = static_cast<float>(
+                                          numberArg("--frame-time", v, kMinFrameTime, kMaxFrameTime));
+                                  }}});
+    table.push_back({"--out", "DIR", [&](const std::string& v) { options.out_dir = v; }});
+    table.push_back({"--store", "FILE.db", [&](const std::string& v) { options.store_path = storePath(v); }});
     try {
-        for (int i = 1; i < argc; ++i) {
-            const std::string arg = argv[i];
-            auto value = [&]() -> std::string {
-                if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
-                return argv[++i];
-            };
-            if (arg == "--scene")
-                options.scene = value();
-            else if (arg == "--seconds")
-                options.seconds = numberArg(arg, value(), 0.0, kMaxRunSeconds);
-            else if (arg == "--frame-time")
-                options.frame_time =
-                    static_cast<float>(numberArg(arg, value(), kMinFrameTime, kMaxFrameTime));
-            else if (arg == "--seed")
-                options.seed = static_cast<uint32_t>(wholeArg(arg, value(), 0, UINT32_MAX));
-            else if (arg == "--prefs")
-                options.prefs = readPrefsArg(value());
-            else if (arg == "--script")
-                options.script = readScriptArg(value());
-            else if (arg == "--out")
-                options.out_dir = value();
-            else if (arg == "--scenes")
-                options.scene_dir = value();
-            else if (arg == "--store")
-                options.store_path = storePath(value());
-            else if (arg == "--bot")
-                options.bot = value();
-            else if (arg == "--section")
-                options.section = static_cast<int>(wholeArg(arg, value(), 0, 1000));
-            else if (arg == "--language")
-                options.language = languageFromLocale(value());
-            else if (arg == "--ranking")
-                options.ranking_url = value();
-            else
-                throw std::runtime_error("unknown option " + arg);
-        }
+        parseCommandLine(argc, argv, table);
         if (options.scene.empty()) throw std::runtime_error("--scene is required");
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "golazor_headless: %s\n", e.what());
-        usage();
+        std::fprintf(stderr, "golazor_headless: %s\n%s", e.what(),
+                     usageLine("usage: golazor_headless", table).c_str());
         return 2;
     }
     Log::setEchoToStderr(false);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <utility>
@@ -67,6 +68,23 @@ nlohmann::json readJsonFile(const std::string& path);
 /// the option and the path.
 nlohmann::json readPrefsArg(const std::string& path);
 nlohmann::json readScriptArg(const std::string& path);
+
+/// One option of a tool's command line: its name, the value it takes ("" for a switch with none),
+/// as the usage line shows it, and what it does with that value.
+struct CommandOption {
+    const char* name;
+    const char* value_name;
+    std::function<void(const std::string& value)> apply;
+};
+
+/// The options of a headless run that the runner and the screenshot tool share, writing into
+/// `run`: --seconds, --seed, --prefs, --script, --scenes, --bot, --section, --language, --ranking.
+std::vector<CommandOption> runOptions(HeadlessOptions& run);
+/// Applies each option of argv with `table`. Throws std::runtime_error for an unknown option, a
+/// missing value or a value the option refuses.
+void parseCommandLine(int argc, char** argv, const std::vector<CommandOption>& table);
+/// "[--seconds N] [--seed N] ...", wrapped to lines of about 90 characters below `lead`.
+std::string usageLine(const std::string& lead, const std::vector<CommandOption>& table);
 
 /// The command line of golazor_headless; returns the exit status.
 int headlessMain(int argc, char** argv);

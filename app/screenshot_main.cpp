@@ -15,8 +15,8 @@
 
 #include "app/headless_runner.h"
 #include "app/headless_script.h"
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
-#include "platform/loop/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_renderer.h"
 #include "platform/render/sdl_window.h"
@@ -36,21 +36,12 @@ struct Options {
     std::vector<std::string> scenes;
     std::vector<std::string> probes;
     std::string out_dir = ".";
-    std::string scene_dir;
-    // Starting preferences and a script, in the headless runner's formats (empty: none).
-    json prefs = json::object();
-    json script = json::object();
-    uint32_t seed = 0;
-    std::string bot;
-    int section = -1;
-    // The ranking service's address; offline when empty.
-    std::string ranking_url;
-    double seconds = 1.0;
+    // How each scene runs before its picture, with the runner's own options.
+    HeadlessOptions run;
     int width = 1280;
     int height = 720;
     float render_scale = 1.0f;
     bool check_es = false;
-    SystemLanguage language = SystemLanguage::English;
 };
 
 // Draws only the last frame of the run, then reads it back with the probes' colours.
@@ -104,68 +95,37 @@ class LastFrameCamera : public RenderHook {
     json report_;
 };
 
-Options parse(int argc, char** argv) {
-    Options o;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) throw std::runtime_error(arg + " needs a value");
-            return argv[++i];
-        };
-        if (arg == "--scene")
-            o.scenes.push_back(value());
-        else if (arg == "--probe")
-            o.probes.push_back(value());
-        else if (arg == "--out")
-            o.out_dir = value();
-        else if (arg == "--scenes")
-            o.scene_dir = value();
-        else if (arg == "--seconds")
-            o.seconds = numberArg(arg, value(), 0.0, kMaxRunSeconds);
-        else if (arg == "--width")
-            o.width = static_cast<int>(wholeArg(arg, value(), 1, kMaxPictureSide));
-        else if (arg == "--height")
-            o.height = static_cast<int>(wholeArg(arg, value(), 1, kMaxPictureSide));
-        else if (arg == "--prefs")
-            o.prefs = readPrefsArg(value());
-        else if (arg == "--script")
-            o.script = readScriptArg(value());
-        else if (arg == "--bot")
-            o.bot = value();
-        else if (arg == "--section")
-            o.section = static_cast<int>(wholeArg(arg, value(), 0, 1000));
-        else if (arg == "--seed")
-            o.seed = static_cast<uint32_t>(wholeArg(arg, value(), 0, UINT32_MAX));
-        else if (arg == "--render-scale")
-            o.render_scale = static_cast<float>(numberArg(arg, value(), 0.25, 1.0));
-        else if (arg == "--language")
-            o.language = languageFromLocale(value());
-        else if (arg == "--ranking")
-            o.ranking_url = value();
-        else if (arg == "--check-es")
-            o.check_es = true;
-        else
-            throw std::runtime_error("unknown option " + arg);
-    }
-    if (o.scenes.empty() && !o.check_es) throw std::runtime_error("--scene is required");
-    return o;
+// The runner's options, and those of the picture.
+std::vector<CommandOption> optionTable(Options& o) {
+    std::vector<CommandOption> table = runOptions(o.run);
+    table.insert(table.begin(), {{"--scene", "NAME", [&o](const std::string& v) { o.scenes.push_back(v); }},
+                                 {"--out", "DIR", [&o](const std::string& v) { o.out_dir = v; }}});
+    const std::vector<CommandOption> picture = {
+        {"--width", "W",
+         [&o](const std::string& v) {
+             o.width = static_cast<int>(wholeArg("--width", v, 1, kMaxPictureSide));
+         }},
+        {"--height", "H",
+         [&o](const std::string& v) {
+             o.height = static_cast<int>(wholeArg("--height", v, 1, kMaxPictureSide));
+         }},
+        {"--probe", "PATH", [&o](const std::string& v) { o.probes.push_back(v); }},
+        {"--render-scale", "S",
+         [&o](const std::string& v) {
+             o.render_scale = static_cast<float>(numberArg("--render-scale", v, 0.25, 1.0));
+         }},
+        {"--check-es", "", [&o](const std::string&) { o.check_es = true; }},
+    };
+    table.insert(table.end(), picture.begin(), picture.end());
+    return table;
 }
 
 int shoot(const Options& o, GlRenderer& renderer) {
     std::filesystem::create_directories(o.out_dir);
     int status = 0;
     for (const std::string& scene : o.scenes) {
-        HeadlessOptions run;
+        HeadlessOptions run = o.run;
         run.scene = scene;
-        run.seconds = o.seconds;
-        run.scene_dir = o.scene_dir;
-        run.prefs = o.prefs;
-        run.script = o.script;
-        run.seed = o.seed;
-        run.bot = o.bot;
-        run.section = o.section;
-        run.ranking_url = o.ranking_url;
-        run.language = o.language;
         run.keep_dumps = false;
         const int frames = std::max(1, static_cast<int>(std::llround(run.seconds / run.frame_time)));
         LastFrameCamera camera(renderer, frames, o.probes);
@@ -191,17 +151,13 @@ int shoot(const Options& o, GlRenderer& renderer) {
 int main(int argc, char** argv) {
     using namespace golazor;
     Options options;
+    const std::vector<CommandOption> table = optionTable(options);
     try {
-        options = parse(argc, argv);
+        parseCommandLine(argc, argv, table);
+        if (options.scenes.empty() && !options.check_es) throw std::runtime_error("--scene is required");
     } catch (const std::exception& e) {
-        std::fprintf(
-            stderr,
-            "golazor_screenshot: %s\nusage: golazor_screenshot --scene NAME [--scene NAME...] [--out DIR]\n"
-            "       [--seconds N] [--width W] [--height H] [--probe PATH...] [--scenes DIR] [--check-es]\n"
-            "       [--prefs FILE.json] [--script FILE.json] [--seed N] [--bot classic|endless|inferno]\n"
-            "       [--section N] [--ranking URL]\n"
-            "       [--render-scale S] [--language es|en]\n",
-            e.what());
+        std::fprintf(stderr, "golazor_screenshot: %s\n%s", e.what(),
+                     usageLine("usage: golazor_screenshot", table).c_str());
         return 2;
     }
     Log::setEchoToStderr(false);

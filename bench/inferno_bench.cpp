@@ -8,12 +8,12 @@
 #include <cstdlib>
 
 #include "platform/audio/headless_audio.h"
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/device/headless_device.h"
+#include "platform/frame/headless_platform.h"
 #include "platform/input/input.h"
 #include "platform/loop/engine.h"
-#include "platform/loop/headless_platform.h"
-#include "platform/loop/log.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
 #include "player/player_controller.h"

@@ -4,7 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "app/headless_runner.h"
-#include "platform/loop/log.h"
+#include "platform/core/log.h"
 
 namespace golazor {
 namespace {

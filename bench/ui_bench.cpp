@@ -9,7 +9,7 @@
 
 #include "platform/audio/sound_bank.h"
 #include "platform/data/scene_library.h"
-#include "platform/loop/headless_platform.h"
+#include "platform/frame/headless_platform.h"
 #include "platform/ui/ui_control.h"
 #include "platform/ui/ui_draw_list.h"
 #include "platform/ui/ui_layout.h"

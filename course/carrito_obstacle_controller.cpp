@@ -2,9 +2,9 @@
 
 #include "course/fence_controller.h"
 #include "course/obstacle_controller.h"
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
-#include "platform/loop/log.h"
 #include "platform/loop/random.h"
 #include "platform/physics/collider.h"
 #include "platform/ui/image.h"

@@ -5,9 +5,9 @@
 #include <string_view>
 
 #include "course/slider_classic_controller.h"
+#include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene_object.h"
-#include "platform/loop/log.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"
 #include "platform/ui/slider.h"

@@ -6,9 +6,9 @@
 #include <string_view>
 
 #include "course/km_controller.h"
+#include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene_object.h"
-#include "platform/loop/log.h"
 #include "platform/loop/random.h"
 #include "platform/ui/image.h"
 #include "player/player_controller.h"

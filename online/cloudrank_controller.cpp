@@ -1,15 +1,15 @@
 #include "online/cloudrank_controller.h"
 
 #include "online/ranking_controller.h"
+#include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/device/device.h"
+#include "platform/device/notice.h"
 #include "platform/loop/engine.h"
-#include "platform/loop/log.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/label.h"
-#include "platform/ui/notice.h"
 #include "platform/ui/ui_control.h"
 #include "shell/panels.h"
 
@@ -31,7 +31,7 @@ std::function<void(Args...)> CloudrankController::answer(const char* entry, F&& 
     return [self = Ref<CloudrankController>(this), entry, call = std::forward<F>(call)](Args... args) {
         CloudrankController* c = self.get();
         if (!c) return;
-        c->engine().guard(*c, entry, [&] { (c->*call)(args...); });
+        guard(*c, entry, [&] { (c->*call)(args...); });
     };
 }
 
@@ -145,8 +145,8 @@ void CloudrankController::GetPlayerRank(std::string leaderboardName) {
     auto placed = [self = Ref<CloudrankController>(this),
                    leaderboardName](const std::optional<RankingPlace>& place) {
         if (CloudrankController* c = self.get())
-            c->engine().guard(*c, "OnGetPlayerRankSuccess",
-                              [&] { rankingScreen(*c).ShowOwnPlace(leaderboardName, place); });
+            guard(*c, "OnGetPlayerRankSuccess",
+                  [&] { rankingScreen(*c).ShowOwnPlace(leaderboardName, place); });
     };
     // The table is whole without it: a failure is only logged.
     auto failed = [](const RankingError& error) {

@@ -2,12 +2,12 @@
 
 #include "course/obstacle_controller.h"
 #include "platform/audio/sound_source.h"
+#include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/device/device.h"
 #include "platform/input/input.h"
 #include "platform/loop/engine.h"
-#include "platform/loop/log.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/image.h"
 #include "platform/ui/label.h"

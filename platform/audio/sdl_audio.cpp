@@ -5,8 +5,8 @@
 #include <algorithm>
 
 #include "platform/audio/sound_source.h"
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
-#include "platform/loop/log.h"
 
 namespace golazor {
 namespace {

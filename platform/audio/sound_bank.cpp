@@ -5,7 +5,7 @@
 
 #include "platform/audio/synth.h"
 #include "platform/build_config.h"
-#include "platform/loop/log.h"
+#include "platform/core/log.h"
 
 namespace golazor {
 

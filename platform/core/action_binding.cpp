@@ -2,9 +2,8 @@
 
 #include "platform/core/controller.h"
 #include "platform/core/json_text.h"
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
-#include "platform/loop/engine.h"
-#include "platform/loop/log.h"
 
 namespace golazor {
 
@@ -23,10 +22,10 @@ void ActionBinding::invoke(const ActionArg& value) const {
     if (action->kind == ArgKind::Float && std::holds_alternative<int>(used)) {
         // A whole number handed to a float action, as a slider with whole steps does.
         const ActionArg as_float = static_cast<float>(std::get<int>(used));
-        target->engine().guard(*target, action->name.c_str(), [&] { action->call(*target, as_float); });
+        guard(*target, action->name.c_str(), [&] { action->call(*target, as_float); });
         return;
     }
-    target->engine().guard(*target, action->name.c_str(), [&] { action->call(*target, used); });
+    guard(*target, action->name.c_str(), [&] { action->call(*target, used); });
 }
 
 std::string ActionBinding::describe() const {

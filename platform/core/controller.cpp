@@ -1,8 +1,9 @@
 #include "platform/core/controller.h"
 
+#include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
-#include "platform/loop/engine.h"
+#include "platform/core/scene_host.h"
 
 namespace golazor {
 
@@ -11,6 +12,11 @@ Scene& Component::scene() const {
 }
 Engine& Component::engine() const {
     return object_->scene().engine();
+}
+
+void logLookupFailure(const Component& component, const char* entry, const LookupError& error) {
+    Log::write(std::string(error.what()) + " (in " + component.typeName() + "." + entry + " on '" +
+               component.object().path() + "')");
 }
 
 const std::string& Component::typeName() const {
@@ -26,19 +32,19 @@ SceneObject* Controller::tryFind(std::string_view path) const {
     return scene().tryFind(path);
 }
 Time& Controller::time() const {
-    return engine().time();
+    return scene().host().time();
 }
 PreferenceStore& Controller::prefs() const {
-    return engine().prefs();
+    return scene().host().prefs();
 }
 Device& Controller::device() const {
-    return engine().device();
+    return scene().host().device();
 }
 Input& Controller::input() const {
-    return engine().input();
+    return scene().host().input();
 }
 Random& Controller::random() const {
-    return engine().random();
+    return scene().host().random();
 }
 const std::string& Controller::sceneName() const {
     return scene().name();

@@ -4,28 +4,31 @@
 
 #include "platform/core/controller.h"
 #include "platform/core/registry.h"
-#include "platform/data/scene_library.h"
-#include "platform/loop/engine.h"
+#include "platform/core/scene_host.h"
 
 namespace golazor {
 
-Scene::Scene(Engine* engine, std::string name)
-    : engine_(engine), name_(std::move(name)), root_(std::make_unique<SceneObject>(*this, "")) {
+Scene::Scene(SceneHost* host, std::string name)
+    : host_(host), name_(std::move(name)), root_(std::make_unique<SceneObject>(*this, "")) {
     root_->active_in_hierarchy_ = true;
 }
 
 Scene::~Scene() {
     tearing_down_ = true;
     // Sequences first: their frames may hold references into the objects.
-    if (engine_)
-        for (Controller* c : controllers_) engine_->sequences().endSequencesOf(*c);
+    if (host_)
+        for (Controller* c : controllers_) host_->endSequencesOf(*c);
     for (auto& object : objects_)
         for (auto& component : object->components_) component->onDestroyed();
 }
 
+SceneHost& Scene::host() const {
+    if (!host_) throw std::logic_error("Scene '" + name_ + "' has no engine");
+    return *host_;
+}
+
 Engine& Scene::engine() const {
-    if (!engine_) throw std::logic_error("Scene '" + name_ + "' has no engine");
-    return *engine_;
+    return host().engine();
 }
 
 SceneObject& Scene::create(std::string name, SceneObject* parent) {
@@ -47,12 +50,12 @@ SceneObject& Scene::createQuietly(std::string name, SceneObject* parent) {
 SceneObject& Scene::instantiate(std::string_view template_name, SceneObject* parent) {
     const size_t objects_before = objects_.size();
     const size_t controllers_before = controllers_.size();
-    SceneLibrary& library = engine().library();
+    SceneHost& loader = host();
     try {
         // Nothing of the copy runs while it is built, not even when a template made from another
         // switches its root on: the activation waits for the whole tree and its designer values.
         building_ = true;
-        SceneObject& made = library.instantiate(*this, template_name, parent);
+        SceneObject& made = loader.instantiate(*this, template_name, parent);
         building_ = false;
         if (begun_) refreshHierarchy(made);
         return made;
@@ -199,9 +202,9 @@ void Scene::registerComponent(Component& component) {
     if (begun_ && component.object().active_in_hierarchy_) {
         component.onActivated();
         auto* controller = dynamic_cast<Controller*>(&component);
-        if (controller && !controller->created_ && engine_) {
+        if (controller && !controller->created_ && host_) {
             controller->created_ = true;
-            engine().guard(*controller, "onCreated", [&] { controller->onCreated(); });
+            guard(*controller, "onCreated", [&] { controller->onCreated(); });
         }
     }
 }
@@ -249,17 +252,17 @@ void Scene::activated(SceneObject& object) {
         Component& component = *object.components_[i];
         component.onActivated();
         auto* controller = dynamic_cast<Controller*>(&component);
-        if (controller && !controller->created_ && engine_) {
+        if (controller && !controller->created_ && host_) {
             controller->created_ = true;
-            engine_->guard(*controller, "onCreated", [&] { controller->onCreated(); });
+            guard(*controller, "onCreated", [&] { controller->onCreated(); });
         }
     }
 }
 
 void Scene::deactivated(SceneObject& object) {
     for (auto& component : object.components_) {
-        if (auto* controller = dynamic_cast<Controller*>(component.get()); controller && engine_)
-            engine_->sequences().endSequencesOf(*controller);
+        if (auto* controller = dynamic_cast<Controller*>(component.get()); controller && host_)
+            host_->endSequencesOf(*controller);
         component->onDeactivated();
     }
 }
@@ -267,8 +270,8 @@ void Scene::deactivated(SceneObject& object) {
 void Scene::tearDown(SceneObject& object) {
     for (SceneObject* c : object.children_) tearDown(*c);
     for (auto& component : object.components_) {
-        if (auto* controller = dynamic_cast<Controller*>(component.get()); controller && engine_)
-            engine_->sequences().endSequencesOf(*controller);
+        if (auto* controller = dynamic_cast<Controller*>(component.get()); controller && host_)
+            host_->endSequencesOf(*controller);
         component->onDestroyed();
     }
     unindexName(object);

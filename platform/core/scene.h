@@ -12,20 +12,24 @@ namespace golazor {
 
 class Controller;
 class Engine;
+class SceneHost;
 
 /// One loaded scene: the tree of objects, the look-ups of the game and the list of controllers
 /// the frame loop walks. Loading another scene destroys this one with everything in it.
 class Scene {
   public:
-    /// `engine` may be nullptr for a bare tree (tests of the look-ups); entry points then never run.
-    Scene(Engine* engine, std::string name);
+    /// `host` (the engine) may be nullptr for a bare tree (tests of the look-ups); entry points then
+    /// never run.
+    Scene(SceneHost* host, std::string name);
     ~Scene();
     Scene(const Scene&) = delete;
     Scene& operator=(const Scene&) = delete;
 
     const std::string& name() const { return name_; }
     Engine& engine() const;
-    bool hasEngine() const { return engine_ != nullptr; }
+    /// The frame loop that runs the scene; throws std::logic_error for a bare tree.
+    SceneHost& host() const;
+    bool hasEngine() const { return host_ != nullptr; }
 
     /// Makes an object under `parent` (nullptr: top level). It takes part in the game once the scene
     /// has begun, or at once when the scene already runs.
@@ -84,7 +88,7 @@ class Scene {
     void markDestroyPending(SceneObject& object);
     void tearDown(SceneObject& object);
 
-    Engine* engine_;
+    SceneHost* host_;
     std::string name_;
     std::vector<std::unique_ptr<SceneObject>> objects_;
     std::unique_ptr<SceneObject> root_;

@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "platform/core/json_text.h"
+#include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/data/json_file.h"
-#include "platform/loop/engine.h"
-#include "platform/loop/log.h"
 
 namespace golazor {
 namespace {
@@ -257,7 +256,7 @@ bool isSafeResourceName(std::string_view name) {
     return true;
 }
 
-SceneLibrary::SceneLibrary(Engine& engine, std::string dir) : engine_(engine), dir_(std::move(dir)) {}
+SceneLibrary::SceneLibrary(SceneHost& host, std::string dir) : host_(host), dir_(std::move(dir)) {}
 
 std::string SceneLibrary::scenePath(std::string_view name) const {
     return dir_ + "/" + std::string(name) + ".json";
@@ -298,7 +297,7 @@ std::unique_ptr<Scene> SceneLibrary::loadOrThrow(std::string_view name) {
         throw LoadError(file + ": a scene file is {\"objects\": [...]}");
     for (const auto& [key, _] : doc.items())
         if (key != "objects") throw LoadError(file + ": unknown key \"" + key + "\"");
-    auto scene = std::make_unique<Scene>(&engine_, std::string(name));
+    auto scene = std::make_unique<Scene>(&host_, std::string(name));
     Builder builder(*scene, *this);
     for (const json& desc : doc["objects"]) builder.build(desc, nullptr, nullptr, file, 0, false);
     builder.link();

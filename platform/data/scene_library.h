@@ -8,8 +8,8 @@
 
 namespace golazor {
 
-class Engine;
 class Scene;
+class SceneHost;
 class SceneObject;
 
 /// Reads scene files (`<dir>/<Name>.json`) and templates (`<dir>/templates/<Name>.json`) and
@@ -26,7 +26,7 @@ class SceneObject;
 /// the top of the scene when it starts with "/".
 class SceneLibrary {
   public:
-    SceneLibrary(Engine& engine, std::string dir);
+    SceneLibrary(SceneHost& host, std::string dir);
 
     /// Builds the named scene, not yet begun. On failure logs one line naming the file, the
     /// object path and the field, and returns nullptr.
@@ -49,7 +49,7 @@ class SceneLibrary {
   private:
     std::string scenePath(std::string_view name) const;
 
-    Engine& engine_;
+    SceneHost& host_;
     std::string dir_;
     std::map<std::string, nlohmann::json, std::less<>> scenes_;
     std::map<std::string, nlohmann::json, std::less<>> templates_;

@@ -1,7 +1,7 @@
 #include "platform/device/device.h"
 
-#include "platform/loop/log.h"
-#include "platform/ui/notice.h"
+#include "platform/core/log.h"
+#include "platform/device/notice.h"
 
 namespace golazor {
 

@@ -12,7 +12,7 @@
 #include <optional>
 #include <random>
 
-#include "platform/loop/log.h"
+#include "platform/core/log.h"
 
 namespace golazor {
 namespace {

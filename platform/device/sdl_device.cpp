@@ -6,11 +6,11 @@
 #include <utility>
 
 #include "platform/build_config.h"
+#include "platform/core/log.h"
 #include "platform/device/device_id.h"
+#include "platform/device/notice.h"
 #include "platform/input/sdl_input.h"
-#include "platform/loop/log.h"
 #include "platform/prefs/preference_store.h"
-#include "platform/ui/notice.h"
 
 namespace golazor {
 namespace {

@@ -3,9 +3,9 @@
 #include <algorithm>
 
 #include "platform/build_config.h"
+#include "platform/core/log.h"
 #include "platform/data/scene_library.h"
 #include "platform/input/input.h"
-#include "platform/loop/log.h"
 #include "platform/prefs/preference_store.h"
 
 namespace golazor {
@@ -158,9 +158,8 @@ void Engine::deliverTriggerExited(SceneObject& receiver, Collider& other) {
     }
 }
 
-void Engine::logFailure(const Component& component, const char* entry, const LookupError& error) {
-    Log::write(std::string(error.what()) + " (in " + component.typeName() + "." + entry + " on '" +
-               component.object().path() + "')");
+SceneObject& Engine::instantiate(Scene& scene, std::string_view template_name, SceneObject* parent) {
+    return library_->instantiate(scene, template_name, parent);
 }
 
 }  // namespace golazor

@@ -6,6 +6,7 @@
 
 #include "platform/core/controller.h"
 #include "platform/core/scene.h"
+#include "platform/core/scene_host.h"
 #include "platform/loop/random.h"
 #include "platform/loop/sequence.h"
 #include "platform/loop/service_queue.h"
@@ -65,7 +66,7 @@ struct EngineConfig {
 /// service answers -> physics steps (each followed by its trigger calls) -> onFrame -> delayed
 /// sequences resume -> onLateFrame -> render -> end of frame (destroys, then a scene load), and the
 /// preferences are flushed.
-class Engine {
+class Engine final : public SceneHost {
   public:
     Engine(Platform platform, EngineConfig config = {});
     ~Engine();
@@ -84,15 +85,16 @@ class Engine {
 
     /// The active scene; nullptr before the first successful load.
     Scene* scene() const { return scene_.get(); }
-    Time& time() { return time_; }
-    Random& random() { return random_; }
+    Engine& engine() override { return *this; }
+    Time& time() override { return time_; }
+    Random& random() override { return random_; }
     SequenceScheduler& sequences() { return sequences_; }
     /// Where background services post their answers for the game thread.
     ServiceQueue& services() { return services_; }
     SceneLibrary& library() { return *library_; }
-    PreferenceStore& prefs() { return platform_.prefs; }
-    Device& device() { return platform_.device; }
-    Input& input() { return platform_.input; }
+    PreferenceStore& prefs() override { return platform_.prefs; }
+    Device& device() override { return platform_.device; }
+    Input& input() override { return platform_.input; }
     AudioBackend& audio() { return platform_.audio; }
     const EngineConfig& config() const { return config_; }
 
@@ -118,17 +120,6 @@ class Engine {
     void quit() { quit_requested_ = true; }
     bool quitRequested() const { return quit_requested_; }
 
-    /// Runs `call` as an entry point or action of `component`: a failed look-up ends it with one
-    /// log line naming what was missing and where, and the game goes on.
-    template <class F>
-    void guard(const Component& component, const char* entry, F&& call) {
-        try {
-            call();
-        } catch (const LookupError& e) {
-            logFailure(component, entry, e);
-        }
-    }
-
     /// Delivers a trigger contact to every controller of `receiver` (the physics hook calls this).
     void deliverTriggerEntered(SceneObject& receiver, Collider& other);
     void deliverTriggerExited(SceneObject& receiver, Collider& other);
@@ -140,7 +131,8 @@ class Engine {
     void endOfFrame();
     void replaceScene(std::unique_ptr<Scene> next);
     void runServiceAnswers();
-    static void logFailure(const Component& component, const char* entry, const LookupError& error);
+    SceneObject& instantiate(Scene& scene, std::string_view template_name, SceneObject* parent) override;
+    void endSequencesOf(Controller& controller) override { sequences_.endSequencesOf(controller); }
 
     Platform platform_;
     EngineConfig config_;

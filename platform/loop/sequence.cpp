@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <exception>
 
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/loop/engine.h"
-#include "platform/loop/log.h"
 
 namespace golazor {
 namespace {

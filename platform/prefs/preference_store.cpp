@@ -18,7 +18,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/loop/log.h"
+#include "platform/core/log.h"
 
 namespace golazor {
 namespace {

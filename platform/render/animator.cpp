@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
+#include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
-#include "platform/loop/log.h"
 #include "platform/loop/time.h"
 
 namespace golazor {

@@ -9,8 +9,8 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include "platform/build_config.h"
+#include "platform/core/log.h"
 #include "platform/core/scene.h"
-#include "platform/loop/log.h"
 #include "platform/render/camera.h"
 #include "platform/render/gl_parts.h"
 #include "platform/render/render_frame.h"

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/loop/log.h"
+#include "platform/core/log.h"
 #include "platform/render/gl_parts.h"
 
 namespace golazor {

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "platform/loop/log.h"
+#include "platform/core/log.h"
 #include "platform/render/gl_parts.h"
 
 #define STB_IMAGE_IMPLEMENTATION

@@ -14,7 +14,7 @@
 #include <tuple>
 #include <vector>
 
-#include "platform/loop/log.h"
+#include "platform/core/log.h"
 #include "platform/render/gl_parts.h"
 #include "platform/render/nine_slice.h"
 #include "platform/ui/text_layout.h"

@@ -7,10 +7,10 @@
 #include <unordered_map>
 
 #include "platform/build_config.h"
+#include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/loop/engine.h"
-#include "platform/loop/log.h"
 
 namespace golazor {
 namespace {

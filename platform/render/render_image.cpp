@@ -23,7 +23,7 @@ uint32_t runImagePasses(Camera& camera, RenderImage& first, RenderImage& spare_a
         spares[next]->clearWritten();
         auto call = [&] { controller->onImageRendered(*source, *spares[next]); };
         if (camera.scene().hasEngine())
-            camera.engine().guard(*controller, "onImageRendered", call);
+            guard(*controller, "onImageRendered", call);
         else
             call();
         if (spares[next]->written()) {

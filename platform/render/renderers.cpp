@@ -1,8 +1,8 @@
 #include "platform/render/renderers.h"
 
+#include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
-#include "platform/loop/log.h"
 
 namespace golazor {
 

@@ -1,29 +1,14 @@
 #include "platform/services/house_ads.h"
 
 #include <algorithm>
-#include <cmath>
 
-#include "platform/audio/sound_source.h"
-#include "platform/build_config.h"
-#include "platform/core/registry.h"
-#include "platform/core/scene.h"
-#include "platform/device/device.h"
 #include "platform/loop/engine.h"
-#include "platform/loop/log.h"
 #include "platform/prefs/preference_store.h"
-#include "platform/ui/button.h"
-#include "platform/ui/label.h"
-#include "platform/ui/ui_control.h"
 
 namespace golazor {
 
-GOLAZOR_REGISTER(HouseAdPanel) {
-    type.action("Close", &HouseAdPanel::Close).action("OpenLink", &HouseAdPanel::OpenLink);
-}
-
 namespace {
 
-constexpr const char* kTemplate = "HouseAd";
 constexpr const char* kModeKey = "Ads_house";
 constexpr const char* kDelayKey = "Ads_house_delay";
 constexpr const char* kIntervalKey = "Ads_house_interval";
@@ -73,7 +58,11 @@ class HouseAd : public Advertisement, public std::enable_shared_from_this<HouseA
             });
             return;
         }
-        if (!provider_.openPanel(*this)) {
+        std::weak_ptr<HouseAd> self = weak_from_this();
+        auto closed = [self](bool watched) {
+            if (std::shared_ptr<HouseAd> ad = self.lock()) ad->closed(watched);
+        };
+        if (!provider_.screen_.open(kind_, closed)) {
             post(ticket,
                  [](AdEvents& e) { call(e.failed_to_show, AdError{"Another advertisement is on screen"}); });
             return;
@@ -82,7 +71,8 @@ class HouseAd : public Advertisement, public std::enable_shared_from_this<HouseA
         post(ticket, [](AdEvents& e) { call(e.opening); });
     }
 
-    // The panel has closed, after `watched` the whole rewarded advertisement or not.
+  private:
+    // The screen has closed, after `watched` the whole rewarded advertisement or not.
     void closed(bool watched) {
         if (kind_ == AdKind::Interstitial) provider_.last_interstitial_at_ = provider_.now();
         const ServiceQueue::SceneTicket ticket = provider_.engine_.services().ticket();
@@ -90,9 +80,6 @@ class HouseAd : public Advertisement, public std::enable_shared_from_this<HouseA
         post(ticket, [](AdEvents& e) { call(e.closed); });
     }
 
-    AdKind kind() const { return kind_; }
-
-  private:
     template <class... Args, class F>
     static void call(const F& handler, Args&&... args) {
         if (handler) handler(std::forward<Args>(args)...);
@@ -138,7 +125,8 @@ class HouseAd : public Advertisement, public std::enable_shared_from_this<HouseA
     double due_ = 0.0;
 };
 
-HouseAds::HouseAds(Engine& engine) : engine_(engine), last_interstitial_at_(engine.time().unscaledTime()) {}
+HouseAds::HouseAds(Engine& engine, HouseAdScreen& screen)
+    : engine_(engine), screen_(screen), last_interstitial_at_(engine.time().unscaledTime()) {}
 
 void HouseAds::initialize(std::function<void()> done) {
     if (done)
@@ -157,98 +145,6 @@ double HouseAds::now() const {
 
 HouseAdSettings HouseAds::settings() const {
     return HouseAdSettings::read(engine_.prefs());
-}
-
-namespace {
-
-// The looping sounds that play now are held until the panel closes; the others are cut.
-std::vector<Ref<SoundSource>> pauseLoops(const Scene& scene) {
-    std::vector<Ref<SoundSource>> paused;
-    for (const auto& object : scene.objects())
-        for (const auto& component : object->components())
-            if (auto* source = dynamic_cast<SoundSource*>(component.get()); source && source->isPlaying()) {
-                source->pause();
-                if (source->loop) paused.emplace_back(source);
-            }
-    return paused;
-}
-
-// The other modes, evenly spaced about the middle: the one being played is left out.
-void showOtherModes(SceneObject& modes, const std::string& playing) {
-    constexpr float kSpacing = 600.0f;
-    if (SceneObject* same = modes.tryFind(playing)) same->setActive(false);
-    std::vector<SceneObject*> shown;
-    for (SceneObject* mode : modes.children())
-        if (mode->activeSelf()) shown.push_back(mode);
-    for (size_t i = 0; i < shown.size(); ++i) {
-        const float x = (static_cast<float>(i) - static_cast<float>(shown.size() - 1) / 2.0f) * kSpacing;
-        shown[i]->setLocalPosition({x, 0.0f, 0.0f});
-    }
-}
-
-}  // namespace
-
-bool HouseAds::openPanel(HouseAd& ad) {
-    Scene* scene = engine_.scene();
-    if (!scene || scene->tryFindAny(std::string("/") + kTemplate)) return false;
-    SceneObject& root = scene->instantiate(kTemplate);
-    HouseAdPanel& panel = root.get<HouseAdPanel>();
-    panel.provider_ = this;
-    panel.ad_ = ad.weak_from_this();
-    panel.kind_ = ad.kind();
-    panel.paused_ = pauseLoops(*scene);
-    panel.focus_before_ = focusedControl(*scene);
-    if (SceneObject* modes = root.tryFind("Info/Modes")) showOtherModes(*modes, scene->name());
-    if (SceneObject* link = root.tryFind("Info/Link")) link->get<Label>().text = GOLAZOR_PROMOTION_LINK;
-    setFocusedControl(root.find("Info/ButtonClose"));
-    panel.refresh();
-    return true;
-}
-
-void HouseAdPanel::onFrame() {
-    if (closed_) return;
-    shown_seconds += time().unscaledDeltaTime();
-    refresh();
-}
-
-// The close control and the countdown line say what closing would do now.
-void HouseAdPanel::refresh() {
-    SceneObject& info = object().find("Info");
-    Label& countdown = info.find("Countdown").get<Label>();
-    Button& close = info.find("ButtonClose").get<Button>();
-    const bool spanish = device().isSpanish();
-    if (kind_ == AdKind::Interstitial) {
-        const float left = HouseAds::kInterstitialLockSeconds - shown_seconds;
-        close.interactable = left <= 0.0f;
-        countdown.text = left > 0.0f ? (spanish ? "Cerrar en " : "Close in ") +
-                                           std::to_string(static_cast<int>(std::ceil(left)))
-                                     : "";
-    } else {
-        const float left = HouseAds::kRewardedSeconds - shown_seconds;
-        countdown.text = left > 0.0f ? (spanish ? "Premio en " : "Reward in ") +
-                                           std::to_string(static_cast<int>(std::ceil(left))) + " s"
-                                     : (spanish ? "¡Premio ganado!" : "Reward earned!");
-    }
-}
-
-void HouseAdPanel::OpenLink() {
-    device().openUrl(GOLAZOR_PROMOTION_LINK);
-}
-
-void HouseAdPanel::Close() {
-    if (closed_) return;
-    const bool rewarded = kind_ == AdKind::Rewarded;
-    if (!rewarded && shown_seconds < HouseAds::kInterstitialLockSeconds) return;
-    closed_ = true;
-    for (const Ref<SoundSource>& source : paused_)
-        if (source) source->play();
-    scene().destroy(object());
-    if (Selectable* before = focus_before_.get(); before && before->object().activeInHierarchy())
-        setFocusedControl(before->object());
-    else
-        clearFocusedControl(scene());
-    const bool watched = rewarded && shown_seconds >= HouseAds::kRewardedSeconds;
-    if (std::shared_ptr<HouseAd> ad = ad_.lock()) ad->closed(watched);
 }
 
 }  // namespace golazor

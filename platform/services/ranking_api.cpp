@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "platform/core/log.h"
 #include "platform/core/text.h"
-#include "platform/loop/log.h"
 
 namespace golazor {
 

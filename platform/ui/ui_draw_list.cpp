@@ -5,12 +5,12 @@
 #include <vector>
 
 #include "platform/core/scene.h"
+#include "platform/device/notice.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/joystick.h"
 #include "platform/ui/label.h"
-#include "platform/ui/notice.h"
 #include "platform/ui/slider.h"
 #include "platform/ui/ui_layout.h"
 #include "platform/ui/ui_system.h"

@@ -2,12 +2,11 @@
 // game, its countdown in real time, the reward only for an advertisement watched to the end, and
 // the settings that make the provider fail in each way a real one can.
 
-#include "platform/services/house_ads.h"
-
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "ads/house_ad_panel.h"
 #include "ads/spotreel_interstitial_controller.h"
 #include "ads/spotreel_rewarded_controller.h"
 #include "platform/build_config.h"
@@ -55,7 +54,8 @@ struct HouseRig : EngineHarness {
         return player().life_total;
     }
 
-    HouseAds ads{engine};
+    HouseAdPanels house_ad_screen{engine};
+    HouseAds ads{engine, house_ad_screen};
 };
 
 TEST(HouseAds, ARewardedAdvertisementWatchedToTheEndGrantsOneHeartWhenClosed) {

@@ -22,7 +22,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/loop/log.h"
+#include "platform/core/log.h"
 #include "platform/prefs/preference_store.h"
 #include "tests/support/files.h"
 

@@ -350,7 +350,7 @@ TEST_F(ClassicFallTest, PullsBackThenSettlesAtTheViewsDepth) {
 // Without the defender row the sequence ends at that look-up: the red-out stays.
 TEST_F(ClassicFallTest, MissingDefenderRowEndsTheFallAtThatStep) {
     start("Classic", json::array({object("Friend_hit", {{{"type", "DestinationPlayerController"}}})}));
-    engine.engine.guard(rig(), "ClassicFall", [&] { rig().ClassicFall(); });
+    guard(rig(), "ClassicFall", [&] { rig().ClassicFall(); });
     EXPECT_FLOAT_EQ(rig().speed, 4.0f);
     steps(60);
     EXPECT_FLOAT_EQ(bloom(), 20.0f);

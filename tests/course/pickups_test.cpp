@@ -9,7 +9,7 @@
 
 #include "course/heart_controller.h"
 #include "course/item_controller.h"
-#include "platform/loop/headless_platform.h"
+#include "platform/frame/headless_platform.h"
 #include "platform/physics/collider.h"
 #include "player/player_controller.h"
 #include "tests/player/player_fixture.h"

@@ -12,7 +12,7 @@
 #include "course/train_controller.h"
 #include "course/train_door_controller.h"
 #include "platform/audio/headless_audio.h"
-#include "platform/loop/headless_platform.h"
+#include "platform/frame/headless_platform.h"
 #include "platform/render/camera.h"
 #include "tests/player/player_fixture.h"
 #include "tests/support/log_check.h"

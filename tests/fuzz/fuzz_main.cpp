@@ -28,7 +28,7 @@
 
 #include "app/headless_runner.h"
 #include "app/headless_script.h"
-#include "platform/loop/log.h"
+#include "platform/core/log.h"
 
 namespace golazor::test {
 namespace {

@@ -9,10 +9,10 @@
 
 #include "online/cloudrank_controller.h"
 #include "online/ranking_controller.h"
+#include "platform/device/notice.h"
 #include "platform/services/headless_ranking_service.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
-#include "platform/ui/notice.h"
 #include "platform/ui/ui_control.h"
 #include "shell/panels.h"
 #include "tests/support/test_engine.h"

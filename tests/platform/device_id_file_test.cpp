@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/core/log.h"
 #include "platform/device/device_id.h"
-#include "platform/loop/log.h"
 #include "tests/support/files.h"
 
 namespace golazor::test {

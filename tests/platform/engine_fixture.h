@@ -14,7 +14,7 @@
 
 #include "platform/core/scene.h"
 #include "platform/data/scene_library.h"
-#include "platform/loop/headless_platform.h"
+#include "platform/frame/headless_platform.h"
 
 namespace golazor::test {
 

@@ -10,7 +10,7 @@
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/data/scene_library.h"
-#include "platform/loop/headless_platform.h"
+#include "platform/frame/headless_platform.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
 

@@ -1,7 +1,7 @@
 // The program's whole frame, as the game, the headless runner, the screenshot tool and the tests
 // all run it: input, UI, the engine's frame, presenting, pacing.
 
-#include "platform/loop/platform_frame.h"
+#include "platform/frame/platform_frame.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "platform/core/controller.h"
 #include "platform/core/registry.h"
-#include "platform/loop/headless_platform.h"
+#include "platform/frame/headless_platform.h"
 #include "tests/platform/engine_fixture.h"
 
 namespace golazor::test {

@@ -15,7 +15,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/loop/log.h"
+#include "platform/core/log.h"
 #include "platform/prefs/preference_store.h"
 #include "tests/support/files.h"
 

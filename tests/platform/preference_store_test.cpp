@@ -22,7 +22,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/loop/log.h"
+#include "platform/core/log.h"
 #include "tests/support/files.h"
 
 extern char** environ;

@@ -95,7 +95,7 @@ TEST_F(KeptReferences, AButtonWhoseTargetWasDestroyedCallsNothing) {
     click.invoke();
     EXPECT_EQ(harness.logLines("The target of Touch was destroyed").size(), 1u);
     // An action that reaches the destroyed controller through a kept reference.
-    harness.engine.guard(*keeper, "TouchOther", [&] { keeper->TouchOther(); });
+    guard(*keeper, "TouchOther", [&] { keeper->TouchOther(); });
     EXPECT_EQ(harness.logLines("KeeperController.other is not set, or what it named was destroyed").size(),
               1u);
 }

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/device/notice.h"
 #include "platform/device/sdl_device.h"
-#include "platform/ui/notice.h"
 #include "tests/support/driver_allocations.h"
 
 namespace golazor::test {

@@ -158,7 +158,7 @@ TEST(MenuRestartTest, EndlessWithoutItsCourseStopsBeforeTheRevive) {
     PauseRig r(o);
     r.object("Obstacles").setActive(false);
     r.showPanel("Gameover");
-    r.engine.guard(r.menu(), "RestartGame", [&] { r.menu().RestartGame(); });
+    guard(r.menu(), "RestartGame", [&] { r.menu().RestartGame(); });
     EXPECT_TRUE(r.shown("Gameover/Info"));
     EXPECT_TRUE(r.log.contains("Obstacles"));
 }

@@ -8,9 +8,9 @@
 #include <functional>
 #include <string>
 
-#include "platform/loop/log.h"
+#include "platform/core/log.h"
+#include "platform/device/notice.h"
 #include "platform/ui/button.h"
-#include "platform/ui/notice.h"
 #include "shell/menu_controller.h"
 #include "tests/support/test_engine.h"
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/services/house_ads.h"
+#include "ads/house_ad_panel.h"
 #include "platform/ui/label.h"
 #include "tests/platform/engine_fixture.h"
 
@@ -27,7 +27,8 @@ struct TestEngine : EngineHarness {
     /// True when the path is found by the game's own look-up (active with all its ancestors).
     bool shown(const std::string& path) { return scene().tryFind(path) != nullptr; }
 
-    HouseAds ads{engine};
+    HouseAdPanels house_ad_screen{engine};
+    HouseAds ads{engine, house_ad_screen};
 };
 
 }  // namespace golazor::test

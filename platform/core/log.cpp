@@ -1,4 +1,4 @@
-#include "platform/loop/log.h"
+#include "platform/core/log.h"
 
 #include <algorithm>
 #include <cstdio>

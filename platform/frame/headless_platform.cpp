@@ -1,4 +1,4 @@
-#include "platform/loop/headless_platform.h"
+#include "platform/frame/headless_platform.h"
 
 #include <utility>
 

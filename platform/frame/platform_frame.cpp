@@ -1,4 +1,4 @@
-#include "platform/loop/platform_frame.h"
+#include "platform/frame/platform_frame.h"
 
 #include <thread>
 

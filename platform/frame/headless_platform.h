@@ -3,11 +3,11 @@
 #include <string>
 
 #include "platform/audio/headless_audio.h"
+#include "platform/core/log.h"
 #include "platform/device/headless_device.h"
+#include "platform/frame/platform_frame.h"
 #include "platform/input/input.h"
 #include "platform/loop/engine.h"
-#include "platform/loop/log.h"
-#include "platform/loop/platform_frame.h"
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/ui_system.h"

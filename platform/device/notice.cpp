@@ -1,4 +1,4 @@
-#include "platform/ui/notice.h"
+#include "platform/device/notice.h"
 
 #include <chrono>
 #include <mutex>
