@@ -17,13 +17,17 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Bytes read from a connection at a time, and the most kept of a request not yet complete: the
-// reader refuses a request well before that, this only bounds what one read may bring.
+// Bytes read from a connection at a time and at most in one turn, and the most kept of a request
+// not yet complete: the reader refuses a request well before that, this only bounds what one
+// turn may bring.
 constexpr std::size_t kReadChunk = 16384;
-constexpr std::size_t kReceivedMax = 256 * 1024;
-// After a refusal the connection is read and dropped for a moment before it is closed, so the
-// client reads the answer instead of a reset.
+constexpr std::size_t kTurnMax = 65536;
+constexpr std::size_t kReceivedMax = 131072;
+// After a refusal the connection is read and dropped for a moment before it is closed, so a
+// client that sent a little too much reads the answer instead of a reset. One that keeps sending
+// gets the reset: draining it would cost the others their turns.
 constexpr auto kLinger = std::chrono::seconds(1);
+constexpr std::size_t kLingerMax = 262144;
 constexpr auto kSweepInterval = std::chrono::milliseconds(50);
 
 // The accepting thread hands each new socket to the front at once: that takes no time, and the
@@ -93,6 +97,7 @@ struct FrontServer::Connection {
     std::string request;   // the plain form of the request a worker answers
     Clock::time_point waiting_since;
     Clock::time_point linger_until;
+    std::size_t drained = 0;  // bytes dropped since a refusal
     bool sent_continue = false;
     bool close_after = false;
     std::size_t answered = 0;
@@ -263,7 +268,7 @@ void FrontServer::onReadable(int fd) {
     bool ended = false;
     // A bounded number of reads per wake-up: a client that sends without pause waits its turn
     // behind the others.
-    for (std::size_t taken = 0; taken < kReceivedMax && connection.received.size() < kReceivedMax;) {
+    for (std::size_t taken = 0; taken < kTurnMax && connection.received.size() < kReceivedMax;) {
         ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -271,12 +276,13 @@ void FrontServer::onReadable(int fd) {
             break;
         }
         taken += static_cast<std::size_t>(n);
+        connection.drained += static_cast<std::size_t>(n);
         if (connection.phase == Connection::Phase::waiting) {
             connection.received.append(buffer.data(), static_cast<std::size_t>(n));
         }
     }
     if (connection.phase == Connection::Phase::lingering) {
-        if (ended)
+        if (ended || connection.drained > kLingerMax)
             closeConnection(fd);
         else
             arm(connection);
@@ -344,6 +350,7 @@ void FrontServer::refuse(Connection& connection, int status, const std::string& 
     connection.received.clear();
     connection.received.shrink_to_fit();
     connection.linger_until = Clock::now() + kLinger;
+    connection.drained = 0;
     arm(connection);
 }
 
