@@ -27,7 +27,7 @@ constexpr std::size_t kReceivedMax = 131072;
 // client that sent a little too much reads the answer instead of a reset. One that keeps sending
 // gets the reset: draining it would cost the others their turns.
 constexpr auto kLinger = std::chrono::seconds(1);
-constexpr std::size_t kLingerMax = 262144;
+constexpr std::size_t kLingerMax = 65536;
 constexpr auto kSweepInterval = std::chrono::milliseconds(50);
 
 // The accepting thread hands each new socket to the front at once: that takes no time, and the

@@ -66,12 +66,12 @@ bool parseOptions(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (name == "--help") {
-            options.values[name] = "1";
+            options.values.insert_or_assign(name, std::string(1, '1'));
             std::fputs(kUsage, stdout);
             return false;
         }
         if (name == "--trust-forwarded-for") {
-            options.values[name] = "1";
+            options.values.insert_or_assign(name, std::string(1, '1'));
             continue;
         }
         bool valued = false;
