@@ -211,6 +211,7 @@ int main(int argc, char** argv) {
     std::unique_ptr<httplib::Server> server = makeServer(options, threads);
     if (!server) return 1;
     server->set_tcp_nodelay(true);
+    // Through the front the read timeout is the deadline of a whole request, headers and body.
     server->set_read_timeout(5, 0);
     server->set_write_timeout(5, 0);
     server->set_keep_alive_timeout(2);
