@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
-#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -88,18 +87,20 @@ const char* statusText(int status) {
 }  // namespace
 
 struct FrontServer::Connection {
-    enum class Phase { waiting, answering, lingering };
+    enum class Phase { waiting, lingering };
+    // Held by the thread that reads or answers the connection, or by the sweep; a connection is
+    // never in two threads' hands at once.
+    std::mutex mutex;
+    bool closed = false;
     int fd = -1;
     Phase phase = Phase::waiting;
     std::string peer_ip, local_ip;
     int peer_port = 0, local_port = 0;
     std::string received;  // bytes not yet taken by a request
-    std::string request;   // the plain form of the request a worker answers
     Clock::time_point waiting_since;
     Clock::time_point linger_until;
     std::size_t drained = 0;  // bytes dropped since a refusal
     bool sent_continue = false;
-    bool close_after = false;
     std::size_t answered = 0;
 };
 
@@ -169,106 +170,66 @@ class AnswerStream : public httplib::Stream {
 
 }  // namespace
 
-FrontServer::FrontServer(int threads, RequestLimits limits)
-    : limits_(limits), workers_(std::make_unique<httplib::ThreadPool>(static_cast<std::size_t>(threads))) {
+FrontServer::FrontServer(int threads, RequestLimits limits) : limits_(limits) {
     new_task_queue = [] { return new HandOver(); };
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
-    wake_ = eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
-    epoll_event event{};
-    event.events = EPOLLIN;
-    event.data.fd = wake_;
-    epoll_ctl(epoll_, EPOLL_CTL_ADD, wake_, &event);
-    gatherer_ = std::thread([this] { gather(); });
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
+    sweeper_ = std::thread([this] {
+        while (!stopping_) {
+            std::this_thread::sleep_for(kSweepInterval);
+            sweep();
+        }
+    });
 }
 
 FrontServer::~FrontServer() {
     stop();
-    workers_->shutdown();
     stopping_ = true;
-    wake();
-    gatherer_.join();
+    for (std::thread& thread : threads_) thread.join();
+    sweeper_.join();
     for (auto& [fd, connection] : connections_) ::close(fd);
-    ::close(wake_);
     ::close(epoll_);
 }
 
+// On the accepting thread: the new connection joins the others, to be read when bytes arrive.
 bool FrontServer::process_and_close_socket(socket_t sock) {
+    auto connection = std::make_shared<Connection>();
+    connection->fd = sock;
+    connection->waiting_since = Clock::now();
+    addressOf(sock, true, connection->peer_ip, connection->peer_port);
+    addressOf(sock, false, connection->local_ip, connection->local_port);
+    fcntl(sock, F_SETFL, fcntl(sock, F_GETFL) | O_NONBLOCK);
     {
-        std::lock_guard lock(handed_mutex_);
-        accepted_.push_back(sock);
+        std::lock_guard lock(connections_mutex_);
+        connections_[sock] = connection;
     }
-    wake();
+    arm(*connection, true);
     return true;
 }
 
-void FrontServer::wake() {
-    std::uint64_t one = 1;
-    (void)::write(wake_, &one, sizeof one);
-}
-
-void FrontServer::gather() {
-    std::array<epoll_event, 64> events{};
-    Clock::time_point last_sweep = Clock::now();
+// Each request thread takes one ready connection at a time.
+void FrontServer::serve() {
     while (!stopping_) {
-        int count = epoll_wait(epoll_, events.data(), static_cast<int>(events.size()), 50);
-        for (int i = 0; i < count; ++i) {
-            int fd = events[static_cast<std::size_t>(i)].data.fd;
-            if (fd == wake_)
-                takeHandedOver();
-            else
-                onReadable(fd);
-        }
-        if (Clock::now() - last_sweep >= kSweepInterval) {
-            sweep();
-            last_sweep = Clock::now();
-        }
-    }
-}
-
-// New sockets join the front; connections whose request was answered wait for their next one.
-void FrontServer::takeHandedOver() {
-    std::uint64_t count = 0;
-    (void)::read(wake_, &count, sizeof count);
-    std::vector<int> accepted;
-    std::vector<Connection*> answered;
-    {
-        std::lock_guard lock(handed_mutex_);
-        accepted.swap(accepted_);
-        answered.swap(answered_);
-    }
-    Clock::time_point now = Clock::now();
-    for (int fd : accepted) {
-        auto connection = std::make_unique<Connection>();
-        connection->fd = fd;
-        connection->waiting_since = now;
-        addressOf(fd, true, connection->peer_ip, connection->peer_port);
-        addressOf(fd, false, connection->local_ip, connection->local_port);
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        Connection& added = *connection;
-        connections_[fd] = std::move(connection);
-        arm(added, true);
-    }
-    for (Connection* connection : answered) {
-        if (connection->close_after) {
-            closeConnection(connection->fd);
-            continue;
-        }
-        connection->phase = Connection::Phase::waiting;
-        connection->waiting_since = now;
-        connection->sent_continue = false;
-        advance(*connection, false);
+        epoll_event event{};
+        if (epoll_wait(epoll_, &event, 1, 100) == 1) onReadable(event.data.fd);
     }
 }
 
 void FrontServer::onReadable(int fd) {
-    auto found = connections_.find(fd);
-    if (found == connections_.end()) return;
-    Connection& connection = *found->second;
+    Shared connection;
+    {
+        std::lock_guard lock(connections_mutex_);
+        auto found = connections_.find(fd);
+        if (found == connections_.end()) return;
+        connection = found->second;
+    }
+    std::lock_guard lock(connection->mutex);
+    if (connection->closed) return;
     std::array<char, kReadChunk> buffer;
     bool ended = false;
-    // A bounded number of reads per wake-up: a client that sends without pause waits its turn
+    // A bounded number of reads per turn: a client that sends without pause waits its turn
     // behind the others.
-    for (std::size_t taken = 0; taken < kTurnMax && connection.received.size() < kReceivedMax;) {
+    for (std::size_t taken = 0; taken < kTurnMax && connection->received.size() < kReceivedMax;) {
         ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
@@ -276,67 +237,63 @@ void FrontServer::onReadable(int fd) {
             break;
         }
         taken += static_cast<std::size_t>(n);
-        connection.drained += static_cast<std::size_t>(n);
-        if (connection.phase == Connection::Phase::waiting) {
-            connection.received.append(buffer.data(), static_cast<std::size_t>(n));
+        connection->drained += static_cast<std::size_t>(n);
+        if (connection->phase == Connection::Phase::waiting) {
+            connection->received.append(buffer.data(), static_cast<std::size_t>(n));
         }
     }
-    if (connection.phase == Connection::Phase::lingering) {
-        if (ended || connection.drained > kLingerMax)
-            closeConnection(fd);
+    if (connection->phase == Connection::Phase::lingering) {
+        if (ended || connection->drained > kLingerMax)
+            closeConnection(*connection);
         else
-            arm(connection);
+            arm(*connection);
         return;
     }
-    advance(connection, ended);
+    advance(*connection, ended);
 }
 
-// Reads the request the connection has received so far: hands it to a worker when it is whole,
-// refuses it as soon as it breaks a limit, or waits for more.
+// Reads the requests the connection has received so far: answers each one that is whole,
+// refuses one as soon as it breaks a limit, and waits for more.
 void FrontServer::advance(Connection& connection, bool ended) {
-    ReadRequest read = readRequest(connection.received, limits_);
-    if (read.state == ReadRequest::State::refused) {
-        refuse(connection, read.status, read.code, read.message);
-        return;
-    }
-    if (read.state == ReadRequest::State::incomplete) {
-        if (ended) {
-            closeConnection(connection.fd);
+    for (;;) {
+        ReadRequest read = readRequest(connection.received, limits_);
+        if (read.state == ReadRequest::State::refused) {
+            refuse(connection, read.status, read.code, read.message);
             return;
         }
-        if (read.expects_continue && !connection.sent_continue) {
-            sendNow(connection.fd, "HTTP/1.1 100 Continue\r\n\r\n");
-            connection.sent_continue = true;
+        if (read.state == ReadRequest::State::incomplete) {
+            if (ended) {
+                closeConnection(connection);
+                return;
+            }
+            if (read.expects_continue && !connection.sent_continue) {
+                sendNow(connection.fd, "HTTP/1.1 100 Continue\r\n\r\n");
+                connection.sent_continue = true;
+            }
+            arm(connection);
+            return;
         }
-        arm(connection);
-        return;
+        connection.received.erase(0, read.consumed);
+        if (!answer(connection, read.plain, ended)) {
+            closeConnection(connection);
+            return;
+        }
+        connection.waiting_since = Clock::now();
+        connection.sent_continue = false;
     }
-    connection.request = std::move(read.plain);
-    connection.received.erase(0, read.consumed);
-    connection.phase = Connection::Phase::answering;
-    // A client that has closed its side still gets the answer to what it sent.
-    connection.close_after = ended;
-    Connection* answering = &connection;
-    workers_->enqueue([this, answering] { answer(*answering); });
 }
 
-// On a request thread: the library answers the request from memory, then the connection goes
-// back to wait for the next one.
-void FrontServer::answer(Connection& connection) {
-    AnswerStream stream(connection.request, connection.fd, connection.peer_ip, connection.peer_port,
-                        connection.local_ip, connection.local_port);
-    bool last = connection.close_after || connection.answered + 1 >= keep_alive_max_count_;
+// The library answers the request from memory; false when the connection is to be closed. A
+// client that has closed its side still gets the answer to what it sent.
+bool FrontServer::answer(Connection& connection, const std::string& request, bool ended) {
+    AnswerStream stream(request, connection.fd, connection.peer_ip, connection.peer_port, connection.local_ip,
+                        connection.local_port);
+    bool last = ended || connection.answered + 1 >= keep_alive_max_count_;
     bool closed = false;
     process_request(stream, last, closed, {});
     ++connection.answered;
     bool sent = stream.flush(Clock::now() + durationOf(write_timeout_sec_, write_timeout_usec_));
-    connection.close_after = last || closed || !sent;
-    connection.request.clear();
-    {
-        std::lock_guard lock(handed_mutex_);
-        answered_.push_back(&connection);
-    }
-    wake();
+    return !last && !closed && sent;
 }
 
 void FrontServer::refuse(Connection& connection, int status, const std::string& code,
@@ -355,24 +312,29 @@ void FrontServer::refuse(Connection& connection, int status, const std::string& 
 }
 
 // Closes idle connections, refuses requests past their deadline and ends lingering connections.
+// A connection in a request thread's hands is left to it.
 void FrontServer::sweep() {
+    std::vector<Shared> all;
+    {
+        std::lock_guard lock(connections_mutex_);
+        all.reserve(connections_.size());
+        for (auto& [fd, connection] : connections_) all.push_back(connection);
+    }
     Clock::time_point now = Clock::now();
     Clock::duration idle = std::chrono::seconds(keep_alive_timeout_sec_);
     Clock::duration deadline = durationOf(read_timeout_sec_, read_timeout_usec_);
-    std::vector<int> ended;
-    std::vector<Connection*> late;
-    for (auto& [fd, connection] : connections_) {
-        if (connection->phase == Connection::Phase::lingering && now >= connection->linger_until) {
-            ended.push_back(fd);
-        } else if (connection->phase == Connection::Phase::waiting) {
-            Clock::duration waited = now - connection->waiting_since;
-            if (connection->received.empty() && waited >= idle) ended.push_back(fd);
-            if (!connection->received.empty() && waited >= deadline) late.push_back(connection.get());
+    for (const Shared& connection : all) {
+        std::unique_lock lock(connection->mutex, std::try_to_lock);
+        if (!lock.owns_lock() || connection->closed) continue;
+        Clock::duration waited = now - connection->waiting_since;
+        if (connection->phase == Connection::Phase::lingering) {
+            if (now >= connection->linger_until) closeConnection(*connection);
+        } else if (connection->received.empty() ? waited >= idle : waited >= deadline) {
+            if (connection->received.empty())
+                closeConnection(*connection);
+            else
+                refuse(*connection, 408, "request_timeout", "The request took too long to arrive.");
         }
-    }
-    for (int fd : ended) closeConnection(fd);
-    for (Connection* connection : late) {
-        refuse(*connection, 408, "request_timeout", "The request took too long to arrive.");
     }
 }
 
@@ -384,10 +346,17 @@ void FrontServer::arm(Connection& connection, bool first) {
     epoll_ctl(epoll_, first ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, connection.fd, &event);
 }
 
-void FrontServer::closeConnection(int fd) {
-    epoll_ctl(epoll_, EPOLL_CTL_DEL, fd, nullptr);
-    ::close(fd);
-    connections_.erase(fd);
+// Out of the table first: once closed, its descriptor's number may come back with the next
+// accepted connection.
+void FrontServer::closeConnection(Connection& connection) {
+    {
+        std::lock_guard lock(connections_mutex_);
+        auto found = connections_.find(connection.fd);
+        if (found != connections_.end() && found->second.get() == &connection) connections_.erase(found);
+    }
+    connection.closed = true;
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, connection.fd, nullptr);
+    ::close(connection.fd);
 }
 
 void allowOrigins(httplib::Server& server, const std::vector<std::string>& origins) {

@@ -1,14 +1,13 @@
 #pragma once
 // The service's HTTP front. The HTTP library would give every open connection a thread of its own
-// and read whatever a client sends; here one thread waits on every connection at once and reads
-// each request as its bytes arrive, within hard limits and a deadline for the whole request
-// (server/request_reader.h), and the request threads only answer requests that have fully
-// arrived. A slow or hostile client holds a few kilobytes, never a thread.
+// and read whatever a client sends; here the request threads wait on every connection at once and
+// one of them reads whatever a connection has received, as it arrives, within hard limits and a
+// deadline for the whole request (server/request_reader.h), answers the request once it is whole
+// and goes back to waiting. A slow or hostile client holds a few kilobytes, never a thread.
 
 #include <httplib.h>
 
 #include <atomic>
-#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -29,28 +28,24 @@ class FrontServer : public httplib::Server {
 
   private:
     struct Connection;
+    using Shared = std::shared_ptr<Connection>;
     bool process_and_close_socket(socket_t sock) override;
-    void gather();
-    void takeHandedOver();
+    void serve();
     void onReadable(int fd);
     void advance(Connection& connection, bool ended);
-    void answer(Connection& connection);
+    bool answer(Connection& connection, const std::string& request, bool ended);
     void refuse(Connection& connection, int status, const std::string& code, const std::string& message);
     void sweep();
     void arm(Connection& connection, bool first = false);
-    void closeConnection(int fd);
-    void wake();
+    void closeConnection(Connection& connection);
 
     RequestLimits limits_;
-    std::unique_ptr<httplib::ThreadPool> workers_;
     int epoll_ = -1;
-    int wake_ = -1;  // an eventfd: new sockets or answered requests are waiting
     std::atomic<bool> stopping_{false};
-    std::unordered_map<int, std::unique_ptr<Connection>> connections_;  // the gathering thread's alone
-    std::mutex handed_mutex_;
-    std::vector<int> accepted_;
-    std::vector<Connection*> answered_;
-    std::thread gatherer_;
+    std::mutex connections_mutex_;
+    std::unordered_map<int, Shared> connections_;
+    std::vector<std::thread> threads_;
+    std::thread sweeper_;
 };
 
 /// Lets pages of `origins` (exact "scheme://host[:port]" texts) call the service from a browser:
