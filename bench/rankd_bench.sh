@@ -6,14 +6,15 @@
 # two service processes sharing one PostgreSQL database (both loaded, wrk on each at once). Then
 # hostile clients, each attack on a fresh SQLite service: endless chunked bodies, gzip bodies that
 # inflate a thousandfold, 100 MB of header lines, a Content-Length past 2^64, an endless request
-# line, and connections that drip a header line every 2 s; each with the attackers' answers, the
-# service's peak resident memory and an honest client's top-30 latency meanwhile. Not part of the
-# test command.
+# line, all of these at once, and connections that drip a header line every 2 s; each with the
+# attackers' answers, the service's peak resident memory and an honest client's top-30 latency
+# meanwhile. Not part of the test command.
 #
 #   bench/rankd_bench.sh [build-folder]        (default: build-rankd-bench, a Release build of the
 #                                               service and its load program alone)
 #   RANKD_BENCH_PLAYERS, RANKD_BENCH_SECONDS, RANKD_BENCH_BACKENDS ("sqlite postgres") change it.
-#   RANKD_BENCH_ATTACKS ("chunked gzip headers length line drip"), RANKD_BENCH_ATTACK_CLIENTS (32),
+#   RANKD_BENCH_ATTACKS ("chunked gzip headers length line mixed drip"; mixed: the five before at
+#   once), RANKD_BENCH_ATTACK_CLIENTS (32),
 #   RANKD_BENCH_DRIP_CLIENTS (40: more than the service's 32 request threads),
 #   RANKD_BENCH_ATTACK_SECONDS (10) and RANKD_BENCH_ATTACK_BYTES (200000000 per chunked body or
 #   request line) change the attacks. RANKD_BENCH_SERVICE runs another service program (an older build, to compare).
@@ -28,7 +29,7 @@ build="${1:-build-rankd-bench}"
 players="${RANKD_BENCH_PLAYERS:-100000}"
 seconds="${RANKD_BENCH_SECONDS:-15}"
 backends="${RANKD_BENCH_BACKENDS:-sqlite postgres}"
-attacks="${RANKD_BENCH_ATTACKS:-chunked gzip headers length line drip}"
+attacks="${RANKD_BENCH_ATTACKS:-chunked gzip headers length line mixed drip}"
 attack_clients="${RANKD_BENCH_ATTACK_CLIENTS:-32}"
 drip_clients="${RANKD_BENCH_DRIP_CLIENTS:-40}"
 attack_seconds="${RANKD_BENCH_ATTACK_SECONDS:-10}"
