@@ -107,7 +107,10 @@ TEST_F(InfernoKeys, TheArrowsNeverMoveTheBossBarAndReturnActsOnTheGameOverPanel)
             h.input.setKey(Key::Return, true);
             frame(false);
             h.input.setKey(Key::Return, false);
-            ASSERT_TRUE(playUntil([&] { return player().is_active; }, false)) << "Return did not restart";
+            // A roll or jump cut short by the death may hand the controls back early; the revive
+            // itself is over once the player is no longer dead.
+            ASSERT_TRUE(playUntil([&] { return player().is_active && !player().is_dead; }, false))
+                << "Return did not restart";
             EXPECT_EQ(bar().value, 1.0f) << "the restart refills the boss";
             restarted = true;
             continue;
