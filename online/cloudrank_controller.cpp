@@ -1,6 +1,7 @@
 #include "online/cloudrank_controller.h"
 
 #include "online/ranking_controller.h"
+#include "platform/core/deferred_call.h"
 #include "platform/core/log.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
@@ -28,11 +29,7 @@ RankingController& rankingScreen(const Controller& by) {
 
 template <class... Args, class F>
 std::function<void(Args...)> CloudrankController::answer(const char* entry, F&& call) {
-    return [self = Ref<CloudrankController>(this), entry, call = std::forward<F>(call)](Args... args) {
-        CloudrankController* c = self.get();
-        if (!c) return;
-        guard(*c, entry, [&] { (c->*call)(args...); });
-    };
+    return deferredCall(*this, entry, std::forward<F>(call));
 }
 
 RankingService& CloudrankController::service() const {
