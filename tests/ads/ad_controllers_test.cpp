@@ -245,6 +245,28 @@ TEST(AdControllers, EventsOfADroppedAdvertisementOrALeftSceneCallNothing) {
     EXPECT_TRUE(r.logLines("HandleAdClosed").empty());
 }
 
+// A provider may still hold an advertisement, and answer it, after the object of the controller
+// that asked for it is destroyed: its events then call nothing.
+TEST(AdControllers, EventsAfterTheControllersObjectIsDestroyedCallNothing) {
+    AdRig r;
+    std::shared_ptr<FakeAds::FakeAd> interstitial = r.ads.latest(kInterstitial);
+    std::shared_ptr<FakeAds::FakeAd> rewarded = r.ads.latest(kRewarded);
+    r.scene().destroy(r.object("SpotreelInterstitial"));
+    r.scene().destroy(r.object("SpotreelRewarded"));
+    r.frames(1);
+    r.ads.post(interstitial, [](AdEvents& e) {
+        e.loaded();
+        e.closed();
+    });
+    r.ads.post(rewarded, [](AdEvents& e) {
+        e.earned_reward();
+        e.closed();
+    });
+    r.frames(2);
+    EXPECT_TRUE(r.logLines("event received").empty());
+    EXPECT_EQ(r.ads.created(kInterstitial), 1) << "no new load for a controller that is gone";
+}
+
 // With no service at all the game shows no advertisement: the restart comes at once.
 TEST(AdControllers, WithoutAnAdvertisingServiceTheRestartComesAtOnce) {
     AdRig r;
