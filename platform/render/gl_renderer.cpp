@@ -957,6 +957,7 @@ void GlRenderer::render(Scene& scene) {
     stats_.draw_calls = m.draw_calls;
     stats_.scene_batches = static_cast<int>(m.frame.opaque.size() + m.frame.transparent.size());
     stats_.meshes = m.frame.meshes_seen;
+    stats_.text_pictures = static_cast<int>(m.ui.textPictures());
     stats_.submit_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
