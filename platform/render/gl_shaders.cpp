@@ -223,17 +223,8 @@ void main() {
     float lit = max(dot(n, -u_light_dir), 0.0) * shadowAt();
     color = base.rgb * (u_ambient + u_light_color * lit);
     vec3 h = normalize(to_eye - u_light_dir);
-    // The highlight's power of 48 and the rim's of 3 by multiplying: the software renderer
-    // makes pow() a logarithm and an exponential for every pixel.
-    float s = max(dot(n, h), 0.0);
-    s *= s * s;
-    s *= s;
-    s *= s;
-    s *= s;
-    s *= s;
-    color += u_light_color * s * 0.45 * lit;
-    float rim = 1.0 - max(dot(n, to_eye), 0.0);
-    color += u_ambient * (rim * rim * rim) * 0.35;
+    color += u_light_color * pow(max(dot(n, h), 0.0), 48.0) * 0.45 * lit;
+    color += u_ambient * pow(1.0 - max(dot(n, to_eye), 0.0), 3.0) * 0.35;
 #elif defined(LIT)
     color = base.rgb * (u_ambient + u_light_color * (v_diffuse * shadowAt()));
 #endif
