@@ -13,6 +13,7 @@
 #include "platform/render/sdl_window.h"
 #include "platform/ui/label.h"
 #include "tests/platform/engine_fixture.h"
+#include "tests/support/driver_allocations.h"
 
 namespace golazor::test {
 namespace {
@@ -28,6 +29,7 @@ json labelAt(const std::string& name, float y, const std::string& text) {
 class TextPictures : public ::testing::Test {
   protected:
     void SetUp() override {
+        DRIVER_ALLOCATIONS_BEGIN();
         if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
         GameWindow::Options options;
         options.hidden = true;
@@ -48,6 +50,7 @@ class TextPictures : public ::testing::Test {
         renderer_.reset();
         window_.reset();
         SDL_Quit();
+        DRIVER_ALLOCATIONS_END();
     }
 
     EngineHarness h_;
