@@ -9,6 +9,8 @@
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/input_field.h"
 #include "platform/ui/label.h"
+#include "platform/ui/notice.h"
+#include "platform/ui/ui_control.h"
 #include "shell/panels.h"
 
 namespace golazor {
@@ -40,6 +42,7 @@ RankingService& CloudrankController::service() const {
 }
 
 void CloudrankController::onStarted() {
+    if (sceneName() == "Ranking") LoadingDeadline();
     Login();
 }
 
@@ -79,12 +82,27 @@ void CloudrankController::SendStats(std::string leaderboardName, int score) {
     service().updateStatistics(
         {{leaderboardName, value}},
         answer<>("OnUpdatePlayerStatisticsSuccess", &CloudrankController::OnUpdatePlayerStatisticsSuccess),
-        answer<const RankingError&>("OnFailure", &CloudrankController::OnFailure));
+        answer<const RankingError&>("OnFailure", &CloudrankController::OnUpdatePlayerStatisticsFailure));
 }
 
 void CloudrankController::OnUpdatePlayerStatisticsSuccess() {
     prefs().setInt("Score", 0);
     LoadRankingTimeout();
+}
+
+// A score the service refuses would be refused at every visit: the player is told once, in words
+// of the game (the service's sentence may name the statistic), and sees the leaderboard anyway.
+// The score stays pending, so a service that changes its mind still gets it.
+void CloudrankController::OnUpdatePlayerStatisticsFailure(const RankingError& error) {
+    if (error.kind != RankingError::Kind::Refused) {
+        OnFailure(error);
+        return;
+    }
+    Log::write("The ranking service did not accept the score: " + error.report);
+    Notice::show(device().localized("La clasificación no ha aceptado esta puntuación.",
+                                    "This score was not accepted by the ranking."),
+                 kRefusedNoticeSeconds);
+    rankingScreen(*this).LoadRanking("");
 }
 
 void CloudrankController::SetUsername(std::string username) {
@@ -112,30 +130,60 @@ void CloudrankController::OnUpdateDisplayNameFailure(const RankingError& error) 
     send.child(0).setActive(true);
     send.child(1).setActive(false);
     find("TextUsername").get<InputField>().setText("");
+    rankingScreen(*this).UsernameChanged("");
 }
 
 void CloudrankController::GetLeaderboard(std::string leaderboardName) {
-    service().getLeaderboard(leaderboardName, 0, 30,
+    service().getLeaderboard(leaderboardName, 0, static_cast<int>(RankingController::kMaxRows),
                              answer<const std::vector<RankingEntry>&>(
                                  "OnGetLeaderboardSuccess", &CloudrankController::OnGetLeaderboardSuccess),
                              answer<const RankingError&>("OnFailure", &CloudrankController::OnFailure));
+}
+
+// The answer names its board, so the place of a board the player has since left is not shown.
+void CloudrankController::GetPlayerRank(std::string leaderboardName) {
+    auto placed = [self = Ref<CloudrankController>(this),
+                   leaderboardName](const std::optional<RankingPlace>& place) {
+        if (CloudrankController* c = self.get())
+            c->engine().guard(*c, "OnGetPlayerRankSuccess",
+                              [&] { rankingScreen(*c).ShowOwnPlace(leaderboardName, place); });
+    };
+    // The table is whole without it: a failure is only logged.
+    auto failed = [](const RankingError& error) {
+        Log::write("The own place is not known: " + error.report);
+    };
+    service().getPlayerRank(leaderboardName, placed, failed);
 }
 
 void CloudrankController::OnGetLeaderboardSuccess(const std::vector<RankingEntry>& response) {
     rankingScreen(*this).UpdateRanking(response);
 }
 
+// The menu has no error panel: there a failure is the log line alone.
 void CloudrankController::OnFailure(const RankingError& error) {
     Log::write("Ranking service failure: " + error.report);
+    if (sceneName() == "Menu") return;
     hidePanel(*this, "Loading");
+    // One panel at a time: the error takes the name form's place.
+    hidePanel(*this, "Username_form");
     showPanel(*this, "Error");
     showPanel(*this, "ButtonExit");
     find("TextError").get<Label>().text = error.report;
+    setFocusedControl(find("ButtonExit").child(0));
 }
 
 Sequence CloudrankController::LoadRankingTimeout() {
     co_await seconds(kRankingDelay);
     rankingScreen(*this).LoadRanking("");
+}
+
+// Nothing else ends the loading panel when the service takes connections and never answers.
+Sequence CloudrankController::LoadingDeadline() {
+    co_await seconds(kLoadingDeadline);
+    if (!tryFind("Loading/Info")) co_return;
+    OnFailure({device().localized("El servicio de clasificación no responde.",
+                                  "The ranking service does not answer."),
+               RankingError::Kind::Unavailable});
 }
 
 }  // namespace golazor

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,17 +32,26 @@ class CloudrankController : public Controller {
     void SetUsername(std::string username);
     /// Asks for the first 30 places of a leaderboard ("Classic_month").
     void GetLeaderboard(std::string leaderboardName);
+    /// Asks for the player's own place on a leaderboard, for the line under the table.
+    void GetPlayerRank(std::string leaderboardName);
     /// Hands the places to the ranking screen.
     void OnGetLeaderboardSuccess(const std::vector<RankingEntry>& response);
-    /// Shows the error panel with the service's report.
+    /// Shows the error panel with the service's report, in place of the name form; in "Menu",
+    /// which has no error panel, only logs it.
     void OnFailure(const RankingError& error);
 
     /// Seconds of scaled time from an accepted score (or a login with nothing pending) to the
     /// leaderboard request.
     static constexpr float kRankingDelay = 3.0f;
+    /// Seconds of scaled time the ranking screen's loading panel waits for the service at most.
+    static constexpr float kLoadingDeadline = 8.0f;
+    /// Seconds of real time the player is told that a score was refused.
+    static constexpr float kRefusedNoticeSeconds = 5.0f;
 
   private:
     RankingService& service() const;
+    // A refused score goes on to the leaderboard; any other failure is OnFailure.
+    void OnUpdatePlayerStatisticsFailure(const RankingError& error);
     void OnUpdateDisplayNameSuccess(const std::string& display_name);
     void OnUpdateDisplayNameFailure(const RankingError& error);
     // Sends the pending score, or waits for the leaderboard when nothing is pending.
@@ -51,6 +61,8 @@ class CloudrankController : public Controller {
     template <class... Args, class F>
     std::function<void(Args...)> answer(const char* entry, F&& call);
     Sequence LoadRankingTimeout();
+    // Shows the error panel when the loading panel is still up after kLoadingDeadline.
+    Sequence LoadingDeadline();
 };
 
 }  // namespace golazor

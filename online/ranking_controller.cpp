@@ -9,6 +9,7 @@
 #include "platform/device/device.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/image.h"
+#include "platform/ui/input_field.h"
 #include "platform/ui/label.h"
 #include "platform/ui/ui_control.h"
 #include "platform/ui/ui_rect.h"
@@ -21,7 +22,8 @@ GOLAZOR_REGISTER(RankingController) {
         .field("rowsParent", &RankingController::rowsParent)
         .action("SetUsername", &RankingController::SetUsername)
         .action("ButtonRanking", &RankingController::ButtonRanking)
-        .action("LoadRanking", &RankingController::LoadRanking);
+        .action("LoadRanking", &RankingController::LoadRanking)
+        .action("UsernameChanged", &RankingController::UsernameChanged);
 }
 
 namespace {
@@ -40,6 +42,12 @@ const ScoreHeader kScoreHeaders[] = {
     {"Inferno", "Tiempo", "Time"},
 };
 
+// The colour of the table's headers: apart from the player's own yellow row and the white rows.
+const glm::vec4 kHeaderColor{0.55f, 0.75f, 1.0f, 1.0f};
+// The count of a name's characters, and the same count once the service would refuse the name.
+const glm::vec4 kHintColor{0.75f, 0.8f, 0.9f, 1.0f};
+const glm::vec4 kTooLongColor{1.0f, 0.35f, 0.3f, 1.0f};
+
 void play(const Controller& by, std::string_view sound) {
     by.find(sound).get<SoundSource>().play();
 }
@@ -55,11 +63,25 @@ std::string rankingValueText(const std::string& mode, int32_t value) {
 void RankingController::onStarted() {
     mode = prefs().getString("Mode");
     if (mode.empty()) mode = "Classic";
-    if (prefs().getInt("RankingHome") != 0 || !prefs().getString("CloudRankUsername").empty())
-        showPanel(*this, "Loading");
-    else
-        showPanel(*this, "Username_form");
     cloudrank_controller = &find("CloudrankController").get<CloudrankController>();
+    if (prefs().getInt("RankingHome") != 0 || !prefs().getString("CloudRankUsername").empty()) {
+        showPanel(*this, "Loading");
+        // The way back while the service is slow; keys and pads reach it at once.
+        setFocusedControl(find("Loading/Info/ButtonLoadingMenu"));
+    } else {
+        showPanel(*this, "Username_form");
+        SceneObject& field = find("Username_form/Form/TextUsername");
+        field.get<InputField>().placeholder = device().localized("Nombre", "Name");
+        // Typing works before any click.
+        setFocusedControl(field);
+    }
+}
+
+void RankingController::UsernameChanged(std::string text) {
+    Label& count = find("Username_form/Form/TextUsernameLength").get<Label>();
+    const int length = utf8Length(text);
+    count.text = length == 0 ? "" : std::to_string(length) + "/" + std::to_string(kMaxNameLength);
+    count.color = length > kMaxNameLength ? kTooLongColor : kHintColor;
 }
 
 void RankingController::SetUsername() {
@@ -107,13 +129,33 @@ void RankingController::UpdateRanking(const std::vector<RankingEntry>& response)
 
     std::vector<std::string> seen;
     int count = 0;
+    bool player_shown = false;
+    const std::string player_id = prefs().getString("CloudRankId");
     for (const RankingEntry& entry : response) {
         const std::string name = entry.display_name.value_or(entry.player_id);
         if (std::find(seen.begin(), seen.end(), name) != seen.end()) continue;
         ++count;
         seen.push_back(name);
         addRow(count, name, rankingValueText(mode, entry.value));
+        player_shown = player_shown || entry.player_id == player_id;
     }
+    setSecondHeaders(count);
+    find("Ranking/Table/TextEmpty").get<Label>().text =
+        count == 0 ? device().localized("Todavía no hay puntuaciones este mes", "No scores yet this month")
+                   : "";
+    find("Ranking/Table/TextOwnPlace").get<Label>().text = "";
+    // A full board may go on below its last row, where the player may stand.
+    if (!player_shown && !player_id.empty() && response.size() >= kMaxRows)
+        use(cloudrank_controller, "cloudrank_controller").GetPlayerRank(mode + "_month");
+}
+
+void RankingController::ShowOwnPlace(const std::string& leaderboardName,
+                                     const std::optional<RankingPlace>& place) {
+    if (!place || leaderboardName != mode + "_month") return;
+    Label& line = find("Ranking/Table/TextOwnPlace").get<Label>();
+    line.text = device().localized("Tu puesto: ", "Your place: ") + std::to_string(place->position + 1) +
+                "   " + rankingValueText(mode, place->entry.value);
+    line.color = kYellow;
 }
 
 void RankingController::setHeaders() {
@@ -126,18 +168,45 @@ void RankingController::setHeaders() {
     find("First_row_table/TextScore").get<Label>().text = score;
 }
 
+// The second column of rows has the same headers as the first, once it holds a row.
+void RankingController::setSecondHeaders(int rows) {
+    const bool shown = rows > rows_per_column_;
+    for (const char* column : {"TextRank", "TextUsername", "TextScore"}) {
+        const std::string first = find(std::string("First_row_table/") + column).get<Label>().text;
+        find(std::string("Second_row_table/") + column).get<Label>().text = shown ? first : "";
+    }
+}
+
 void RankingController::markModeButton() {
     showPanel(*this, "ButtonsRankingHome");
     for (const char* button : kModeButtons) find(button).get<Image>().color = kWhite;
     find("Button" + mode).get<Image>().color = kYellow;
 }
 
+// Rows go one row's height below each other down the parent's height, then on in the next column
+// to the right: as many columns side by side as the parent is rows wide. Two columns of large rows
+// read better on a phone than one of small ones.
+void RankingController::placeRow(SceneObject& row, const SceneObject& parent, int index) {
+    const UiRect* rect = row.tryGet<UiRect>();
+    const UiRect* area = parent.tryGet<UiRect>();
+    if (!rect || rect->size.x <= 0.0f || rect->size.y <= 0.0f) return;
+    int column = 0;
+    float x = 0.0f;
+    if (area) {
+        rows_per_column_ = std::max(1, static_cast<int>(area->size.y / rect->size.y));
+        const int columns = std::max(1, static_cast<int>(area->size.x / rect->size.x));
+        column = std::min(index / rows_per_column_, columns - 1);
+        index -= column * rows_per_column_;
+        const float width = area->size.x / static_cast<float>(columns);
+        x = width * (static_cast<float>(column) + 0.5f) - area->size.x * 0.5f;
+    }
+    row.setLocalPosition(row.localPosition() + glm::vec3(x, -rect->size.y * static_cast<float>(index), 0.0f));
+}
+
 void RankingController::addRow(int count, const std::string& name, const std::string& value_text) {
-    SceneObject& row = scene().instantiate(rowTemplate.name, &use(rowsParent, "rowsParent"));
-    // Each row goes one row's height below the one before it.
-    if (const UiRect* rect = row.tryGet<UiRect>())
-        row.setLocalPosition(row.localPosition() -
-                             glm::vec3(0.0f, rect->size.y * static_cast<float>(count - 1), 0.0f));
+    SceneObject& parent = use(rowsParent, "rowsParent");
+    SceneObject& row = scene().instantiate(rowTemplate.name, &parent);
+    placeRow(row, parent, count - 1);
     std::vector<Label*> labels;
     for (Label* label : row.getInChildren<Label>())
         if (label->object().activeInHierarchy()) labels.push_back(label);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <climits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,13 +37,31 @@ class RankingController : public Controller {
     void ButtonRanking(std::string mode_value);
     /// Shows the table and asks for the leaderboard of `mode_value` (empty: the current mode).
     void LoadRanking(std::string mode_value);
-    /// Builds the table from a leaderboard answer: distinct names only, ranked 1, 2, 3...
+    /// Builds the table from a leaderboard answer: distinct names only, ranked 1, 2, 3...; says
+    /// so when the month has no scores, and asks for the player's own place when a full board
+    /// does not show them.
     void UpdateRanking(const std::vector<RankingEntry>& response);
+    /// The name form's field, at every change: the count of characters against the service's
+    /// limit, marked once past it.
+    void UsernameChanged(std::string text);
+    /// The player's own place on `leaderboardName` (empty: not ranked), in the line under the
+    /// table while that board is shown.
+    void ShowOwnPlace(const std::string& leaderboardName, const std::optional<RankingPlace>& place);
+
+    /// Characters the service takes in a display name at most.
+    static constexpr int kMaxNameLength = 25;
+    /// Places a leaderboard request asks for.
+    static constexpr size_t kMaxRows = 30;
 
   private:
     void setHeaders();
+    void setSecondHeaders(int rows);
+    void placeRow(SceneObject& row, const SceneObject& parent, int index);
     void markModeButton();
     void addRow(int count, const std::string& name, const std::string& value_text);
+
+    // Rows in one column of the table, as the last row placed found it.
+    int rows_per_column_ = INT_MAX;
 };
 
 /// A leaderboard value as the table shows it: a whole number, or in "Inferno" the negated

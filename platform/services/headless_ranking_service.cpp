@@ -6,7 +6,7 @@ namespace golazor {
 
 HeadlessRankingService::HeadlessRankingService(Engine& engine) : engine_(engine) {}
 
-void HeadlessRankingService::answer(Call call, const std::optional<std::string>& error,
+void HeadlessRankingService::answer(Call call, const std::optional<RankingError>& error,
                                     std::function<void()> success, const Failure& on_failure) {
     call.frame = engine_.time().frameCount();
     const int64_t due = call.frame + delay_frames;
@@ -14,7 +14,7 @@ void HeadlessRankingService::answer(Call call, const std::optional<std::string>&
     ServiceQueue& queue = engine_.services();
     if (error)
         queue.post(
-            queue.ticket(), [on_failure, report = *error] { on_failure({report}); }, due);
+            queue.ticket(), [on_failure, error = *error] { on_failure(error); }, due);
     else
         queue.post(queue.ticket(), std::move(success), due);
 }
@@ -46,6 +46,13 @@ void HeadlessRankingService::getLeaderboard(const std::string& statistic, int st
     answer(
         {"leaderboard", statistic, max}, leaderboard_error,
         [on_success, entries = leaderboard] { on_success(entries); }, on_failure);
+}
+
+void HeadlessRankingService::getPlayerRank(const std::string& statistic,
+                                           Success<std::optional<RankingPlace>> on_success,
+                                           Failure on_failure) {
+    answer(
+        {"rank", statistic}, rank_error, [on_success, found = place] { on_success(found); }, on_failure);
 }
 
 std::vector<HeadlessRankingService::Call> HeadlessRankingService::callsOf(

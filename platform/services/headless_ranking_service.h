@@ -19,7 +19,7 @@ class HeadlessRankingService : public RankingService {
     /// `engine` must outlive this service.
     explicit HeadlessRankingService(Engine& engine);
 
-    /// One call as the service saw it: the operation ("login", "stats", "name", "leaderboard"),
+    /// One call as the service saw it: the operation ("login", "stats", "name", "leaderboard", "rank"),
     /// its text (the identifier, the statistic's name, the display name), its number (the
     /// statistic's value; the leaderboard's maximum) and the frame it was made in.
     struct Call {
@@ -36,8 +36,11 @@ class HeadlessRankingService : public RankingService {
     /// The display name as the service stores it; when empty, the name as it was sent.
     std::string stored_name;
     std::vector<RankingEntry> leaderboard;
-    /// When set, the calls of that operation fail with this report.
-    std::optional<std::string> login_error, stats_error, name_error, leaderboard_error;
+    /// The player's place on every leaderboard; none: not ranked.
+    std::optional<RankingPlace> place;
+    /// When set, the calls of that operation fail with this error (a report alone is an
+    /// unavailable service).
+    std::optional<RankingError> login_error, stats_error, name_error, leaderboard_error, rank_error;
 
     void login(const std::string& custom_id, bool create, Success<std::string> on_success,
                Failure on_failure) override;
@@ -47,13 +50,15 @@ class HeadlessRankingService : public RankingService {
                            Failure on_failure) override;
     void getLeaderboard(const std::string& statistic, int start, int max,
                         Success<std::vector<RankingEntry>> on_success, Failure on_failure) override;
+    void getPlayerRank(const std::string& statistic, Success<std::optional<RankingPlace>> on_success,
+                       Failure on_failure) override;
 
     /// The calls of one operation, in order.
     std::vector<Call> callsOf(const std::string& operation) const;
 
   private:
     // Records the call and posts `success`, or the failure when `error` is set.
-    void answer(Call call, const std::optional<std::string>& error, std::function<void()> success,
+    void answer(Call call, const std::optional<RankingError>& error, std::function<void()> success,
                 const Failure& on_failure);
 
     Engine& engine_;

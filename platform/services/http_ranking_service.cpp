@@ -3,53 +3,30 @@
 #include <httplib.h>
 
 #include <cstdlib>
-#include <nlohmann/json.hpp>
 
 #include "platform/build_config.h"
 #include "platform/loop/log.h"
 
 namespace golazor {
 
-using nlohmann::json;
-
-// One call of the API: what to send, and how to turn a successful answer into the callback that
-// the game thread runs. `accept` runs on the worker and throws on an answer it cannot read.
+// One call: how to make its request, and what turns its answer (status and body) into the
+// callback that the game thread runs. Both run on the worker, where the ticket and the player's
+// id of the last login are kept.
 struct HttpRankingService::Request {
-    bool post = true;
-    std::string path;
-    json body;
-    std::function<std::function<void()>(const json&)> accept;
+    std::function<RankingRequest()> make;
+    std::function<std::function<void()>(int status, const std::string& body)> read;
     Failure on_failure;
 };
 
 namespace {
 
-const char* kUnreadable = "The ranking service sent an answer the game cannot read.";
-
-// The error of an answer that is not a success: the service's own sentence when it sent one.
-RankingError errorOf(const httplib::Response& response) {
-    const json body = json::parse(response.body, nullptr, false);
-    if (body.is_object() && body.contains("error") && body["error"].is_object()) {
-        const json& message = body["error"].value("message", json());
-        if (message.is_string() && !message.get<std::string>().empty()) return {message.get<std::string>()};
-    }
-    return {"The ranking service answered with status " + std::to_string(response.status) + "."};
-}
-
-std::string textField(const json& object, const char* name) {
-    return object.at(name).get<std::string>();
-}
-
-std::vector<RankingEntry> entriesOf(const json& answer) {
-    std::vector<RankingEntry> entries;
-    for (const json& item : answer.at("entries")) {
-        RankingEntry entry;
-        entry.player_id = textField(item, "player_id");
-        entry.value = item.at("value").get<int32_t>();
-        if (item.contains("display_name")) entry.display_name = textField(item, "display_name");
-        entries.push_back(std::move(entry));
-    }
-    return entries;
+// The callback of a result: the success with its value, or the failure with its error.
+template <class T, class Success>
+std::function<void()> callbackOf(RankingResult<T> result, Success on_success,
+                                 const RankingService::Failure& on_failure) {
+    if (auto* error = std::get_if<RankingError>(&result))
+        return [on_failure, error = std::move(*error)] { on_failure(error); };
+    return [on_success, value = std::move(std::get<T>(result))] { on_success(value); };
 }
 
 }  // namespace
@@ -67,7 +44,7 @@ std::string rankingGameFromEnvironment() {
 HttpRankingService::HttpRankingService(ServiceQueue& queue, std::string address, std::string game)
     : queue_(queue),
       address_(std::move(address)),
-      game_(std::move(game)),
+      api_(std::move(game)),
       client_(std::make_unique<httplib::Client>(address_)) {
     client_->set_connection_timeout(kConnectSeconds, 0);
     client_->set_read_timeout(kReadSeconds, 0);
@@ -89,99 +66,110 @@ HttpRankingService::~HttpRankingService() {
 
 void HttpRankingService::work() {
     for (;;) {
-        std::function<void()> job;
+        Job job;
         {
             std::unique_lock lock(mutex_);
             wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
             if (stopping_) return;
             job = std::move(jobs_.front());
             jobs_.pop_front();
+            in_flight_ = job.scene;
         }
-        job();
+        job.run();
+        std::lock_guard lock(mutex_);
+        in_flight_.reset();
+    }
+}
+
+void HttpRankingService::dropLeftScenes(ServiceQueue::SceneTicket scene) {
+    std::erase_if(jobs_, [scene](const Job& job) { return job.scene != scene; });
+    // The answer could only be dropped when it came: the wait for it would hold up this scene's
+    // own requests behind it.
+    if (in_flight_ && *in_flight_ != scene) {
+        Log::write("Ranking service: a request of a scene that was left is given up");
+        client_->stop();
     }
 }
 
 void HttpRankingService::submit(Request request) {
     const ServiceQueue::SceneTicket scene = queue_.ticket();
-    auto job = [this, scene, request = std::move(request)] {
-        httplib::Headers headers;
-        if (!ticket_.empty()) headers.emplace("Authorization", "Bearer " + ticket_);
-        httplib::Result result =
-            request.post ? client_->Post(request.path, headers, request.body.dump(), "application/json")
-                         : client_->Get(request.path, headers);
-        const Failure& fail = request.on_failure;
-        auto failWith = [&](RankingError error) {
-            queue_.post(scene, [fail, error = std::move(error)] { fail(error); });
-        };
+    auto run = [this, scene, request = std::move(request)] {
+        const RankingRequest http = request.make();
+        const httplib::Headers headers(http.headers.begin(), http.headers.end());
+        httplib::Result result = http.method == "POST"
+                                     ? client_->Post(http.path, headers, http.body, "application/json")
+                                     : client_->Get(http.path, headers);
         if (!result) {
-            failWith({"The ranking service cannot be reached (" + httplib::to_string(result.error()) + ")."});
+            const Failure& fail = request.on_failure;
+            queue_.post(scene, [fail, error = RankingApi::unreachable(httplib::to_string(result.error()))] {
+                fail(error);
+            });
             return;
         }
-        if (result->status < 200 || result->status >= 300) {
-            failWith(errorOf(*result));
-            return;
-        }
-        try {
-            queue_.post(scene, request.accept(json::parse(result->body)));
-        } catch (const json::exception& e) {
-            Log::write(std::string("Ranking service: unreadable answer to ") + request.path + ": " +
-                       e.what());
-            failWith({kUnreadable});
-        }
+        queue_.post(scene, request.read(result->status, result->body));
     };
     {
         std::lock_guard lock(mutex_);
-        jobs_.emplace_back(std::move(job));
+        dropLeftScenes(scene);
+        jobs_.push_back({scene, std::move(run)});
     }
     wake_.notify_one();
 }
 
 void HttpRankingService::login(const std::string& custom_id, bool create, Success<std::string> on_success,
                                Failure on_failure) {
-    Request request{true, "/v1/login", json{{"custom_id", custom_id}, {"create", create}, {"game", game_}},
-                    nullptr, std::move(on_failure)};
-    request.accept = [this, on_success = std::move(on_success)](const json& answer) -> std::function<void()> {
-        std::string player_id = textField(answer, "player_id");
-        ticket_ = textField(answer, "ticket");
-        return [on_success, player_id = std::move(player_id)] { on_success(player_id); };
+    Request request{[this, custom_id, create] { return api_.login(custom_id, create); }, nullptr, on_failure};
+    request.read = [this, on_success = std::move(on_success), on_failure](int status,
+                                                                          const std::string& body) {
+        RankingResult<RankingLogin> login = RankingApi::readLogin(status, body);
+        if (auto* error = std::get_if<RankingError>(&login))
+            return callbackOf<std::string>(std::move(*error), on_success, on_failure);
+        const RankingLogin& ok = std::get<RankingLogin>(login);
+        ticket_ = ok.ticket;
+        player_id_ = ok.player_id;
+        return callbackOf<std::string>(ok.player_id, on_success, on_failure);
     };
     submit(std::move(request));
 }
 
 void HttpRankingService::updateStatistics(const std::vector<StatisticUpdate>& updates, Done on_success,
                                           Failure on_failure) {
-    json statistics = json::array();
-    for (const StatisticUpdate& update : updates)
-        statistics.push_back({{"name", update.name}, {"value", update.value}});
-    Request request{true, "/v1/stats", json{{"statistics", std::move(statistics)}}, nullptr,
-                    std::move(on_failure)};
-    request.accept = [on_success = std::move(on_success)](const json& answer) -> std::function<void()> {
-        if (!answer.at("statistics").is_array())
-            throw json::type_error::create(302, "statistics is not a list", &answer);
-        return on_success;
+    Request request{[this, updates] { return api_.updateStatistics(updates, ticket_); }, nullptr, on_failure};
+    request.read = [on_success = std::move(on_success), on_failure](int status, const std::string& body) {
+        return callbackOf<std::monostate>(
+            RankingApi::readStatistics(status, body), [on_success](std::monostate) { on_success(); },
+            on_failure);
     };
     submit(std::move(request));
 }
 
 void HttpRankingService::updateDisplayName(const std::string& name, Success<std::string> on_success,
                                            Failure on_failure) {
-    Request request{true, "/v1/name", json{{"display_name", name}}, nullptr, std::move(on_failure)};
-    request.accept = [on_success = std::move(on_success)](const json& answer) -> std::function<void()> {
-        std::string stored = textField(answer, "display_name");
-        return [on_success, stored = std::move(stored)] { on_success(stored); };
+    Request request{[this, name] { return api_.updateDisplayName(name, ticket_); }, nullptr, on_failure};
+    request.read = [on_success = std::move(on_success), on_failure](int status, const std::string& body) {
+        return callbackOf<std::string>(RankingApi::readDisplayName(status, body), on_success, on_failure);
     };
     submit(std::move(request));
 }
 
 void HttpRankingService::getLeaderboard(const std::string& statistic, int start, int max,
                                         Success<std::vector<RankingEntry>> on_success, Failure on_failure) {
-    const httplib::Params params{
-        {"game", game_}, {"stat", statistic}, {"start", std::to_string(start)}, {"max", std::to_string(max)}};
-    Request request{false, httplib::append_query_params("/v1/leaderboard", params), json(), nullptr,
-                    std::move(on_failure)};
-    request.accept = [on_success = std::move(on_success)](const json& answer) -> std::function<void()> {
-        std::vector<RankingEntry> entries = entriesOf(answer);
-        return [on_success, entries = std::move(entries)] { on_success(entries); };
+    Request request{[this, statistic, start, max] { return api_.leaderboard(statistic, start, max); },
+                    nullptr, on_failure};
+    request.read = [on_success = std::move(on_success), on_failure](int status, const std::string& body) {
+        return callbackOf<std::vector<RankingEntry>>(RankingApi::readLeaderboard(status, body), on_success,
+                                                     on_failure);
+    };
+    submit(std::move(request));
+}
+
+void HttpRankingService::getPlayerRank(const std::string& statistic,
+                                       Success<std::optional<RankingPlace>> on_success, Failure on_failure) {
+    Request request{[this, statistic] { return api_.playerRank(statistic, player_id_); }, nullptr,
+                    on_failure};
+    request.read = [on_success = std::move(on_success), on_failure](int status, const std::string& body) {
+        return callbackOf<std::optional<RankingPlace>>(RankingApi::readPlayerRank(status, body), on_success,
+                                                       on_failure);
     };
     submit(std::move(request));
 }

@@ -5,10 +5,12 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 
 #include "platform/loop/service_queue.h"
+#include "platform/services/ranking_api.h"
 #include "platform/services/ranking_service.h"
 
 namespace httplib {
@@ -30,8 +32,9 @@ std::string rankingGameFromEnvironment();
 /// The ranking service over HTTP (the API of server/API.md). Requests run one after another on a
 /// worker thread of its own; each answer is posted to `queue` with the ticket of the scene that
 /// asked, so its callback runs on the game thread in a later frame, or not at all once that scene
-/// has been left. The session ticket of the last login goes with every write; the game id goes
-/// with the login and the leaderboard requests (a write belongs to the game of its ticket).
+/// has been left. A request of a scene that was left is given up (waiting, or in flight), so a
+/// service that never answers holds up no later scene. The requests and the reading of their
+/// answers are RankingApi's; this class is their transport.
 class HttpRankingService : public RankingService {
   public:
     /// `address` as "http://host:port"; `queue` must outlive this service.
@@ -50,26 +53,39 @@ class HttpRankingService : public RankingService {
                            Failure on_failure) override;
     void getLeaderboard(const std::string& statistic, int start, int max,
                         Success<std::vector<RankingEntry>> on_success, Failure on_failure) override;
+    void getPlayerRank(const std::string& statistic, Success<std::optional<RankingPlace>> on_success,
+                       Failure on_failure) override;
 
-    /// Seconds a connection may take to open, and an answer to come. Usually 3 and 8.
-    static constexpr int kConnectSeconds = 3;
-    static constexpr int kReadSeconds = 8;
+    /// Seconds a connection may take to open, and an answer to come: together within the
+    /// ranking screen's 8 s wait.
+    static constexpr int kConnectSeconds = 2;
+    static constexpr int kReadSeconds = 5;
 
   private:
     struct Request;
+    struct Job {
+        ServiceQueue::SceneTicket scene = 0;
+        std::function<void()> run;
+    };
     // Runs `request` on the worker and posts its answer for the scene active now.
     void submit(Request request);
+    // Drops the waiting requests of other scenes than `scene` and stops one in flight (the
+    // mutex held).
+    void dropLeftScenes(ServiceQueue::SceneTicket scene);
     void work();
 
     ServiceQueue& queue_;
     const std::string address_;
-    const std::string game_;
+    const RankingApi api_;
     std::mutex mutex_;
     std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
+    std::deque<Job> jobs_;
+    // The scene of the request in flight, if any.
+    std::optional<ServiceQueue::SceneTicket> in_flight_;
     bool stopping_ = false;
-    // The session ticket of the last successful login (worker thread only).
+    // The session ticket and the player's id of the last successful login (worker thread only).
     std::string ticket_;
+    std::string player_id_;
     std::unique_ptr<httplib::Client> client_;
     std::thread worker_;
 };

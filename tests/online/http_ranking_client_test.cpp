@@ -6,8 +6,10 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 
@@ -254,6 +256,48 @@ TEST(HttpRankingClientTest, AnAnswerThatArrivesAfterItsSceneWasLeftIsDropped) {
     EXPECT_EQ(t.scene().name(), "Elsewhere");
     EXPECT_EQ(t.engine.services().pending(), 0u);
     EXPECT_EQ(t.prefs.getString("CloudRankId"), "");
+}
+
+TEST(HttpRankingClientTest, AServiceThatTakesConnectionsAndNeverAnswersHoldsUpNoLaterScene) {
+    std::mutex mutex;
+    std::condition_variable released;
+    bool done = false;
+    FakeServer server([&](httplib::Server& s) {
+        s.Post("/v1/login", [&](const httplib::Request&, httplib::Response& response) {
+            std::unique_lock lock(mutex);
+            released.wait_for(lock, std::chrono::seconds(30), [&] { return done; });
+            response.status = 500;
+        });
+    });
+    HttpRanking t;
+    t.connect(server.address());
+    // The menu's login hangs; the player opens the ranking screen while it does.
+    ASSERT_TRUE(t.engine.start("Menu"));
+    for (int i = 0; i < 60; ++i) {
+        t.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    t.prefs.setInt("RankingHome", 1);
+    t.prefs.setString("CloudRankUsername", "striker7");
+    t.engine.loadScene("Ranking");
+    t.frames(1);
+    const auto start = std::chrono::steady_clock::now();
+    // Frames at the pace of real time, so the screen's own deadline is the real one.
+    while (!t.panel("Error") && std::chrono::steady_clock::now() - start < std::chrono::seconds(20)) {
+        t.frames(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(16));
+    }
+    const double waited = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_TRUE(t.panel("Error"));
+    EXPECT_LE(waited, 8.0);
+    // The screen's own request ran out of time, not the menu's before it.
+    EXPECT_EQ(t.label("TextError").rfind("The ranking service cannot be reached", 0), 0u)
+        << t.label("TextError");
+    {
+        std::lock_guard lock(mutex);
+        done = true;
+    }
+    released.notify_all();
 }
 
 }  // namespace

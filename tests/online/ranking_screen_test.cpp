@@ -12,6 +12,8 @@
 #include "platform/services/headless_ranking_service.h"
 #include "platform/ui/image.h"
 #include "platform/ui/input_field.h"
+#include "platform/ui/notice.h"
+#include "platform/ui/ui_control.h"
 #include "shell/panels.h"
 #include "tests/support/test_engine.h"
 
@@ -180,7 +182,7 @@ TEST(RankingScreenTest, TheNameFormSendsTheTypedNameAndKeepsTheNameTheServiceSto
 
 TEST(RankingScreenTest, ARefusedNameReturnsTheFormToReadyWithoutShowingTheReport) {
     RankingScreen t;
-    t.service.name_error = "Another player already uses this name.";
+    t.service.name_error = RankingError("Another player already uses this name.");
     t.open("Classic", 3, "", 0);
     t.type("striker7");
     t.screen().SetUsername();
@@ -251,14 +253,14 @@ TEST(RankingScreenTest, NoStoredModeShowsTheClassicLeaderboard) {
 TEST(RankingClientTest, AFailureShowsTheErrorPanelWithTheReport) {
     struct Case {
         const char* what;
-        std::optional<std::string> HeadlessRankingService::*error;
+        std::optional<RankingError> HeadlessRankingService::*error;
         int score;
     };
     for (const Case& c : {Case{"login", &HeadlessRankingService::login_error, 0},
                           Case{"stats", &HeadlessRankingService::stats_error, 4},
                           Case{"leaderboard", &HeadlessRankingService::leaderboard_error, 0}}) {
         RankingScreen t;
-        t.service.*c.error = "The ranking service cannot be reached.";
+        t.service.*c.error = RankingError("The ranking service cannot be reached.");
         t.open("Classic", c.score, "striker7", 0);
         t.frames(kDelayFrames + 3);
         EXPECT_TRUE(t.panel("Error")) << c.what;
@@ -289,6 +291,140 @@ TEST(RankingClientTest, TheMenuShowsTheServiceIdOnceLoggedIn) {
     t.frames(1);
     EXPECT_EQ(t.label("TextID"), "ID: " + t.service.player_id);
     EXPECT_EQ(t.prefs.getString("CloudRankId"), t.service.player_id);
+}
+
+std::string focusName(Scene& scene) {
+    const Selectable* focus = focusedControl(scene);
+    return focus ? focus->object().name() : "";
+}
+
+TEST(RankingClientTest, ARefusedScoreStaysPendingAndTheLeaderboardFollowsWithAPlainSentence) {
+    struct Case {
+        SystemLanguage language;
+        const char* sentence;
+    };
+    for (const Case& c :
+         {Case{SystemLanguage::English, "This score was not accepted by the ranking."},
+          Case{SystemLanguage::Spanish, "La clasificaci\u00F3n no ha aceptado esta puntuaci\u00F3n."}}) {
+        Notice::clear();
+        RankingScreen t;
+        t.device.setLanguage(c.language);
+        t.service.leaderboard = exampleBoard();
+        t.service.stats_error = RankingError("Classic_month: a run of 50 goals needs more time.",
+                                             RankingError::Kind::Refused, "value_too_fast");
+        t.open("Classic", 50, "keeper2", 0);
+        t.frames(2);
+        EXPECT_EQ(Notice::current(), c.sentence);
+        EXPECT_FALSE(t.panel("Error"));
+        EXPECT_FALSE(t.panel("Loading"));
+        EXPECT_EQ(t.rows().size(), 3u);
+        EXPECT_EQ(t.prefs.getInt("Score"), 50) << "a refused score stays pending";
+        EXPECT_EQ(t.logLines("value_too_fast").size() + t.logLines("needs more time").size(), 1u);
+    }
+    Notice::clear();
+}
+
+TEST(RankingClientTest, TheErrorPanelTakesTheFormsPlaceAndItsMenuButtonTheFocus) {
+    RankingScreen t;
+    t.service.login_error = RankingError("The ranking service cannot be reached.");
+    t.open("Classic", 3, "", 0);
+    EXPECT_TRUE(t.panel("Error"));
+    EXPECT_FALSE(t.panel("Username_form")) << "one panel at a time";
+    EXPECT_EQ(focusName(t.scene()), "ButtonExitError");
+    t.tap(Key::Return);
+    t.frames(1);
+    EXPECT_EQ(t.scene().name(), "Menu");
+}
+
+TEST(RankingClientTest, AServiceThatNeverAnswersEndsTheLoadingPanelWithinEightSeconds) {
+    RankingScreen t;
+    t.service.delay_frames = 60 * 60;
+    t.open("Classic", 0, "striker7", 1);
+    EXPECT_TRUE(t.panel("Loading"));
+    // The way back is there from the start, and keys reach it.
+    EXPECT_EQ(focusName(t.scene()), "ButtonLoadingMenu");
+    t.frames(static_cast<int>(CloudrankController::kLoadingDeadline * 60.0f) + 1);
+    EXPECT_FALSE(t.panel("Loading"));
+    EXPECT_TRUE(t.panel("Error"));
+    EXPECT_EQ(t.label("TextError"), "The ranking service does not answer.");
+
+    RankingScreen back;
+    back.service.delay_frames = 60 * 60;
+    back.open("Classic", 0, "striker7", 1);
+    back.tap(Key::Return);
+    back.frames(1);
+    EXPECT_EQ(back.scene().name(), "Menu");
+}
+
+TEST(RankingClientTest, AFailureInTheMenuIsOneLogLine) {
+    RankingScreen t;
+    t.service.login_error = RankingError("The ranking service cannot be reached.");
+    ASSERT_TRUE(t.engine.start("Menu"));
+    const size_t before = t.log.lines().size();
+    t.frames(2);
+    EXPECT_EQ(t.log.lines().size(), before + 1) << t.log.lines().back();
+    EXPECT_EQ(t.logLines("Ranking service failure: The ranking service cannot be reached.").size(), 1u);
+}
+
+TEST(RankingScreenTest, TheNameFormTakesTypingAtOnceAndShowsTheLimitWithoutCutting) {
+    RankingScreen t;
+    t.device.setLanguage(SystemLanguage::Spanish);
+    t.open("Classic", 3, "", 0);
+    InputField& field = t.scene().tryFindAny("Username_form/Form/TextUsername")->get<InputField>();
+    EXPECT_EQ(field.placeholder, "Nombre");
+    EXPECT_EQ(focusName(t.scene()), "TextUsername");
+    struct Case {
+        const char* typed;
+        const char* count;
+        bool over;
+    };
+    const std::string name25 = "Abcdefghijklmnopqrstuvwx\u00F1";
+    for (const Case& c : {Case{name25.c_str(), "25/25", false}, Case{"z", "26/25", true}}) {
+        t.ui.textInput(c.typed);
+        t.frames(1);
+        const Label& count = t.scene().tryFindAny("Username_form/Form/TextUsernameLength")->get<Label>();
+        EXPECT_EQ(count.text, c.count);
+        EXPECT_EQ(count.color.r > count.color.g + 0.3f, c.over) << c.count;
+    }
+    EXPECT_EQ(t.label("TextUsernameInput"), name25 + "z") << "nothing is cut";
+    t.tap(Key::Return);
+    ASSERT_EQ(t.service.callsOf("name").size(), 1u);
+    EXPECT_EQ(t.service.callsOf("name")[0].text, name25 + "z")
+        << "the service refuses it, as it would any other";
+}
+
+TEST(RankingScreenTest, AnEmptyMonthSaysSoAndAPlayerBelowTheTableSeesTheirPlace) {
+    RankingScreen t;
+    t.open("Classic", 0, "", 1);
+    t.frames(1);
+    EXPECT_EQ(t.label("Ranking/Table/TextEmpty"), "No scores yet this month");
+    EXPECT_TRUE(t.service.callsOf("rank").empty()) << "no board, no place to ask for";
+
+    // A full board without the player: their place comes under the table, counted from 1.
+    RankingScreen full;
+    for (int i = 0; i < 30; ++i)
+        full.service.leaderboard.push_back({"player" + std::to_string(i), "P" + std::to_string(i), 60 - i});
+    full.service.place = RankingPlace{41, {"keeper2", full.service.player_id, 12}};
+    full.open("Classic", 0, "keeper2", 1);
+    full.frames(kDelayFrames + 3);
+    EXPECT_EQ(full.label("Ranking/Table/TextEmpty"), "");
+    ASSERT_EQ(full.service.callsOf("rank").size(), 1u);
+    EXPECT_EQ(full.service.callsOf("rank")[0].text, "Classic_month");
+    EXPECT_EQ(full.label("Ranking/Table/TextOwnPlace"), "Your place: 42   12");
+    // The rows fill two columns side by side: the 16th starts the second at the first's height.
+    SceneObject* rows = full.scene().tryFindAny("Ranking/Table/Rows");
+    const glm::vec3 first = rows->children().at(0)->localPosition();
+    const glm::vec3 sixteenth = rows->children().at(15)->localPosition();
+    EXPECT_FLOAT_EQ(sixteenth.y, first.y);
+    EXPECT_GT(sixteenth.x, first.x + 400.0f);
+    EXPECT_LT(rows->children().at(14)->localPosition().y, first.y);
+
+    // A place of a board the player has since left is not shown on the new one.
+    full.service.leaderboard.back() = {"keeper2", full.service.player_id, 31};
+    full.screen().ButtonRanking("Endless");
+    full.frames(1);
+    full.screen().ShowOwnPlace("Classic_month", full.service.place);
+    EXPECT_EQ(full.label("Ranking/Table/TextOwnPlace"), "");
 }
 
 }  // namespace
