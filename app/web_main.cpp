@@ -6,12 +6,15 @@
 #include <emscripten/html5.h>
 
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
 #include "app/scripted_player.h"
 #include "platform/audio/sdl_audio.h"
+#include "platform/build_config.h"
 #include "platform/core/scene.h"
 #include "platform/device/web_device.h"
 #include "platform/input/input.h"
@@ -24,6 +27,8 @@
 #include "platform/render/gl_renderer.h"
 #include "platform/render/sdl_window.h"
 #include "platform/services/house_ads.h"
+#include "platform/services/web_ranking_service.h"
+#include "platform/ui/label.h"
 #include "platform/ui/sdl_ui_input.h"
 #include "platform/ui/ui_system.h"
 #include "shell/menu_controller.h"
@@ -90,6 +95,7 @@ struct WebGame : public golazor::FrameHost {
     golazor::PhysicsWorld physics;
     std::unique_ptr<golazor::Engine> engine;
     std::unique_ptr<golazor::HouseAds> ads;
+    std::unique_ptr<golazor::WebRankingService> ranking;
     std::unique_ptr<golazor::ScriptedPlayer> bot;
     golazor::FrameClock clock;
     bool hidden = false;
@@ -168,10 +174,32 @@ EM_BOOL visibilityChanged(int, const EmscriptenVisibilityChangeEvent* event, voi
     return EM_TRUE;
 }
 
+// The texts of every label on screen, by object path, and whether a menu controller is paused.
+void probeScene(golazor::Scene& scene, nlohmann::json& state) {
+    nlohmann::json labels = nlohmann::json::object();
+    bool paused = false;
+    std::vector<golazor::SceneObject*> open(scene.roots().begin(), scene.roots().end());
+    while (!open.empty()) {
+        golazor::SceneObject* o = open.back();
+        open.pop_back();
+        if (!o->activeInHierarchy()) continue;
+        if (const auto* label = o->tryGet<golazor::Label>()) labels[o->path()] = label->text;
+        if (const auto* menu = o->tryGet<golazor::MenuController>()) paused = paused || menu->paused;
+        open.insert(open.end(), o->children().begin(), o->children().end());
+    }
+    state["labels"] = std::move(labels);
+    state["paused"] = paused;
+    if (golazor::SceneObject* player = scene.tryFind("Player")) {
+        const glm::vec3 at = player->position();
+        state["player"] = {at.x, at.y, at.z};
+    }
+}
+
 }  // namespace
 
 // The page's tests and benchmarks read the game through this: the scene, the time, the time scale,
-// the texts on screen and the whole preference store, as JSON. The caller frees the text.
+// the texts on screen, the player's place, the device id and the whole preference store, as JSON.
+// The caller frees the text.
 extern "C" EMSCRIPTEN_KEEPALIVE char* golazor_probe() {
     nlohmann::json state = {{"ready", false}};
     if (game && game->engine) {
@@ -182,7 +210,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE char* golazor_probe() {
         state["time"] = engine.time().time();
         state["time_scale"] = engine.time().timeScale();
         state["hidden"] = game->hidden;
+        state["device_id"] = game->device.deviceId();
         state["prefs"] = engine.prefs().toJson();
+        if (engine.scene()) probeScene(*engine.scene(), state);
     }
     const std::string text = state.dump();
     char* out = static_cast<char*>(malloc(text.size() + 1));
@@ -229,6 +259,9 @@ int main(int, char**) {
     game->ads = std::make_unique<golazor::HouseAds>(*game->engine);
     game->engine->setAds(game->ads.get());
     game->engine->setRenderHook(game->renderer.get());
+    game->ranking = std::make_unique<golazor::WebRankingService>(
+        game->engine->services(), golazor::WebRankingService::pageAddress(), GOLAZOR_RANKING_GAME);
+    game->engine->setRankingService(game->ranking.get());
     if (!game->engine->start(start.scene)) {
         std::fprintf(stderr, "Golazor: the scene '%s' could not be loaded\n", start.scene.c_str());
         return 1;

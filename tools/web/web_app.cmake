@@ -27,7 +27,7 @@ file(GLOB_RECURSE bundle_files CONFIGURE_DEPENDS ${GOLAZOR_WEB_SCENE_SOURCE}/* $
 set(pre_js ${CMAKE_SOURCE_DIR}/web/pre.js)
 target_link_options(golazor_web_app PRIVATE
   -sUSE_SDL=0 -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2 -sALLOW_MEMORY_GROWTH=1 -sINITIAL_MEMORY=64MB
-  -sEXPORTED_FUNCTIONS=_main,_golazor_probe,_free -sEXPORTED_RUNTIME_METHODS=UTF8ToString
+  -sEXPORTED_FUNCTIONS=_main,_golazor_probe,_golazor_ranking_answered,_golazor_ranking_failed,_free -sEXPORTED_RUNTIME_METHODS=UTF8ToString
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   # SDL's sound calls these helpers of the toolchain's runtime, which only its own port asks for.
   -sDEFAULT_LIBRARY_FUNCS_TO_INCLUDE=@${CMAKE_SOURCE_DIR}/tools/web/runtime_helpers.json --pre-js ${pre_js} ${bundle})

@@ -49,6 +49,9 @@ set(GOLAZOR_RESOURCE_DIR /game/resources)
 
 # Every failed look-up ends its entry point through an exception, so the browser build catches them.
 add_compile_options(-fexceptions)
+# Clang also reports namespace-scope constants nothing reads, which the desktop's GCC does not; the
+# desktop build stays the judge of those.
+add_compile_options(-Wno-unused-const-variable)
 add_link_options(-fexceptions -sDISABLE_EXCEPTION_CATCHING=0)
 
 # The standard headers the toolchain's C++ library lacks (<coroutine>).
