@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "app/headless_dump.h"
 #include "app/scripted_player.h"
 #include "platform/audio/sdl_audio.h"
 #include "platform/build_config.h"
@@ -192,6 +193,7 @@ void probeScene(golazor::Scene& scene, nlohmann::json& state) {
     if (golazor::SceneObject* player = scene.tryFind("Player")) {
         const glm::vec3 at = player->position();
         state["player"] = {at.x, at.y, at.z};
+        state["player_controllers"] = golazor::controllersJson(*player);
     }
 }
 

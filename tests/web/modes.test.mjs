@@ -63,3 +63,35 @@ for (const mode of ['Endless', 'Inferno']) {
     }
   });
 }
+
+test('two fingers at once: the joystick steers while the other finger presses jump', async () => {
+  const context = await chrome.browser.newContext({ hasTouch: true, viewport: { width: 960, height: 540 } });
+  try {
+    const page = await openPage(context, gameUrl(site.url, { scene: 'Endless', prefs: { ints: { Tutorial_Endless: 1 } } }));
+    const start = await waitFor(page, (s) => s.time_scale > 0 && s.time > 1 && s.player, 'Endless running');
+    const touch = await context.newCDPSession(page);
+    const stick = { x: 200, y: 380, id: 1 }, jump = { x: 765, y: 475, id: 2 };
+    const send = (type, touchPoints) => touch.send('Input.dispatchTouchEvent', { type, touchPoints });
+    await send('touchStart', [stick]);
+    await send('touchMove', [{ ...stick, x: stick.x + 120 }]);
+    await send('touchStart', [{ ...stick, x: stick.x + 120 }, jump]);
+    await page.waitForTimeout(50);
+    // The points of a touchEnd are those that lift.
+    await send('touchEnd', [jump]);
+    // A jump takes the player's actions away for 0.4 s (its animation, not the body, leaves the
+    // ground), so the player's is_active going false is the jump.
+    let jumped = false;
+    for (let i = 0; i < 6 && !jumped; i++) {
+      const state = await probe(page);
+      jumped = state.player_controllers.find((c) => c.type === 'PlayerController').values.is_active === false;
+      await page.waitForTimeout(40);
+    }
+    await page.waitForTimeout(400);
+    const moved = (await probe(page)).player[0];
+    await send('touchEnd', []);
+    assert.ok(jumped, 'the second finger pressed jump');
+    assert.ok(moved > start.player[0] + 0.5, `steered meanwhile: x ${start.player[0]} -> ${moved}`);
+  } finally {
+    await context.close();
+  }
+});

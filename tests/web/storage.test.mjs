@@ -58,3 +58,21 @@ test('after the first visit the page starts without a network', async () => {
     site = await startSite();
   }
 });
+
+test('a browser store that cannot be written keeps the preferences for the visit and says so once', async () => {
+  const chrome = await launchBrowser();
+  try {
+    // As in a private window whose storage refuses every database.
+    await chrome.context.addInitScript(() => {
+      IDBFactory.prototype.open = function () { throw new DOMException('refused', 'QuotaExceededError'); };
+    });
+    const page = await openPage(chrome.context, gameUrl(site.url, { prefs: written }));
+    const state = await waitFor(page, (s) => s.scene === 'Menu' && kept(s), 'the menu on a refused store');
+    await page.waitForTimeout(3000);
+    const reports = page.log.filter((l) => l.includes("the browser's storage cannot be"));
+    assert.equal(reports.length, 1, page.log.join('\n'));
+    assert.ok(kept(await waitFor(page, (s) => s.frame > state.frame, 'later frames')), 'still in memory');
+  } finally {
+    await chrome.close();
+  }
+});

@@ -7,7 +7,7 @@
 add_library(golazor_web OBJECT ${GOLAZOR_DESKTOP_SOURCES} ${GOLAZOR_WEB_SOURCES})
 target_link_libraries(golazor_web PUBLIC golazor_scene PkgConfig::SDL2)
 
-add_library(golazor_runner OBJECT app/classic_bot.cpp app/endless_bot.cpp app/inferno_bot.cpp app/scripted_player.cpp)
+add_library(golazor_runner OBJECT app/headless_dump.cpp app/classic_bot.cpp app/endless_bot.cpp app/inferno_bot.cpp app/scripted_player.cpp)
 target_link_libraries(golazor_runner PUBLIC golazor_game golazor_frame)
 
 set(site ${CMAKE_BINARY_DIR}/site)
