@@ -5,6 +5,7 @@
 #include <emscripten.h>
 #include <emscripten/html5.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -26,6 +27,7 @@
 #include "platform/physics/physics_world.h"
 #include "platform/prefs/preference_store.h"
 #include "platform/render/gl_renderer.h"
+#include "platform/render/render_scale.h"
 #include "platform/render/sdl_window.h"
 #include "platform/services/house_ads.h"
 #include "platform/services/web_ranking_service.h"
@@ -99,12 +101,15 @@ struct WebGame : public golazor::FrameHost {
     std::unique_ptr<golazor::WebRankingService> ranking;
     std::unique_ptr<golazor::ScriptedPlayer> bot;
     golazor::FrameClock clock;
+    golazor::RenderScaler scaler;
+    float frame_seconds = 0.0f;
     bool hidden = false;
     // The page came back after being hidden: the run is paused at the next frame.
     bool pause_on_return = false;
     bool escape_down = false;
 
     void feedInput(float seconds) override {
+        frame_seconds = seconds;
         SDL_Event event;
         while (SDL_PollEvent(&event)) {
             if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
@@ -120,11 +125,21 @@ struct WebGame : public golazor::FrameHost {
         if (bot && engine->scene()) bot->step(*engine->scene(), engine->input(), seconds);
     }
 
+    // The browser draws the frame after it returns, so the time a frame takes shows as the time
+    // between animation frames: on a device too slow for every pixel 60 times a second the scene
+    // is drawn smaller and brought up to the canvas, as on the desktop.
     void present(const golazor::FrameClock&) override {
-        if (renderer->stats().drawn)
-            window.swap();
-        else
+        if (!renderer->stats().drawn) {
             window.keep();
+            return;
+        }
+        window.swap();
+        if (const auto scale = scaler.frameTook(frame_seconds * 1000.0)) {
+            renderer->setRenderScale(*scale);
+            golazor::Log::write("Render: the scene at " + std::to_string(std::lround(*scale * 100.0f)) +
+                                "% of the canvas; frames took " +
+                                std::to_string(std::lround(scaler.lastMedianMs())) + " ms");
+        }
     }
 
     bool showedPicture() const override { return renderer->stats().drawn; }
