@@ -42,8 +42,6 @@ const ScoreHeader kScoreHeaders[] = {
     {"Inferno", "Tiempo", "Time"},
 };
 
-// The colour of the table's headers: apart from the player's own yellow row and the white rows.
-const glm::vec4 kHeaderColor{0.55f, 0.75f, 1.0f, 1.0f};
 // The count of a name's characters, and the same count once the service would refuse the name.
 const glm::vec4 kHintColor{0.75f, 0.8f, 0.9f, 1.0f};
 const glm::vec4 kTooLongColor{1.0f, 0.35f, 0.3f, 1.0f};
@@ -122,7 +120,12 @@ void RankingController::LoadRanking(std::string mode_value) {
 void RankingController::UpdateRanking(const std::vector<RankingEntry>& response) {
     hidePanel(*this, "Loading");
     setHeaders();
-    if (prefs().getInt("RankingHome") != 0) markModeButton();
+    if (prefs().getInt("RankingHome") != 0) {
+        markModeButton();
+        // The loading panel's way back went with the panel: keys and pads go on from the mode shown.
+        const Selectable* focus = focusedControl(scene());
+        if (!focus || !focus->object().activeInHierarchy()) setFocusedControl(find("Button" + mode));
+    }
 
     SceneObject& rows = use(rowsParent, "rowsParent");
     for (SceneObject* row : rows.children()) scene().destroy(*row);

@@ -2,6 +2,7 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
+#include <utf8proc.h>
 
 #include <algorithm>
 #include <cmath>
@@ -24,14 +25,68 @@ namespace {
 
 constexpr const char* kFontRegular = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kFontBold = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
-// Texts below this height read better in the regular face.
-constexpr float kBoldFromPx = 20.0f;
+// What the interface font lacks (emoji in a player's name) comes from Debian's colour emoji font.
+constexpr const char* kFontFallback = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+// The emoji font holds one size of picture, whatever size it is opened at.
+constexpr int kFallbackOpenPx = 109;
+// An emoji's height, as a share of the text's size.
+constexpr float kFallbackHeight = 1.1f;
 // The font has no football, so the game draws its own in its place.
-constexpr const char* kBallGlyph = "\xE2\x9A\xBD";
+constexpr char32_t kBall = 0x26BD;
 constexpr size_t kMaxCachedTexts = 384;
 // No text picture is larger than the window, nor than this each way.
 constexpr int kMaxTextPx = 4096;
 constexpr int64_t kTextKeepFrames = 180;
+
+int ballSize(int px) {
+    return std::max(4, static_cast<int>(static_cast<float>(px) * 0.9f));
+}
+
+// Characters that belong with the one before them: the joiner and the presentation selectors of
+// emoji sequences, skin tones and tag characters.
+bool joinsPrevious(char32_t c) {
+    return c == 0x200D || c == 0xFE0E || c == 0xFE0F || (c >= 0x1F3FB && c <= 0x1F3FF) ||
+           (c >= 0xE0020 && c <= 0xE007F);
+}
+
+// A piece of a line drawn one way.
+struct TextRun {
+    enum class Face { Main, Fallback, Ball };
+    Face face = Face::Main;
+    std::string text;
+};
+
+// Splits a line where the face changes: each football a run of its own, and the characters the
+// interface font lacks (when the fallback has them) in runs of the fallback font.
+std::vector<TextRun> splitRuns(TTF_Font* main, TTF_Font* fallback, std::string_view line) {
+    std::vector<TextRun> runs;
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(line.data());
+    for (size_t i = 0; i < line.size();) {
+        utf8proc_int32_t c = 0;
+        const utf8proc_ssize_t n =
+            utf8proc_iterate(bytes + i, static_cast<utf8proc_ssize_t>(line.size() - i), &c);
+        // A broken byte goes to the interface font, which draws what it draws for it.
+        const size_t length = n > 0 ? static_cast<size_t>(n) : 1;
+        if (n > 0 && !runs.empty() && joinsPrevious(static_cast<char32_t>(c))) {
+            // Our football is a picture already; a selector after it adds nothing.
+            if (runs.back().face != TextRun::Face::Ball) runs.back().text.append(line.substr(i, length));
+            i += length;
+            continue;
+        }
+        TextRun::Face face = TextRun::Face::Main;
+        if (n > 0 && static_cast<char32_t>(c) == kBall) {
+            face = TextRun::Face::Ball;
+        } else if (n > 0 && fallback && !TTF_GlyphIsProvided32(main, static_cast<Uint32>(c)) &&
+                   TTF_GlyphIsProvided32(fallback, static_cast<Uint32>(c))) {
+            face = TextRun::Face::Fallback;
+        }
+        if (runs.empty() || runs.back().face != face || face == TextRun::Face::Ball)
+            runs.push_back({face, ""});
+        if (face != TextRun::Face::Ball) runs.back().text.append(line.substr(i, length));
+        i += length;
+    }
+    return runs;
+}
 
 struct UiVertex {
     float x, y, u, v;
@@ -88,6 +143,8 @@ struct UiPainter::Impl {
     GlId vbo = 0;
     std::vector<UiVertex> vertices;
     std::map<std::pair<int, bool>, TTF_Font*> fonts;
+    TTF_Font* fallback_font = nullptr;
+    bool fallback_tried = false;
     // Text, font size, bold, alignment, box width and lines.
     using TextKey = std::tuple<std::string, int, bool, int, int, int>;
     std::map<TextKey, CachedText> texts;
@@ -102,23 +159,54 @@ struct UiPainter::Impl {
         return slot;
     }
 
+    // The colour emoji font, opened once: its pictures come in one size, scaled to each line.
+    TTF_Font* fallback() {
+        if (!fallback_tried) {
+            fallback_tried = true;
+            fallback_font = TTF_OpenFont(kFontFallback, kFallbackOpenPx);
+            if (!fallback_font)
+                Log::write(std::string("Render: no fallback font for emoji: ") + TTF_GetError());
+        }
+        return fallback_font;
+    }
+
+    // A run of the fallback font drawn as tall as an emoji in a line of `px`; with `width` set,
+    // only adds its width there and draws nothing.
+    SDL_Surface* fallbackRun(const std::string& run, int px, float* width) {
+        TTF_Font* f = fallback();
+        int w = 0, h = 0;
+        if (!f || TTF_SizeUTF8(f, run.c_str(), &w, &h) != 0 || h <= 0) return nullptr;
+        const int height = std::max(4, static_cast<int>(static_cast<float>(px) * kFallbackHeight));
+        const int scaled = std::max(1, w * height / h);
+        if (width) {
+            *width += static_cast<float>(scaled);
+            return nullptr;
+        }
+        SDL_Surface* drawn = TTF_RenderUTF8_Blended(f, run.c_str(), SDL_Color{255, 255, 255, 255});
+        if (!drawn) return nullptr;
+        SDL_Surface* source = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_ABGR8888, 0);
+        SDL_FreeSurface(drawn);
+        SDL_Surface* out = SDL_CreateRGBSurfaceWithFormat(0, scaled, height, 32, SDL_PIXELFORMAT_ABGR8888);
+        SDL_SoftStretchLinear(source, nullptr, out, nullptr);
+        SDL_FreeSurface(source);
+        return out;
+    }
+
     SDL_Surface* renderLine(TTF_Font* f, const std::string& line, int px) {
-        // Split at each football; render the runs between and draw the balls ourselves.
+        // Each run drawn its own way: the interface font, the fallback font, or our football.
         std::vector<SDL_Surface*> parts;
-        size_t start = 0;
-        while (start <= line.size()) {
-            const size_t ball = line.find(kBallGlyph, start);
-            const std::string run =
-                line.substr(start, ball == std::string::npos ? std::string::npos : ball - start);
-            if (!run.empty()) {
-                SDL_Surface* s = TTF_RenderUTF8_Blended(f, run.c_str(), SDL_Color{255, 255, 255, 255});
-                if (s)
-                    parts.push_back(SDL_ConvertSurfaceFormat(s, SDL_PIXELFORMAT_ABGR8888, 0)),
-                        SDL_FreeSurface(s);
+        for (const TextRun& run : splitRuns(f, fallback(), line)) {
+            SDL_Surface* s = nullptr;
+            if (run.face == TextRun::Face::Ball) {
+                s = ballGlyph(ballSize(px));
+            } else if (run.face == TextRun::Face::Fallback) {
+                s = fallbackRun(run.text, px, nullptr);
+            } else if (SDL_Surface* drawn =
+                           TTF_RenderUTF8_Blended(f, run.text.c_str(), {255, 255, 255, 255})) {
+                s = SDL_ConvertSurfaceFormat(drawn, SDL_PIXELFORMAT_ABGR8888, 0);
+                SDL_FreeSurface(drawn);
             }
-            if (ball == std::string::npos) break;
-            parts.push_back(ballGlyph(std::max(4, static_cast<int>(static_cast<float>(px) * 0.9f))));
-            start = ball + 3;
+            if (s) parts.push_back(s);
         }
         int width = 0;
         for (SDL_Surface* p : parts) width += p->w;
@@ -137,19 +225,17 @@ struct UiPainter::Impl {
         return out;
     }
 
-    // The width a line of text takes when drawn: the font's runs and the game's own footballs.
+    // The width a line of text takes when drawn, run by run as renderLine draws it.
     float lineWidth(TTF_Font* f, std::string_view line, int px) {
         float width = 0.0f;
-        size_t start = 0;
-        while (start <= line.size()) {
-            const size_t ball = line.find(kBallGlyph, start);
-            const std::string run(
-                line.substr(start, ball == std::string::npos ? std::string::npos : ball - start));
+        for (const TextRun& run : splitRuns(f, fallback(), line)) {
             int w = 0, h = 0;
-            if (!run.empty() && TTF_SizeUTF8(f, run.c_str(), &w, &h) == 0) width += static_cast<float>(w);
-            if (ball == std::string::npos) break;
-            width += static_cast<float>(std::max(4, static_cast<int>(static_cast<float>(px) * 0.9f)));
-            start = ball + 3;
+            if (run.face == TextRun::Face::Ball)
+                width += static_cast<float>(ballSize(px));
+            else if (run.face == TextRun::Face::Fallback)
+                fallbackRun(run.text, px, &width);
+            else if (TTF_SizeUTF8(f, run.text.c_str(), &w, &h) == 0)
+                width += static_cast<float>(w);
         }
         return width;
     }
@@ -202,7 +288,7 @@ struct UiPainter::Impl {
     // The text of an item as drawn in its box, which is never larger than the window.
     const CachedText& text(const UiDrawItem& item, int window_width, int window_height) {
         const int px = std::max(6, static_cast<int>(std::lround(item.font_px)));
-        const bool bold = item.font_px >= kBoldFromPx;
+        const bool bold = item.bold;
         const int box_width = std::clamp(static_cast<int>(std::ceil(item.rect.z)), 1,
                                          std::min(std::max(window_width, 1), kMaxTextPx));
         const int box_height = std::clamp(static_cast<int>(std::ceil(item.rect.w)), 1,
@@ -402,6 +488,9 @@ void UiPainter::destroy() {
     for (auto& [key, f] : impl_->fonts)
         if (f) TTF_CloseFont(f);
     impl_->fonts.clear();
+    if (impl_->fallback_font) TTF_CloseFont(impl_->fallback_font);
+    impl_->fallback_font = nullptr;
+    impl_->fallback_tried = false;
     if (impl_->vbo) glDeleteBuffers(1, &impl_->vbo);
     if (impl_->vao) glDeleteVertexArrays(1, &impl_->vao);
     impl_->vbo = impl_->vao = 0;

@@ -10,8 +10,8 @@
 namespace golazor {
 
 // One call: how to make its request, and what turns its answer (status and body) into the
-// callback that the game thread runs. Both run on the worker, where the ticket and the player's
-// id of the last login are kept.
+// callback that the game thread runs. Both run on the worker, the one thread that uses the API
+// and its session.
 struct HttpRankingService::Request {
     std::function<RankingRequest()> make;
     std::function<std::function<void()>(int status, const std::string& body)> read;
@@ -121,20 +121,17 @@ void HttpRankingService::login(const std::string& custom_id, bool create, Succes
     Request request{[this, custom_id, create] { return api_.login(custom_id, create); }, nullptr, on_failure};
     request.read = [this, on_success = std::move(on_success), on_failure](int status,
                                                                           const std::string& body) {
-        RankingResult<RankingLogin> login = RankingApi::readLogin(status, body);
+        RankingResult<RankingLogin> login = api_.readLogin(status, body);
         if (auto* error = std::get_if<RankingError>(&login))
             return callbackOf<std::string>(std::move(*error), on_success, on_failure);
-        const RankingLogin& ok = std::get<RankingLogin>(login);
-        ticket_ = ok.ticket;
-        player_id_ = ok.player_id;
-        return callbackOf<std::string>(ok.player_id, on_success, on_failure);
+        return callbackOf<std::string>(std::get<RankingLogin>(login).player_id, on_success, on_failure);
     };
     submit(std::move(request));
 }
 
 void HttpRankingService::updateStatistics(const std::vector<StatisticUpdate>& updates, Done on_success,
                                           Failure on_failure) {
-    Request request{[this, updates] { return api_.updateStatistics(updates, ticket_); }, nullptr, on_failure};
+    Request request{[this, updates] { return api_.updateStatistics(updates); }, nullptr, on_failure};
     request.read = [on_success = std::move(on_success), on_failure](int status, const std::string& body) {
         return callbackOf<std::monostate>(
             RankingApi::readStatistics(status, body), [on_success](std::monostate) { on_success(); },
@@ -145,7 +142,7 @@ void HttpRankingService::updateStatistics(const std::vector<StatisticUpdate>& up
 
 void HttpRankingService::updateDisplayName(const std::string& name, Success<std::string> on_success,
                                            Failure on_failure) {
-    Request request{[this, name] { return api_.updateDisplayName(name, ticket_); }, nullptr, on_failure};
+    Request request{[this, name] { return api_.updateDisplayName(name); }, nullptr, on_failure};
     request.read = [on_success = std::move(on_success), on_failure](int status, const std::string& body) {
         return callbackOf<std::string>(RankingApi::readDisplayName(status, body), on_success, on_failure);
     };
@@ -165,8 +162,7 @@ void HttpRankingService::getLeaderboard(const std::string& statistic, int start,
 
 void HttpRankingService::getPlayerRank(const std::string& statistic,
                                        Success<std::optional<RankingPlace>> on_success, Failure on_failure) {
-    Request request{[this, statistic] { return api_.playerRank(statistic, player_id_); }, nullptr,
-                    on_failure};
+    Request request{[this, statistic] { return api_.playerRank(statistic); }, nullptr, on_failure};
     request.read = [on_success = std::move(on_success), on_failure](int status, const std::string& body) {
         return callbackOf<std::optional<RankingPlace>>(RankingApi::readPlayerRank(status, body), on_success,
                                                        on_failure);

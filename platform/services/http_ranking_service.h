@@ -76,16 +76,14 @@ class HttpRankingService : public RankingService {
 
     ServiceQueue& queue_;
     const std::string address_;
-    const RankingApi api_;
+    // Used on the worker only.
+    RankingApi api_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;
     // The scene of the request in flight, if any.
     std::optional<ServiceQueue::SceneTicket> in_flight_;
     bool stopping_ = false;
-    // The session ticket and the player's id of the last successful login (worker thread only).
-    std::string ticket_;
-    std::string player_id_;
     std::unique_ptr<httplib::Client> client_;
     std::thread worker_;
 };

@@ -76,16 +76,15 @@ RankingRequest RankingApi::login(const std::string& custom_id, bool create) cons
     return post("/v1/login", json{{"custom_id", custom_id}, {"create", create}, {"game", game_}}, "");
 }
 
-RankingRequest RankingApi::updateStatistics(const std::vector<StatisticUpdate>& updates,
-                                            const std::string& ticket) const {
+RankingRequest RankingApi::updateStatistics(const std::vector<StatisticUpdate>& updates) const {
     json statistics = json::array();
     for (const StatisticUpdate& update : updates)
         statistics.push_back({{"name", update.name}, {"value", update.value}});
-    return post("/v1/stats", json{{"statistics", std::move(statistics)}}, ticket);
+    return post("/v1/stats", json{{"statistics", std::move(statistics)}}, session_.ticket);
 }
 
-RankingRequest RankingApi::updateDisplayName(const std::string& name, const std::string& ticket) const {
-    return post("/v1/name", json{{"display_name", name}}, ticket);
+RankingRequest RankingApi::updateDisplayName(const std::string& name) const {
+    return post("/v1/name", json{{"display_name", name}}, session_.ticket);
 }
 
 RankingRequest RankingApi::leaderboard(const std::string& statistic, int start, int max) const {
@@ -98,17 +97,19 @@ RankingRequest RankingApi::leaderboard(const std::string& statistic, int start, 
             ""};
 }
 
-RankingRequest RankingApi::playerRank(const std::string& statistic, const std::string& player_id) const {
+RankingRequest RankingApi::playerRank(const std::string& statistic) const {
     return {"GET",
-            withQuery("/v1/rank", {{"game", game_}, {"stat", statistic}, {"player_id", player_id}}),
+            withQuery("/v1/rank", {{"game", game_}, {"stat", statistic}, {"player_id", session_.player_id}}),
             {},
             ""};
 }
 
 RankingResult<RankingLogin> RankingApi::readLogin(int status, const std::string& body) {
-    return readAnswer<RankingLogin>(status, body, [](const json& answer) {
+    RankingResult<RankingLogin> result = readAnswer<RankingLogin>(status, body, [](const json& answer) {
         return RankingLogin{textField(answer, "player_id"), textField(answer, "ticket")};
     });
+    if (const RankingLogin* login = std::get_if<RankingLogin>(&result)) session_ = *login;
+    return result;
 }
 
 RankingResult<std::monostate> RankingApi::readStatistics(int status, const std::string& body) {

@@ -34,21 +34,24 @@ struct RankingLogin {
 };
 
 /// The ranking API without a transport: how each call becomes a request, and how a status and a
-/// body become the call's result. The HTTP client and a browser's fetch share it, so both send the
-/// same requests and read the same answers the same way.
+/// body become the call's result. It keeps the session of the last login (its ticket goes with
+/// every write, its player id asks for the own place), so a transport only sends and receives.
+/// The HTTP client and a browser's fetch share it, so both send the same requests and read the
+/// same answers the same way. Not thread-safe: one thread makes the requests and reads the answers.
 class RankingApi {
   public:
     explicit RankingApi(std::string game) : game_(std::move(game)) {}
 
     RankingRequest login(const std::string& custom_id, bool create) const;
-    RankingRequest updateStatistics(const std::vector<StatisticUpdate>& updates,
-                                    const std::string& ticket) const;
-    RankingRequest updateDisplayName(const std::string& name, const std::string& ticket) const;
+    RankingRequest updateStatistics(const std::vector<StatisticUpdate>& updates) const;
+    RankingRequest updateDisplayName(const std::string& name) const;
     RankingRequest leaderboard(const std::string& statistic, int start, int max) const;
-    RankingRequest playerRank(const std::string& statistic, const std::string& player_id) const;
+    /// The own place of the player of the last login.
+    RankingRequest playerRank(const std::string& statistic) const;
 
-    /// `status` is the HTTP status, `body` the answer's text.
-    static RankingResult<RankingLogin> readLogin(int status, const std::string& body);
+    /// `status` is the HTTP status, `body` the answer's text. A successful login becomes the
+    /// session of the requests that follow.
+    RankingResult<RankingLogin> readLogin(int status, const std::string& body);
     static RankingResult<std::monostate> readStatistics(int status, const std::string& body);
     /// Success carries the name as the service stored it.
     static RankingResult<std::string> readDisplayName(int status, const std::string& body);
@@ -61,6 +64,7 @@ class RankingApi {
 
   private:
     std::string game_;
+    RankingLogin session_;
 };
 
 }  // namespace golazor

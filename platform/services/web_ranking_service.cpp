@@ -142,20 +142,17 @@ void WebRankingService::login(const std::string& custom_id, bool create, Success
     Request request{[this, custom_id, create] { return api_.login(custom_id, create); }, nullptr, on_failure};
     request.read = [this, on_success = std::move(on_success), on_failure](int status,
                                                                           const std::string& body) {
-        RankingResult<RankingLogin> login = RankingApi::readLogin(status, body);
+        RankingResult<RankingLogin> login = api_.readLogin(status, body);
         if (auto* error = std::get_if<RankingError>(&login))
             return callbackOf<std::string>(std::move(*error), on_success, on_failure);
-        const RankingLogin& ok = std::get<RankingLogin>(login);
-        ticket_ = ok.ticket;
-        player_id_ = ok.player_id;
-        return callbackOf<std::string>(ok.player_id, on_success, on_failure);
+        return callbackOf<std::string>(std::get<RankingLogin>(login).player_id, on_success, on_failure);
     };
     submit(std::move(request));
 }
 
 void WebRankingService::updateStatistics(const std::vector<StatisticUpdate>& updates, Done on_success,
                                          Failure on_failure) {
-    Request request{[this, updates] { return api_.updateStatistics(updates, ticket_); }, nullptr, on_failure};
+    Request request{[this, updates] { return api_.updateStatistics(updates); }, nullptr, on_failure};
     request.read = [on_success = std::move(on_success), on_failure](int status, const std::string& body) {
         return callbackOf<std::monostate>(
             RankingApi::readStatistics(status, body), [on_success](std::monostate) { on_success(); },
@@ -166,7 +163,7 @@ void WebRankingService::updateStatistics(const std::vector<StatisticUpdate>& upd
 
 void WebRankingService::updateDisplayName(const std::string& name, Success<std::string> on_success,
                                           Failure on_failure) {
-    Request request{[this, name] { return api_.updateDisplayName(name, ticket_); }, nullptr, on_failure};
+    Request request{[this, name] { return api_.updateDisplayName(name); }, nullptr, on_failure};
     request.read = [on_success = std::move(on_success), on_failure](int status, const std::string& body) {
         return callbackOf<std::string>(RankingApi::readDisplayName(status, body), on_success, on_failure);
     };
@@ -186,8 +183,7 @@ void WebRankingService::getLeaderboard(const std::string& statistic, int start, 
 
 void WebRankingService::getPlayerRank(const std::string& statistic,
                                       Success<std::optional<RankingPlace>> on_success, Failure on_failure) {
-    Request request{[this, statistic] { return api_.playerRank(statistic, player_id_); }, nullptr,
-                    on_failure};
+    Request request{[this, statistic] { return api_.playerRank(statistic); }, nullptr, on_failure};
     request.read = [on_success = std::move(on_success), on_failure](int status, const std::string& body) {
         return callbackOf<std::optional<RankingPlace>>(RankingApi::readPlayerRank(status, body), on_success,
                                                        on_failure);

@@ -62,14 +62,12 @@ class WebRankingService : public RankingService {
 
     ServiceQueue& queue_;
     const std::string address_;
-    const RankingApi api_;
+    // Keeps the session of the last login.
+    RankingApi api_;
     std::deque<Request> waiting_;
     std::optional<Request> in_flight_;
     int in_flight_id_ = 0;
     int next_id_ = 1;
-    // The session ticket and the player's id of the last successful login.
-    std::string ticket_;
-    std::string player_id_;
 };
 
 }  // namespace golazor

@@ -25,6 +25,13 @@ constexpr glm::vec4 kNoticeBack{0.0f, 0.0f, 0.0f, 0.75f};
 // A held button darkens; one that is not interactable greys out and fades.
 constexpr float kHeldShade = 0.75f;
 constexpr glm::vec4 kDisabledTint{0.78f, 0.78f, 0.78f, 0.5f};
+// Texts designed smaller than this (canvas units) read better in the regular face. The weight
+// follows the design size, not the size drawn, so a control keeps its weight in every window.
+constexpr float kBoldFromUnits = 30.0f;
+
+bool boldText(float font_size) {
+    return font_size >= kBoldFromUnits;
+}
 
 TextAlign alignOf(const std::string& alignment) {
     if (alignment == "left") return TextAlign::Left;
@@ -70,6 +77,7 @@ class ListBuilder {
         UiDrawItem& item = add(UiDrawItem::Kind::Text, centered(center, size), glm::vec4(1.0f));
         item.text = text;
         item.font_px = 44.0f * unit;
+        item.bold = true;
     }
 
   private:
@@ -95,6 +103,7 @@ class ListBuilder {
         UiDrawItem& item = add(UiDrawItem::Kind::Text, n.rect, label.color);
         item.text = label.text;
         item.font_px = label.font_size * n.scale;
+        item.bold = boldText(label.font_size);
         item.align = alignOf(label.alignment);
     }
 
@@ -137,6 +146,7 @@ class ListBuilder {
                 empty ? kPlaceholderColor : field.color);
         item.text = empty ? field.placeholder : field.text;
         item.font_px = field.font_size * n.scale;
+        item.bold = boldText(field.font_size);
         item.align = TextAlign::Left;
         if (item.text.empty()) list_.items.pop_back();
     }
@@ -222,7 +232,8 @@ bool opaqueQuadsCover(const UiDrawList& list, int width, int height) {
 
 bool sameDrawing(const UiDrawItem& a, const UiDrawItem& b) {
     return a.kind == b.kind && a.rect == b.rect && a.color == b.color && a.sprite == b.sprite &&
-           a.text == b.text && a.font_px == b.font_px && a.align == b.align && a.border_px == b.border_px;
+           a.text == b.text && a.font_px == b.font_px && a.bold == b.bold && a.align == b.align &&
+           a.border_px == b.border_px;
 }
 
 // Items are drawn in order, later ones over earlier ones, so an item that stays the same still

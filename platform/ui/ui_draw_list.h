@@ -27,6 +27,8 @@ struct UiDrawItem {
     std::string sprite;
     std::string text;
     float font_px = 24.0f;
+    /// The bold face: a property of the control, the same at every window size and language.
+    bool bold = false;
     TextAlign align = TextAlign::Center;
     float border_px = 3.0f;
 };

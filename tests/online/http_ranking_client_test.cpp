@@ -258,6 +258,30 @@ TEST(HttpRankingClientTest, AnAnswerThatArrivesAfterItsSceneWasLeftIsDropped) {
     EXPECT_EQ(t.prefs.getString("CloudRankId"), "");
 }
 
+TEST(HttpRankingClientTest, ThePlayersOwnPlaceIsAskedForWithTheIdOfTheLogin) {
+    nlohmann::json board = {{"entries", nlohmann::json::array()}};
+    for (int i = 0; i < 30; ++i)
+        board["entries"].push_back(
+            {{"position", i}, {"player_id", "p" + std::to_string(i)}, {"value", 60 - i}});
+    FakeServer server([&](httplib::Server& s) {
+        answer(s, "/v1/login", 200, R"({"player_id": "3f2a9c0b7d41e855", "ticket": "ab"})");
+        answer(s, "/v1/leaderboard", 200, board.dump());
+        s.Get("/v1/rank", [](const httplib::Request& request, httplib::Response& response) {
+            const bool right = request.get_param_value("player_id") == "3f2a9c0b7d41e855" &&
+                               request.get_param_value("stat") == "Classic_month";
+            response.status = right ? 200 : 404;
+            response.set_content(right ? R"({"player_id": "3f2a9c0b7d41e855", "position": 41, "value": 12})"
+                                       : R"({"error": {"code": "not_ranked", "message": "No score."}})",
+                                 "application/json");
+        });
+    });
+    HttpRanking t;
+    t.connect(server.address());
+    t.open("Classic", 0, 1);
+    ASSERT_TRUE(t.until([&] { return !t.label("Ranking/Table/TextOwnPlace").empty(); }));
+    EXPECT_EQ(t.label("Ranking/Table/TextOwnPlace"), "Your place: 42   12");
+}
+
 TEST(HttpRankingClientTest, AServiceThatTakesConnectionsAndNeverAnswersHoldsUpNoLaterScene) {
     std::mutex mutex;
     std::condition_variable released;

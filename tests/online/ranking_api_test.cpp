@@ -8,9 +8,12 @@
 namespace golazor::test {
 namespace {
 
-TEST(RankingApiTest, RequestsCarryTheGameTheTicketAndEscapedValues) {
-    const RankingApi api("golazor");
-    const RankingRequest stats = api.updateStatistics({{"Classic_month", 12}}, "ab12");
+TEST(RankingApiTest, RequestsCarryTheGameTheSessionAndEscapedValues) {
+    RankingApi api("golazor");
+    EXPECT_TRUE(api.updateStatistics({{"Classic_month", 12}}).headers.empty()) << "no login, no ticket";
+    ASSERT_TRUE(std::holds_alternative<RankingLogin>(
+        api.readLogin(200, R"({"player_id": "a&b c", "ticket": "ab12"})")));
+    const RankingRequest stats = api.updateStatistics({{"Classic_month", 12}});
     EXPECT_EQ(stats.method, "POST");
     EXPECT_EQ(stats.path, "/v1/stats");
     EXPECT_EQ(stats.body, R"({"statistics":[{"name":"Classic_month","value":12}]})");
@@ -19,7 +22,7 @@ TEST(RankingApiTest, RequestsCarryTheGameTheTicketAndEscapedValues) {
     EXPECT_TRUE(api.login("device 1", true).headers.empty()) << "a login needs no ticket";
     EXPECT_EQ(api.leaderboard("Classic_month", 0, 30).path,
               "/v1/leaderboard?game=golazor&stat=Classic_month&start=0&max=30");
-    const RankingRequest rank = api.playerRank("Inferno_month", "a&b c");
+    const RankingRequest rank = api.playerRank("Inferno_month");
     EXPECT_EQ(rank.method, "GET");
     EXPECT_EQ(rank.path, "/v1/rank?game=golazor&stat=Inferno_month&player_id=a%26b+c");
 }

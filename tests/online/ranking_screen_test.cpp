@@ -212,6 +212,12 @@ TEST(RankingScreenTest, TheTableKeepsDistinctNamesRanksWithoutGapsAndMarksThePla
     EXPECT_EQ(t.label("First_row_table/TextRank"), "Rank");
     EXPECT_EQ(t.label("First_row_table/TextUsername"), "Username");
     EXPECT_EQ(t.label("First_row_table/TextScore"), "Goals");
+    // The headers are told from the player's own row and from the others by their colour.
+    for (const char* header : {"First_row_table/TextRank", "Second_row_table/TextScore"}) {
+        const glm::vec4 color = t.scene().tryFindAny(header)->get<Label>().color;
+        EXPECT_NE(color, kYellow) << header;
+        EXPECT_NE(color, kWhite) << header;
+    }
     EXPECT_TRUE(t.panel("ButtonsRankingHome"));
     EXPECT_EQ(t.scene().find("ButtonClassic").get<Image>().color, kYellow);
     EXPECT_EQ(t.scene().find("ButtonInferno").get<Image>().color, kWhite);
@@ -394,11 +400,17 @@ TEST(RankingScreenTest, TheNameFormTakesTypingAtOnceAndShowsTheLimitWithoutCutti
 }
 
 TEST(RankingScreenTest, AnEmptyMonthSaysSoAndAPlayerBelowTheTableSeesTheirPlace) {
-    RankingScreen t;
-    t.open("Classic", 0, "", 1);
-    t.frames(1);
-    EXPECT_EQ(t.label("Ranking/Table/TextEmpty"), "No scores yet this month");
-    EXPECT_TRUE(t.service.callsOf("rank").empty()) << "no board, no place to ask for";
+    for (const auto& [language, sentence] :
+         {std::pair{SystemLanguage::English, "No scores yet this month"},
+          std::pair{SystemLanguage::Spanish, "Todav\u00EDa no hay puntuaciones este mes"}}) {
+        RankingScreen t;
+        t.device.setLanguage(language);
+        t.open("Classic", 0, "", 1);
+        t.frames(1);
+        EXPECT_EQ(t.label("Ranking/Table/TextEmpty"), sentence);
+        EXPECT_TRUE(t.service.callsOf("rank").empty()) << "no board, no place to ask for";
+        EXPECT_EQ(focusName(t.scene()), "ButtonClassic") << "the loading panel took its focused button along";
+    }
 
     // A full board without the player: their place comes under the table, counted from 1.
     RankingScreen full;

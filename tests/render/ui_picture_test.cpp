@@ -1,5 +1,5 @@
 // The interface as drawn by the OpenGL renderer: rounded sprites keep their corners at any
-// shape, and a huge label stays inside its box.
+// shape, a huge label stays inside its box, and emoji come from the fallback font.
 
 #include <gtest/gtest.h>
 
@@ -75,9 +75,15 @@ class UiPictures : public ::testing::Test {
                             {uiObject("Left", {0.25f, 0.5f}, {960.0f, 1080.0f}, image("", 0.2f)),
                              uiObject("Right", {965.0f / 1280.0f, 0.5f}, {945.0f, 1080.0f}, image("", 0.8f)),
                              uiObject("Veil", {0.25f, 0.5f}, {960.0f, 1080.0f}, veil)}}});
+        // A white name with two emoji that the interface font lacks, on black.
+        write("Emoji", sceneOf({uiObject("Name", {0.5f, 0.5f}, {900.0f, 200.0f},
+                                         {{"type", "Label"},
+                                          {"text", "Gol \U0001F923\U0001F3C6"},
+                                          {"font_size", 96.0},
+                                          {"color", {1.0, 1.0, 1.0, 1.0}}})}));
         const std::string command =
             "ASAN_OPTIONS=detect_leaks=0 " + prefix + std::string(GOLAZOR_SCREENSHOT_BIN) +
-            " --seconds 0.2 --scene Corners --scene LongText --scene Backdrop --scenes " +
+            " --seconds 0.2 --scene Corners --scene LongText --scene Backdrop --scene Emoji --scenes " +
             (dir_ / "scenes").string() + " --out " + dir_.string();
         output_ = test::runCommand(command, status_);
     }
@@ -174,6 +180,21 @@ TEST_F(UiPictures, PlainQuadsShowTheirColoursAndABareColumnShowsTheClear) {
         for (int c = 0; c < 3; ++c)
             EXPECT_NEAR(p.at(probe.x, probe.y)[c], probe.rgb[c], 1)
                 << probe.x << "," << probe.y << " channel " << c;
+}
+
+// The interface font draws a box for an emoji, white like the rest of the text; the fallback
+// draws its colours.
+TEST_F(UiPictures, EmojiTheInterfaceFontLacksAreDrawnInColour) {
+    const Picture p = load("Emoji");
+    ASSERT_EQ(p.width, 1280);
+    int coloured = 0;
+    for (int y = 300; y < 420; ++y)
+        for (int x = 340; x < 940; ++x) {
+            const unsigned char* c = p.at(x, y);
+            const int high = std::max({c[0], c[1], c[2]}), low = std::min({c[0], c[1], c[2]});
+            coloured += high - low > 80;
+        }
+    EXPECT_GT(coloured, 200) << "no coloured pixels: the emoji were not drawn from the fallback font";
 }
 
 }  // namespace

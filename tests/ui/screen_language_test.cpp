@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/ui/label.h"
+#include "platform/ui/ui_draw_list.h"
 #include "platform/ui/ui_layout.h"
 #include "shell/menu_controller.h"
 #include "tests/support/ranking_table.h"
@@ -96,6 +97,40 @@ TEST(ScreenLanguageTest, EveryScreenShowsItsTextsInTheDeviceLanguageOnly) {
             }
             for (const auto& [path, text] : screen.texts)
                 EXPECT_EQ(t.label(path), spanish ? text.first : text.second) << where;
+        }
+    }
+}
+
+// The weight of each text, in drawing order.
+std::vector<bool> weights(TestEngine& t, int width, int height) {
+    std::vector<bool> bold;
+    for (const UiDrawItem& item : buildUiDrawList(t.scene(), width, height).items)
+        if (item.kind == UiDrawItem::Kind::Text) bold.push_back(item.bold);
+    return bold;
+}
+
+TEST(ScreenLanguageTest, EveryControlKeepsItsWeightInEveryLanguageAndWindow) {
+    const std::vector<Screen> all = screens();
+    for (size_t i = 0; i < all.size(); ++i) {
+        std::vector<bool> english;
+        for (const SystemLanguage language : {SystemLanguage::English, SystemLanguage::Spanish}) {
+            TestEngine t;
+            t.device.setLanguage(language);
+            if (all[i].scene != "Inferno")
+                for (const char* mode : {"Classic", "Endless"})
+                    t.prefs.setInt(std::string("Tutorial_") + mode, 1);
+            ASSERT_TRUE(t.engine.start(all[i].scene));
+            t.frames(2);
+            all[i].open(t);
+            t.frames();
+            const std::vector<bool> wide = weights(t, 1280, 720);
+            const std::string where = all[i].scene + " #" + std::to_string(i);
+            EXPECT_EQ(weights(t, 900, 700), wide) << where;
+            EXPECT_EQ(weights(t, 640, 360), wide) << where;
+            if (language == SystemLanguage::English)
+                english = wide;
+            else
+                EXPECT_EQ(wide, english) << where << ": Spanish and English differ";
         }
     }
 }

@@ -3,7 +3,7 @@
 # pinned by its Debian version, once: the result lives in a cache folder outside any build tree
 # (GOLAZOR_WEB_CACHE, else ${XDG_CACHE_HOME:-~/.cache}/golazor-web), one folder per library and
 # version (<lib>-<version>/{include,lib}). Debian's emscripten cannot download its own ports, so
-# nothing else would give it SDL2, SDL2_ttf, FreeType, HarfBuzz, Bullet or SQLite.
+# nothing else would give it SDL2, SDL2_ttf, FreeType, HarfBuzz, Bullet, SQLite or utf8proc.
 #
 # Prints the cache folder on its last line. Builds are reproducible: the objects name no build
 # folder (-ffile-prefix-map) and the archives carry no dates (llvm-ar is deterministic), so two
@@ -18,8 +18,9 @@ declare -A versions=(
   [libsdl2-ttf]="2.20.1+dfsg-2"
   [bullet]="3.24+dfsg-2"
   [sqlite3]="3.40.1-2+deb12u2"
+  [utf8proc]="2.8.0-1"
 )
-order=(libsdl2 freetype harfbuzz libsdl2-ttf bullet sqlite3)
+order=(libsdl2 freetype harfbuzz libsdl2-ttf bullet sqlite3 utf8proc)
 
 cache="${GOLAZOR_WEB_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/golazor-web}"
 check=0
@@ -128,6 +129,15 @@ build_sqlite3() {
     -c "$src/native/sqlite3.c" -o "$src/sqlite3.o"
   emar rcs "$out/lib/libsqlite3.a" "$src/sqlite3.o"
   cp "$src/native/sqlite3.h" "$out/include/"
+}
+
+# One C file with its tables; the interface splits text into characters with it.
+build_utf8proc() {
+  local src="$1" out="$2"
+  mkdir -p "$out/include" "$out/lib"
+  emcc $cflags -ffile-prefix-map="$src"=. -c "$src/utf8proc.c" -o "$src/utf8proc.o"
+  emar rcs "$out/lib/libutf8proc.a" "$src/utf8proc.o"
+  cp "$src/utf8proc.h" "$out/include/"
 }
 
 # Builds $1 into $2, from a fresh unpack in a scratch folder.

@@ -5,7 +5,7 @@
 # The desktop's SDL backends run in the browser as they are (SDL draws into a canvas, reads touch,
 # mouse, keys and the gamepad API, and plays through Web Audio); the web_* files add what differs.
 add_library(golazor_web OBJECT ${GOLAZOR_DESKTOP_SOURCES} ${GOLAZOR_WEB_SOURCES})
-target_link_libraries(golazor_web PUBLIC golazor_scene PkgConfig::SDL2)
+target_link_libraries(golazor_web PUBLIC golazor_scene PkgConfig::SDL2 golazor_web_utf8proc)
 
 add_library(golazor_runner OBJECT app/headless_dump.cpp app/classic_bot.cpp app/endless_bot.cpp app/inferno_bot.cpp app/scripted_player.cpp)
 target_link_libraries(golazor_runner PUBLIC golazor_game golazor_frame)

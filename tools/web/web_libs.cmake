@@ -21,12 +21,19 @@ golazor_web_lib_dir(freetype freetype_dir)
 golazor_web_lib_dir(harfbuzz harfbuzz_dir)
 golazor_web_lib_dir(bullet bullet_dir)
 golazor_web_lib_dir(sqlite3 sqlite_dir)
+golazor_web_lib_dir(utf8proc utf8proc_dir)
 
 # The toolchain's own sysroot carries old SDL 1 headers: SDL2's folder comes first.
 add_library(PkgConfig::SDL2 INTERFACE IMPORTED)
 target_include_directories(PkgConfig::SDL2 BEFORE INTERFACE ${sdl2_dir}/include/SDL2 ${ttf_dir}/include/SDL2)
 target_link_libraries(PkgConfig::SDL2 INTERFACE ${ttf_dir}/lib/libSDL2_ttf.a ${harfbuzz_dir}/lib/libharfbuzz.a
   ${freetype_dir}/lib/libfreetype.a ${sdl2_dir}/lib/libSDL2.a)
+
+# utf8proc, which the interface's text needs beside SDL2_ttf, under the name of its library.
+set(UTF8PROC_LIBRARY ${utf8proc_dir}/lib/libutf8proc.a)
+add_library(golazor_web_utf8proc INTERFACE IMPORTED)
+target_include_directories(golazor_web_utf8proc INTERFACE ${utf8proc_dir}/include)
+target_link_libraries(golazor_web_utf8proc INTERFACE ${UTF8PROC_LIBRARY})
 
 add_library(PkgConfig::BULLET INTERFACE IMPORTED)
 target_include_directories(PkgConfig::BULLET INTERFACE ${bullet_dir}/include/bullet)
@@ -49,9 +56,6 @@ set(GOLAZOR_RESOURCE_DIR /game/resources)
 
 # Every failed look-up ends its entry point through an exception, so the browser build catches them.
 add_compile_options(-fexceptions)
-# Clang also reports namespace-scope constants nothing reads, which the desktop's GCC does not; the
-# desktop build stays the judge of those.
-add_compile_options(-Wno-unused-const-variable)
 add_link_options(-fexceptions -sDISABLE_EXCEPTION_CATCHING=0)
 
 # The standard headers the toolchain's C++ library lacks (<coroutine>).
