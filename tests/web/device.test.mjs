@@ -70,3 +70,22 @@ test('a share goes to the browser\'s share sheet, or to the clipboard without on
   assert.match(await withoutSheet.page.evaluate(() => navigator.clipboard.readText()), /https:\/\/golazor\.app\/play/);
   await withoutSheet.context.close();
 });
+
+test('the first tap of a finger takes the page full screen; a mouse click leaves it as it is', async () => {
+  const cases = [
+    { how: 'finger', press: (page) => page.touchscreen.tap(30, 30), fullscreen: true },
+    { how: 'mouse', press: (page) => page.mouse.click(30, 30), fullscreen: false },
+  ];
+  for (const c of cases) {
+    const context = await chrome.browser.newContext({ hasTouch: true, viewport: { width: 960, height: 540 } });
+    try {
+      const page = await openPage(context, site.url);
+      await waitFor(page, (s) => s.scene === 'Menu' && s.frame > 20, 'the menu');
+      await c.press(page);
+      await page.waitForTimeout(300);
+      assert.equal(await page.evaluate(() => !!document.fullscreenElement), c.fullscreen, c.how);
+    } finally {
+      await context.close();
+    }
+  }
+});
