@@ -89,3 +89,20 @@ test('the first tap of a finger takes the page full screen; a mouse click leaves
     }
   }
 });
+
+test('the canvas fills the page at the device\'s pixel ratio, and follows the page\'s size', async () => {
+  const context = await chrome.browser.newContext({ viewport: { width: 800, height: 400 }, deviceScaleFactor: 2 });
+  try {
+    const page = await context.newPage();
+    page.log = [];
+    await page.goto(site.url);
+    await waitFor(page, (s) => s.scene === 'Menu' && s.frame > 10, 'the menu');
+    const size = () => page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
+    assert.deepEqual(await size(), [1600, 800]);
+    await page.setViewportSize({ width: 1000, height: 500 });
+    await page.waitForFunction(() => Module.canvas.width === 2000, null, { timeout: 5000 }).catch(() => {});
+    assert.deepEqual(await size(), [2000, 1000]);
+  } finally {
+    await context.close();
+  }
+});
