@@ -42,12 +42,15 @@ test('a reload and a killed browser keep the preferences and the device id', asy
   }
 });
 
-test('after the first visit the page starts without a network', async () => {
+test('the page installs as an app and, after the first visit, starts without a network', async () => {
   const chrome = await launchBrowser();
   try {
     const page = await openPage(chrome.context, site.url);
     await waitFor(page, (s) => s.scene === 'Menu', 'the menu online');
     await page.evaluate(() => navigator.serviceWorker.ready);
+    const cdp = await chrome.context.newCDPSession(page);
+    assert.deepEqual((await cdp.send('Page.getInstallabilityErrors')).installabilityErrors, []);
+    assert.deepEqual((await cdp.send('Page.getAppManifest')).errors, []);
     await page.waitForFunction(() => caches.open('golazor-v1').then((c) => c.keys()).then((k) => k.length >= 5));
     await stop(site.child);
     await page.reload();
