@@ -150,8 +150,10 @@ async function browserMatch(site) {
     const frames = last.frame - first.frame;
     const heap = await page.evaluate(() => Module.HEAP8.length);
     const session = await chrome.context.newCDPSession(page);
+    await session.send('Performance.enable');
     const metrics = Object.fromEntries((await session.send('Performance.getMetrics').catch(() => ({ metrics: [] }))).metrics
       .map((m) => [m.name, m.value]));
+    for (const line of page.log.filter((l) => l.startsWith('Render: '))) console.log(`  browser: ${line}`);
     return { msPerFrame: (cpu * 1000) / frames, fps: frames / ((Date.now() - t0) / 1000), rss: rendererRss(chrome.child.pid),
              heap, js: metrics.JSHeapUsedSize || 0 };
   } finally {
