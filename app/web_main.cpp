@@ -10,6 +10,7 @@
 #include <cstring>
 #include <memory>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -167,6 +168,17 @@ struct WebGame : public golazor::FrameHost {
     void frame() {
         if (hidden) return;
         golazor::runPlatformFrame(*engine, ui, clock, *this);
+        if (engine->quitRequested()) quit();
+    }
+
+    // A page cannot close its own tab: the game stops, keeps what it holds and the page says how
+    // to play again.
+    void quit() {
+        emscripten_cancel_main_loop();
+        engine->prefs().flush();
+        EM_ASM({
+            if (Module.golazorQuit) Module.golazorQuit();
+        });
     }
 };
 
@@ -266,7 +278,12 @@ int main(int, char**) {
     game->sdl_input = std::make_unique<golazor::SdlInput>(game->input);
     game->device.setGamepads(game->sdl_input.get());
     game->sdl_ui = std::make_unique<golazor::SdlUiInput>(game->ui);
-    if (!start.prefs.is_null()) game->prefs->loadJson(start.prefs);
+    try {
+        if (!start.prefs.is_null()) game->prefs->loadJson(start.prefs);
+    } catch (const std::runtime_error& e) {
+        std::fprintf(stderr, "Golazor: prefs: %s\n", e.what());
+        return 2;
+    }
     golazor::EngineConfig config;
     config.seed = start.seed;
     game->engine = std::make_unique<golazor::Engine>(

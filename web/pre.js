@@ -78,3 +78,10 @@ document.addEventListener('visibilitychange', function () {
   }
 });
 window.addEventListener('pagehide', function () { golazorSave(); });
+
+// The game has quit: silent, and saved at once.
+function golazorQuitPage() {
+  var context = golazorAudioContext();
+  if (context) context.suspend();
+  golazorSave();
+}

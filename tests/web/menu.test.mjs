@@ -2,7 +2,7 @@
 // cannot.
 import { test, after, before } from 'node:test';
 import assert from 'node:assert/strict';
-import { startSite, launchBrowser, openPage, waitFor, coloursAt, stop } from './support.mjs';
+import { startSite, launchBrowser, openPage, waitFor, probe, coloursAt, stop } from './support.mjs';
 
 let site;
 before(async () => { site = await startSite(); });
@@ -43,5 +43,21 @@ test('without WebGL2 the page says so in the browser\'s language and loads no ga
     } finally {
       await chrome.close();
     }
+  }
+});
+
+test('the menu\'s Exit stops the game, keeps what it holds and says how to play again', async () => {
+  const chrome = await launchBrowser();
+  try {
+    const page = await openPage(chrome.context, site.url);
+    await waitFor(page, (s) => s.scene === 'Menu' && s.frame > 20, 'the menu');
+    await page.mouse.click(757, 422);
+    await page.waitForFunction(() => document.getElementById('status').style.display !== 'none');
+    assert.equal(await page.locator('#text').textContent(), 'Golazor has closed. Reload the page to play again.');
+    const frame = (await probe(page)).frame;
+    await page.waitForTimeout(500);
+    assert.equal((await probe(page)).frame, frame, 'no more frames');
+  } finally {
+    await chrome.close();
   }
 });
