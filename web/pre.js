@@ -79,9 +79,9 @@ document.addEventListener('visibilitychange', function () {
 });
 window.addEventListener('pagehide', function () { golazorSave(); });
 
-// The game has quit: silent, and saved at once.
-function golazorQuitPage() {
+// The game has quit: silent, and saved at once (the page's own script calls it).
+Module['golazorQuitPage'] = function () {
   var context = golazorAudioContext();
   if (context) context.suspend();
   golazorSave();
-}
+};
