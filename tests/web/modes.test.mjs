@@ -95,3 +95,22 @@ test('two fingers at once: the joystick steers while the other finger presses ju
     await context.close();
   }
 });
+
+test('keys steer too: D held moves the player to the right, A back to the left', async () => {
+  const page = await openPage(chrome.context, gameUrl(site.url, { scene: 'Endless', prefs: { ints: { Tutorial_Endless: 1 } } }));
+  try {
+    const start = await waitFor(page, (s) => s.time_scale > 0 && s.time > 1 && s.player, 'Endless running');
+    const hold = async (key) => {
+      await page.keyboard.down(key);
+      await page.waitForTimeout(700);
+      await page.keyboard.up(key);
+      return (await probe(page)).player[0];
+    };
+    const right = await hold('d');
+    assert.ok(right > start.player[0] + 0.5, `to the right: x ${start.player[0]} -> ${right}`);
+    const left = await hold('a');
+    assert.ok(left < right - 0.5, `back to the left: x ${right} -> ${left}`);
+  } finally {
+    await page.close();
+  }
+});
