@@ -16,9 +16,16 @@ export function tempDir(name) {
   return fs.mkdtempSync(path.join(os.tmpdir(), `golazor-${name}-`));
 }
 
+// Whatever a test started ends with the test's process, even when a test throws before its
+// clean-up: a browser left behind would hold a core of a shared machine.
+const started = new Set();
+process.on('exit', () => { for (const child of started) child.kill('SIGKILL'); });
+
 // Starts a program and resolves with the first match of `pattern` in its output.
 function startProgram(bin, args, pattern) {
   const child = spawn(bin, args, { stdio: ['ignore', 'pipe', 'pipe'] });
+  started.add(child);
+  child.on('exit', () => started.delete(child));
   return new Promise((resolve, reject) => {
     let text = '';
     const look = (chunk) => {
