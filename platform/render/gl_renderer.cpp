@@ -1,7 +1,5 @@
 #include "platform/render/gl_renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "platform/core/scene.h"
 #include "platform/loop/log.h"
 #include "platform/render/camera.h"
+#include "platform/render/gl_api.h"
 #include "platform/render/gl_parts.h"
 #include "platform/render/render_frame.h"
 #include "platform/render/render_image.h"
@@ -885,7 +884,7 @@ bool GlRenderer::init() {
     Impl& m = *impl_;
     // Programs are compiled when a frame first needs them; the interface's now, as every frame
     // draws it and a driver that cannot build it cannot run the game.
-    m.shaders.setVersion(epoxy_is_desktop_gl() ? kDesktopVersion : kEsVersion);
+    m.shaders.setVersion(glIsDesktop() ? kDesktopVersion : kEsVersion);
     if (!m.shaders.use(Program::Ui)) return false;
     glUseProgram(0);
     glGenVertexArrays(1, &m.empty_vao);

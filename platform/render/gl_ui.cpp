@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <epoxy/gl.h>
 #include <utf8proc.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/loop/log.h"
+#include "platform/render/gl_api.h"
 #include "platform/render/gl_parts.h"
 #include "platform/render/nine_slice.h"
 #include "platform/ui/text_layout.h"
