@@ -1,0 +1,132 @@
+// The repeat form of scene files: copies of a group of objects, numbered and placed by a step.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/core/registry.h"
+#include "platform/data/scene_library.h"
+#include "tests/platform/engine_fixture.h"
+
+namespace golazor::test {
+namespace {
+
+using nlohmann::json;
+
+class RepeatProbe : public Controller {
+  public:
+    float speed = 0.0f;
+    Ref<SceneObject> target;
+};
+
+GOLAZOR_REGISTER(RepeatProbe) {
+    type.field("speed", &RepeatProbe::speed);
+    type.field("target", &RepeatProbe::target);
+}
+
+class SceneRepeatTest : public ::testing::Test {
+  protected:
+    SceneLibrary& library() { return h.engine.library(); }
+
+    std::string loadError(const json& objects) {
+        library().addScene("Broken", sceneOf(objects));
+        try {
+            library().loadOrThrow("Broken");
+        } catch (const LoadError& e) {
+            return e.what();
+        }
+        return "loaded";
+    }
+
+    test::EngineHarness h;
+};
+
+// Two kinds of object per copy, the copies one after another: the tree reads as if each had been
+// written out in that order. One of them is a template instance with its own "set", and the
+// template's references stay its own in every copy.
+TEST_F(SceneRepeatTest, CopiesComeInOrderNumberedAndStepped) {
+    library().addTemplate("Post", json::parse(R"({"name": "Post", "children": [
+        {"name": "Top", "components": [{"type": "RepeatProbe", "speed": 1, "target": "."}]}]})"));
+    library().addTemplate("Fence", json::parse(R"({"name": "Fence", "position": [0, 0, 5], "children": [
+        {"repeat": 3, "first": 1, "step": [0, 0.5, 2], "objects": [
+            {"name": "Rail{i}", "position": [-2.5, 0.25, 1], "scale": [1, 2, 3],
+             "components": [{"type": "RepeatProbe", "speed": 4, "target": "/Keeper"}]},
+            {"template": "Post", "name": "Post{i}_{i}", "position": [4, 0, 0], "rotation": [0, 90, 0],
+             "set": {"Top": {"RepeatProbe": {"speed": 7}}}}]}]})"));
+    h.start("Pitch", json::parse(R"({"objects": [{"name": "Keeper"}, {"template": "Fence"},
+        {"repeat": 2, "step": [1, 0, 0], "objects": [{"name": "Cone", "position": [0, 0, 0]}]}]})"));
+    Scene& scene = h.scene();
+
+    SceneObject& fence = scene.find("Fence");
+    std::vector<std::string> names;
+    for (const SceneObject* child : fence.children()) names.push_back(child->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Rail1", "Post1_1", "Rail2", "Post2_2", "Rail3", "Post3_3"}));
+    EXPECT_EQ(fence.localPosition(), glm::vec3(0.0f, 0.0f, 5.0f)) << "the template's own placement stays";
+
+    for (int k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        const SceneObject& rail = fence.child(2 * k);
+        const SceneObject& post = fence.child(2 * k + 1);
+        EXPECT_EQ(rail.localPosition(), glm::vec3(-2.5f, 0.25f + 0.5f * k, 1.0f + 2.0f * k));
+        EXPECT_EQ(rail.localScale(), glm::vec3(1.0f, 2.0f, 3.0f));
+        EXPECT_EQ(rail.get<RepeatProbe>().speed, 4.0f);
+        EXPECT_EQ(rail.get<RepeatProbe>().target.get(), &scene.find("Keeper"));
+        EXPECT_EQ(post.localPosition(), glm::vec3(4.0f, 0.5f * k, 2.0f * k));
+        EXPECT_EQ(post.localRotation(), fence.child(1).localRotation());
+        const RepeatProbe& top = post.find("Top").get<RepeatProbe>();
+        EXPECT_EQ(top.speed, 7.0f);
+        EXPECT_EQ(top.target.get(), &post) << "a copy of a template points into its own copy";
+    }
+    // A scene's own list repeats too.
+    const std::vector<SceneObject*>& roots = scene.roots();
+    ASSERT_EQ(roots.size(), 4u);
+    EXPECT_EQ(roots[2]->name(), "Cone");
+    EXPECT_EQ(roots[3]->name(), "Cone");
+    EXPECT_EQ(roots[3]->localPosition(), glm::vec3(1.0f, 0.0f, 0.0f));
+}
+
+TEST_F(SceneRepeatTest, AMalformedRepeatFailsTheLoadSayingWhat) {
+    const json rail = {{"name", "Rail{i}"}, {"position", {0, 0, 0}}};
+    struct Case {
+        const char* what;
+        json repeat;
+        const char* says;
+    };
+    const std::vector<Case> cases = {
+        {"no count",
+         {{"repeat", "many"}, {"step", {0, 0, 1}}, {"objects", {rail}}},
+         "\"repeat\" must be a whole number"},
+        {"zero", {{"repeat", 0}, {"step", {0, 0, 1}}, {"objects", {rail}}}, "from 1 to 1000, found 0"},
+        {"too many", {{"repeat", 1001}, {"step", {0, 0, 1}}, {"objects", {rail}}}, "found 1001"},
+        {"negative first",
+         {{"repeat", 2}, {"first", -1}, {"step", {0, 0, 1}}, {"objects", {rail}}},
+         "\"first\""},
+        {"no step", {{"repeat", 2}, {"objects", {rail}}}, "needs a \"step\""},
+        {"flat step", {{"repeat", 2}, {"step", {0, 1}}, {"objects", {rail}}}, "'step'"},
+        {"no objects", {{"repeat", 2}, {"step", {0, 0, 1}}}, "a list of \"objects\""},
+        {"unplaced object",
+         {{"repeat", 2}, {"step", {0, 0, 1}}, {"objects", {{{"name", "Rail"}}}}},
+         "\"position\""},
+        {"nested repeat",
+         {{"repeat", 2}, {"step", {0, 0, 1}}, {"objects", {{{"repeat", 2}, {"position", {0, 0, 0}}}}}},
+         "\"position\""},
+        {"typo",
+         {{"repeat", 2}, {"steps", {0, 0, 1}}, {"objects", {rail}}},
+         "unknown key \"steps\" in a repeat"},
+        {"bad object",
+         {{"repeat", 2},
+          {"step", {0, 0, 1}},
+          {"objects", {{{"name", "Rail"}, {"position", {0, 0, 0}}, {"size", 2}}}}},
+         "object 'Row/Rail': unknown key \"size\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string error = loadError({{{"name", "Row"}, {"children", {c.repeat}}}});
+        EXPECT_NE(error.find("Broken (in memory): object 'Row"), std::string::npos) << error;
+        EXPECT_NE(error.find(c.says), std::string::npos) << error;
+    }
+}
+
+}  // namespace
+}  // namespace golazor::test
