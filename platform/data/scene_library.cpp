@@ -84,7 +84,7 @@ class Builder : public LinkContext {
     void addComponent(const json& desc, SceneObject& object, SceneObject* template_root,
                       const std::string& file);
     void overrideValues(const json& set, SceneObject& instance, SceneObject* template_root,
-                        const std::string& file);
+                        const std::string& file, int depth, int level);
     void buildRepeat(const json& desc, SceneObject* parent, SceneObject* template_root,
                      const std::string& file, int depth, int level);
 
@@ -133,7 +133,7 @@ SceneObject& Builder::build(const json& desc, SceneObject* parent, SceneObject* 
     applyObjectKeys(desc, *object, starts_template ? object : template_root, file, depth, level);
     if (desc.contains("set")) {
         if (!desc.contains("template")) fail(file, object, "\"set\" belongs on a template instance");
-        overrideValues(desc["set"], *object, starts_template ? object : template_root, file);
+        overrideValues(desc["set"], *object, starts_template ? object : template_root, file, depth, level);
     }
     return *object;
 }
@@ -262,9 +262,10 @@ void Builder::addComponent(const json& desc, SceneObject& object, SceneObject* t
 // "set" changes designer values inside a template instance: {"<path below the instance, or
 // '.'>": {"<Type>": {"<field>": value}}}, and the placement and active flag of the objects in it
 // ({"Model": {"scale": [1, 1, 1], "name": "Body"}}). The values are applied after the template's own, and
-// references in them are read from the scene file, like the instance's other keys.
+// references in them are read from the scene file, like the instance's other keys. "children"
+// adds objects after those the template gives there ({"Steps": {"children": [...]}}).
 void Builder::overrideValues(const json& set, SceneObject& instance, SceneObject* template_root,
-                             const std::string& file) {
+                             const std::string& file, int depth, int level) {
     if (!set.is_object()) fail(file, &instance, "\"set\" must map object paths to components");
     for (const auto& [path, types] : set.items()) {
         SceneObject* target = path == "." ? &instance : instance.tryFind(path);
@@ -274,6 +275,13 @@ void Builder::overrideValues(const json& set, SceneObject& instance, SceneObject
             if (type == "name" || type == "tag" || type == "position" || type == "rotation" ||
                 type == "scale" || type == "active") {
                 applyObjectKeys(json{{type, fields}}, *target, template_root, file, 0, 0);
+                continue;
+            }
+            if (type == "children") {
+                if (!fields.is_array()) fail(file, target, "\"set\": \"children\" must be a list");
+                int below = level + 1;
+                for (const SceneObject* at = target; at != &instance; at = at->parent()) ++below;
+                buildList(fields, target, template_root, file, depth, below);
                 continue;
             }
             Component* component = nullptr;

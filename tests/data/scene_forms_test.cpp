@@ -1,4 +1,5 @@
-// The repeat form of scene files: copies of a group of objects, numbered and placed by a step.
+// The forms that let a scene file say a thing once: a repeat (copies of a group of objects,
+// numbered and placed by a step) and children that an instance adds inside its template.
 
 #include <gtest/gtest.h>
 
@@ -25,7 +26,7 @@ GOLAZOR_REGISTER(RepeatProbe) {
     type.field("target", &RepeatProbe::target);
 }
 
-class SceneRepeatTest : public ::testing::Test {
+class SceneFormsTest : public ::testing::Test {
   protected:
     SceneLibrary& library() { return h.engine.library(); }
 
@@ -45,7 +46,7 @@ class SceneRepeatTest : public ::testing::Test {
 // Two kinds of object per copy, the copies one after another: the tree reads as if each had been
 // written out in that order. One of them is a template instance with its own "set", and the
 // template's references stay its own in every copy.
-TEST_F(SceneRepeatTest, CopiesComeInOrderNumberedAndStepped) {
+TEST_F(SceneFormsTest, CopiesComeInOrderNumberedAndStepped) {
     library().addTemplate("Post", json::parse(R"({"name": "Post", "children": [
         {"name": "Top", "components": [{"type": "RepeatProbe", "speed": 1, "target": "."}]}]})"));
     library().addTemplate("Fence", json::parse(R"({"name": "Fence", "position": [0, 0, 5], "children": [
@@ -86,7 +87,7 @@ TEST_F(SceneRepeatTest, CopiesComeInOrderNumberedAndStepped) {
     EXPECT_EQ(roots[3]->localPosition(), glm::vec3(1.0f, 0.0f, 0.0f));
 }
 
-TEST_F(SceneRepeatTest, AMalformedRepeatFailsTheLoadSayingWhat) {
+TEST_F(SceneFormsTest, AMalformedRepeatFailsTheLoadSayingWhat) {
     const json rail = {{"name", "Rail{i}"}, {"position", {0, 0, 0}}};
     struct Case {
         const char* what;
@@ -126,6 +127,34 @@ TEST_F(SceneRepeatTest, AMalformedRepeatFailsTheLoadSayingWhat) {
         EXPECT_NE(error.find("Broken (in memory): object 'Row"), std::string::npos) << error;
         EXPECT_NE(error.find(c.says), std::string::npos) << error;
     }
+}
+
+// A panel template with one page; a longer panel starts from it and adds a page in the same list,
+// and a scene's instance adds one more. References in what is added read as the rest of the file
+// they are written in does.
+TEST_F(SceneFormsTest, AnInstanceAddsChildrenAfterThoseOfItsTemplate) {
+    library().addTemplate("Panel", json::parse(R"({"name": "Panel", "children": [
+        {"name": "Steps", "children": [{"name": "Page0"}]}, {"name": "Buttons"}]})"));
+    library().addTemplate("Long_panel", json::parse(R"({"template": "Panel", "set": {"Steps": {"children": [
+        {"name": "Page1", "active": false, "components": [{"type": "RepeatProbe", "target": "Buttons"}]}]}}})"));
+    h.start("Pitch", json::parse(R"({"objects": [{"name": "Keeper"}, {"template": "Long_panel", "set": {
+        "Steps": {"children": [{"name": "Page2", "components": [{"type": "RepeatProbe", "target": "Keeper"}]}]},
+        "Steps/Page1": {"RepeatProbe": {"speed": 3}}}}]})"));
+    Scene& scene = h.scene();
+
+    const SceneObject& steps = scene.find("Panel/Steps");
+    std::vector<std::string> names;
+    for (const SceneObject* child : steps.children()) names.push_back(child->name());
+    EXPECT_EQ(names, (std::vector<std::string>{"Page0", "Page1", "Page2"}));
+    EXPECT_EQ(scene.find("Panel").children().back()->name(), "Buttons") << "nothing lands beside Steps";
+    EXPECT_FALSE(steps.child(1).activeSelf());
+    EXPECT_EQ(steps.child(1).get<RepeatProbe>().target.get(), &scene.find("Panel/Buttons"));
+    EXPECT_EQ(steps.child(1).get<RepeatProbe>().speed, 3.0f) << "a page the base added takes values too";
+    EXPECT_EQ(steps.child(2).get<RepeatProbe>().target.get(), &scene.find("Keeper"));
+
+    EXPECT_NE(loadError({{{"template", "Panel"}, {"set", {{"Steps", {{"children", {{"name", "Page1"}}}}}}}}})
+                  .find("object 'Panel/Steps': \"set\": \"children\" must be a list"),
+              std::string::npos);
 }
 
 }  // namespace
