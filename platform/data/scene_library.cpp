@@ -221,7 +221,7 @@ void Builder::buildRepeat(const json& desc, SceneObject* parent, SceneObject* te
     if (!first.is_number_integer() || first.get<int64_t>() < 0 || first.get<int64_t>() > kMaxRepeat)
         fail(file, parent, "\"first\" of a repeat must be a whole number from 0, found " + jsonBrief(first));
     if (!desc.contains("step")) fail(file, parent, "a repeat needs a \"step\" [x, y, z]");
-    const glm::vec3 step = vec3(desc["step"], file, parent, "step");
+    vec3(desc["step"], file, parent, "step");
     if (!desc.contains("objects") || !desc["objects"].is_array())
         fail(file, parent, "a repeat needs a list of \"objects\"");
     for (const json& object : desc["objects"])
@@ -233,9 +233,12 @@ void Builder::buildRepeat(const json& desc, SceneObject* parent, SceneObject* te
             json& copy = copies_.emplace_back(object);
             if (copy.contains("name") && copy["name"].is_string())
                 copy["name"] = withNumber(copy["name"].get<std::string>(), first.get<int>() + k);
-            const glm::vec3 at =
-                vec3(object["position"], file, parent, "position") + static_cast<float>(k) * step;
-            copy["position"] = json::array({at.x, at.y, at.z});
+            vec3(object["position"], file, parent, "position");
+            // Summed in double precision, as a written-out position is read, so the k-th copy
+            // stands where the same number typed in would put it.
+            for (size_t axis = 0; axis < 3; ++axis)
+                copy["position"][axis] = object["position"][axis].get<double>() +
+                                         static_cast<double>(k) * desc["step"][axis].get<double>();
             build(copy, parent, template_root, file, depth, false, level);
         }
     }

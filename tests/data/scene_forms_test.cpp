@@ -56,7 +56,7 @@ TEST_F(SceneFormsTest, CopiesComeInOrderNumberedAndStepped) {
             {"template": "Post", "name": "Post{i}_{i}", "position": [4, 0, 0], "rotation": [0, 90, 0],
              "set": {"Top": {"RepeatProbe": {"speed": 7}}}}]}]})"));
     h.start("Pitch", json::parse(R"({"objects": [{"name": "Keeper"}, {"template": "Fence"},
-        {"repeat": 2, "step": [1, 0, 0], "objects": [{"name": "Cone", "position": [0, 0, 0]}]}]})"));
+        {"repeat": 3, "step": [2.27, 0, 0], "objects": [{"name": "Cone", "position": [-1.17, 0, 0]}]}]})"));
     Scene& scene = h.scene();
 
     SceneObject& fence = scene.find("Fence");
@@ -81,10 +81,11 @@ TEST_F(SceneFormsTest, CopiesComeInOrderNumberedAndStepped) {
     }
     // A scene's own list repeats too.
     const std::vector<SceneObject*>& roots = scene.roots();
-    ASSERT_EQ(roots.size(), 4u);
+    ASSERT_EQ(roots.size(), 5u);
     EXPECT_EQ(roots[2]->name(), "Cone");
-    EXPECT_EQ(roots[3]->name(), "Cone");
-    EXPECT_EQ(roots[3]->localPosition(), glm::vec3(1.0f, 0.0f, 0.0f));
+    EXPECT_EQ(roots[4]->name(), "Cone");
+    // The sum is taken as a typed-in position is read: the third cone stands exactly at 3.37.
+    EXPECT_EQ(roots[4]->localPosition(), glm::vec3(3.37f, 0.0f, 0.0f));
 }
 
 TEST_F(SceneFormsTest, AMalformedRepeatFailsTheLoadSayingWhat) {
