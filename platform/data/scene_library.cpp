@@ -87,6 +87,7 @@ class Builder : public LinkContext {
                         const std::string& file, int depth, int level);
     void buildRepeat(const json& desc, SceneObject* parent, SceneObject* template_root,
                      const std::string& file, int depth, int level);
+    static void checkRepeat(const json& desc, const SceneObject* parent, const std::string& file);
 
     Scene& scene_;
     SceneLibrary& library_;
@@ -205,10 +206,8 @@ std::string withNumber(std::string name, int number) {
     return name;
 }
 
-// {"repeat": N, "step": [x, y, z], "first": 0, "objects": [...]} builds its objects N times over,
-// the k-th time (from 0) moved by k steps and with "{i}" in their names read as first + k.
-void Builder::buildRepeat(const json& desc, SceneObject* parent, SceneObject* template_root,
-                          const std::string& file, int depth, int level) {
+// Refuses a repeat that would build anything but what it plainly says.
+void Builder::checkRepeat(const json& desc, const SceneObject* parent, const std::string& file) {
     for (const auto& [key, _] : desc.items())
         if (key != "repeat" && key != "step" && key != "first" && key != "objects")
             fail(file, parent, "unknown key \"" + key + "\" in a repeat");
@@ -219,21 +218,33 @@ void Builder::buildRepeat(const json& desc, SceneObject* parent, SceneObject* te
                  jsonBrief(count));
     const json first = desc.value("first", json(0));
     if (!first.is_number_integer() || first.get<int64_t>() < 0 || first.get<int64_t>() > kMaxRepeat)
-        fail(file, parent, "\"first\" of a repeat must be a whole number from 0, found " + jsonBrief(first));
+        fail(file, parent,
+             "\"first\" of a repeat must be a whole number from 0 to " + std::to_string(kMaxRepeat) +
+                 ", found " + jsonBrief(first));
     if (!desc.contains("step")) fail(file, parent, "a repeat needs a \"step\" [x, y, z]");
     vec3(desc["step"], file, parent, "step");
     if (!desc.contains("objects") || !desc["objects"].is_array())
         fail(file, parent, "a repeat needs a list of \"objects\"");
-    for (const json& object : desc["objects"])
+    for (const json& object : desc["objects"]) {
         if (!object.is_object() || !object.contains("position") || object.contains("repeat"))
             fail(file, parent,
                  "each of a repeat's objects is one object with a \"position\": " + jsonBrief(object));
-    for (int k = 0; k < count.get<int>(); ++k) {
+        vec3(object["position"], file, parent, "position");
+    }
+}
+
+// {"repeat": N, "step": [x, y, z], "first": 0, "objects": [...]} builds its objects N times over,
+// the k-th time (from 0) moved by k steps and with "{i}" in their names read as first + k.
+void Builder::buildRepeat(const json& desc, SceneObject* parent, SceneObject* template_root,
+                          const std::string& file, int depth, int level) {
+    checkRepeat(desc, parent, file);
+    const int count = desc["repeat"].get<int>();
+    const int first = desc.value("first", 0);
+    for (int k = 0; k < count; ++k) {
         for (const json& object : desc["objects"]) {
             json& copy = copies_.emplace_back(object);
             if (copy.contains("name") && copy["name"].is_string())
-                copy["name"] = withNumber(copy["name"].get<std::string>(), first.get<int>() + k);
-            vec3(object["position"], file, parent, "position");
+                copy["name"] = withNumber(copy["name"].get<std::string>(), first + k);
             // Summed in double precision, as a written-out position is read, so the k-th copy
             // stands where the same number typed in would put it.
             for (size_t axis = 0; axis < 3; ++axis)
