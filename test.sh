@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: once in a normal build
-# (warnings are errors) and once under AddressSanitizer and UndefinedBehaviorSanitizer.
+# (warnings are errors), then the game's page in Chromium, then under AddressSanitizer and
+# UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/deps.sh
@@ -19,6 +20,9 @@ run_tests() {
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 run_tests ctest --test-dir build --output-on-failure -j"$jobs"
+
+# The game as a web page in Debian's Chromium (its build, then its tests; tests/web/run.sh).
+GOLAZOR_WEB_JOBS="$jobs" tests/web/run.sh
 
 cmake -S . -B build-sanitize -G Ninja -DCMAKE_BUILD_TYPE=Debug -DGOLAZOR_SANITIZE=ON -DGOLAZOR_BENCH=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"

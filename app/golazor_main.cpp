@@ -187,7 +187,10 @@ struct StartUp {
     std::string bot;
     uint32_t seed = 0;
     std::optional<float> render_scale;
+    bool bot_again = false;
     bool draw_every_frame = false;
+    // Every frame drawn whole, scene and all, as if nothing were kept from the last.
+    bool draw_whole_frames = false;
     bool move_focus = false;
     bool partial = true;
     bool flat_surfaces = false;
@@ -230,7 +233,9 @@ bool readStartUp(StartUp& start) {
         }
         start.render_scale = value;
     }
+    start.bot_again = environment("GOLAZOR_BOT_AGAIN") == "1";
     start.draw_every_frame = environment("GOLAZOR_DRAW_EVERY_FRAME") == "1";
+    start.draw_whole_frames = environment("GOLAZOR_DRAW_EVERY_FRAME") == "whole";
     start.move_focus = environment("GOLAZOR_MOVE_FOCUS") == "1";
     start.partial = environment("GOLAZOR_PARTIAL") != "0";
     start.flat_surfaces = environment("GOLAZOR_FLAT_SURFACES") == "1";
@@ -270,7 +275,7 @@ int main(int, char**) {
             return 1;
         }
         // A still screen (a menu, a pause, the stats) then costs almost nothing.
-        renderer.setKeepStillFrames(true, start.draw_every_frame);
+        renderer.setKeepStillFrames(!start.draw_whole_frames, start.draw_every_frame);
         // A focus move then redraws and shows just the two controls it changes.
         renderer.setPartialPresent(start.partial && window.canShowPart());
         renderer.setFlatSurfaces(start.flat_surfaces);
@@ -290,7 +295,8 @@ int main(int, char**) {
         config.seed = start.seed;
         if (!start.scene_dir.empty()) config.scene_dir = start.scene_dir;
         golazor::Engine engine(golazor::Platform{prefs, device, input, audio}, config);
-        std::unique_ptr<golazor::ScriptedPlayer> bot = golazor::makeScriptedPlayer(start.bot, start.seed);
+        std::unique_ptr<golazor::ScriptedPlayer> bot =
+            golazor::makeScriptedPlayer(start.bot, start.seed, start.bot_again);
         DesktopHost host(engine, window, renderer, ui, sdl_input, sdl_ui, bot.get(), start.render_scale,
                          start.move_focus);
         engine.setPhysics(&physics);

@@ -33,21 +33,6 @@ json soundJson(const SoundSource& s, const HeadlessAudio& audio) {
             {"pitch", s.pitch}};
 }
 
-// Each controller with its designer values, by field name, as a scene file would write them.
-json controllersJson(const SceneObject& o) {
-    json out = json::array();
-    for (const auto& c : o.components()) {
-        if (!dynamic_cast<const Controller*>(c.get())) continue;
-        const TypeInfo* info = TypeRegistry::instance().find(std::type_index(typeid(*c)));
-        if (!info) continue;
-        json values = json::object();
-        for (const FieldInfo& f : info->fields)
-            if (f.get) values[f.name] = f.get(*c);
-        out.push_back({{"type", info->name}, {"enabled", c->enabled}, {"values", std::move(values)}});
-    }
-    return out;
-}
-
 void dumpObject(const SceneObject& o, const HeadlessAudio& audio, json& out) {
     json entry = {{"path", o.path()},
                   {"active", o.activeSelf()},
@@ -124,6 +109,21 @@ void dumpDeviceRequests(HeadlessDevice& device, json& dump) {
 }
 
 }  // namespace
+
+json controllersJson(const SceneObject& o) {
+    json out = json::array();
+    for (const auto& c : o.components()) {
+        if (!dynamic_cast<const Controller*>(c.get())) continue;
+        const Component& component = *c;
+        const TypeInfo* info = TypeRegistry::instance().find(std::type_index(typeid(component)));
+        if (!info) continue;
+        json values = json::object();
+        for (const FieldInfo& f : info->fields)
+            if (f.get) values[f.name] = f.get(*c);
+        out.push_back({{"type", info->name}, {"enabled", c->enabled}, {"values", std::move(values)}});
+    }
+    return out;
+}
 
 json dumpScene(Engine& engine, HeadlessAudio& audio, HeadlessDevice& device) {
     json dump;

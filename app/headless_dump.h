@@ -10,6 +10,7 @@ namespace golazor {
 class Engine;
 class HeadlessAudio;
 class HeadlessDevice;
+class SceneObject;
 
 /// The state of the game now: the scene's objects in tree order with their world and local
 /// transforms, widgets, sound sources and every controller's designer values; the focused
@@ -17,5 +18,9 @@ class HeadlessDevice;
 /// opened addresses and shared texts since the last dump; the time, the language and the whole
 /// preference store. Hands out what `audio` and `device` recorded since the last call.
 nlohmann::json dumpScene(Engine& engine, HeadlessAudio& audio, HeadlessDevice& device);
+
+/// Each controller of `o` with its designer values, by field name, as a scene file would write
+/// them: [{"type", "enabled", "values"}].
+nlohmann::json controllersJson(const SceneObject& o);
 
 }  // namespace golazor

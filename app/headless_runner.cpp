@@ -55,7 +55,7 @@ class Runner : FrameHost {
         device_.setLanguage(options.language);
         engine_.setRenderHook(options.render);
         platform_.prefs.loadJson(options.prefs);
-        bot_ = makeScriptedPlayer(options.bot, options.seed);
+        bot_ = makeScriptedPlayer(options.bot, options.seed, options.bot_again);
         if (!options.ranking_url.empty()) {
             ranking_ = std::make_unique<HttpRankingService>(engine_.services(), options.ranking_url);
             engine_.setRankingService(ranking_.get());

@@ -36,6 +36,8 @@ struct HeadlessOptions {
     SystemLanguage language = SystemLanguage::English;
     /// "classic", "endless" or "inferno" lets that scripted player play; empty for none.
     std::string bot;
+    /// The scripted player starts another match, run or fight each time one is over.
+    bool bot_again = false;
     /// Endless: from frame 2 on, this child of "Obstacles" is the section under way instead of the
     /// first pick (pictures of one section); -1 for the game's own picks.
     int section = -1;

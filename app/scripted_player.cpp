@@ -6,6 +6,7 @@
 #include "app/endless_bot.h"
 #include "app/inferno_bot.h"
 #include "platform/core/scene.h"
+#include "platform/loop/engine.h"
 #include "platform/ui/button.h"
 
 namespace golazor {
@@ -15,11 +16,22 @@ namespace {
 template <class Bot>
 class Playing : public ScriptedPlayer {
   public:
-    explicit Playing(uint32_t seed) : bot_(seed) {}
-    void step(Scene& scene, Input& input, float frame_time) override { bot_.step(scene, input, frame_time); }
+    Playing(uint32_t seed, bool again) : bot_(seed), again_(again) {}
+    void step(Scene& scene, Input& input, float frame_time) override {
+        if (again_) {
+            // An advertisement before another go: closed as soon as it lets itself be.
+            if (pressButton(scene, "HouseAd/Info/ButtonClose")) return;
+            if (scene.engine().time().timeScale() == 0.0f && scene.tryFind("Gameover/Info")) {
+                pressButton(scene, "ButtonRestart");
+                return;
+            }
+        }
+        bot_.step(scene, input, frame_time);
+    }
 
   private:
     Bot bot_;
+    bool again_;
 };
 
 }  // namespace
@@ -39,10 +51,10 @@ bool knownScriptedPlayer(const std::string& name) {
     return name == "classic" || name == "endless" || name == "inferno";
 }
 
-std::unique_ptr<ScriptedPlayer> makeScriptedPlayer(const std::string& name, uint32_t seed) {
-    if (name == "classic") return std::make_unique<Playing<ClassicBot>>(seed);
-    if (name == "endless") return std::make_unique<Playing<EndlessBot>>(seed);
-    if (name == "inferno") return std::make_unique<Playing<InfernoBot>>(seed);
+std::unique_ptr<ScriptedPlayer> makeScriptedPlayer(const std::string& name, uint32_t seed, bool again) {
+    if (name == "classic") return std::make_unique<Playing<ClassicBot>>(seed, again);
+    if (name == "endless") return std::make_unique<Playing<EndlessBot>>(seed, again);
+    if (name == "inferno") return std::make_unique<Playing<InfernoBot>>(seed, again);
     return nullptr;
 }
 

@@ -25,6 +25,9 @@ bool pressButton(Scene& scene, const char* path);
 /// True for the names makeScriptedPlayer knows.
 bool knownScriptedPlayer(const std::string& name);
 /// The scripted player of that name, its random choices seeded by `seed`; nullptr for an unknown name.
-std::unique_ptr<ScriptedPlayer> makeScriptedPlayer(const std::string& name, uint32_t seed);
+/// With `again`, a match, run or fight over is followed by another (the restart, past any
+/// advertisement), for runs of many in a row.
+std::unique_ptr<ScriptedPlayer> makeScriptedPlayer(const std::string& name, uint32_t seed,
+                                                   bool again = false);
 
 }  // namespace golazor

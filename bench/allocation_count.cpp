@@ -7,6 +7,7 @@
 namespace {
 
 std::atomic<long> g_allocations{0};
+std::atomic<long> g_releases{0};
 
 // Out of line, so the compiler does not pair a malloc it sees with a delete elsewhere.
 [[gnu::noinline]] void* countedAllocation(std::size_t size) {
@@ -14,6 +15,7 @@ std::atomic<long> g_allocations{0};
     return std::malloc(size ? size : 1);
 }
 [[gnu::noinline]] void release(void* p) {
+    if (p) g_releases.fetch_add(1, std::memory_order_relaxed);
     std::free(p);
 }
 
@@ -36,6 +38,10 @@ namespace golazor::bench {
 
 long allocationCount() {
     return g_allocations.load(std::memory_order_relaxed);
+}
+
+long liveAllocations() {
+    return allocationCount() - g_releases.load(std::memory_order_relaxed);
 }
 
 }  // namespace golazor::bench

@@ -8,5 +8,7 @@ namespace golazor::bench {
 
 /// Allocations through the global operator new since the program started.
 long allocationCount();
+/// Of those, the ones not deleted yet.
+long liveAllocations();
 
 }  // namespace golazor::bench

@@ -1,16 +1,18 @@
 // golazor_memory_figures: peak resident memory of the desktop game while the scripted player plays
-// Classic, Endless and Inferno, next to a window drawing one triangle (the driver's floor) and, when
-// it is installed, Neverball playing a level, launched in interleaved rounds in one run. For each
-// program it also prints where its memory lies at its fullest moment: the heap and anonymous
-// mappings, the window's shared picture, the graphics driver's code, its own code and the other
-// libraries, so a difference from the triangle can be traced to its kind.
+// a whole Classic match, a ten-minute Endless run (a new run after each game over) and three
+// Inferno fights in a row (the restart after each death), next to a window drawing one triangle
+// (the driver's floor) and, when it is installed, Neverball in a level for as long as a match,
+// launched in interleaved rounds in one run. It prints each program's peak every 10 s, the
+// growth from 60 s in to the end (which stays under 1 MiB when nothing piles up), and where its
+// memory lies at its fullest moment: the heap and anonymous mappings, the window's shared
+// picture, the graphics driver's code, its own code and the other libraries, so a difference from
+// the triangle can be traced to its kind.
 // Run under a display (Xvfb for the software renderer), pinned as the figures should be:
-//   taskset -c 3,4 golazor_memory_figures [rounds] [seconds]
+//   taskset -c 3,4 golazor_memory_figures [rounds] [most seconds of each run]
 // LP_NUM_THREADS is set to the number of cores given unless it is set already.
 
 #include <sched.h>
 #include <signal.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -34,7 +36,13 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kNeverball = "/usr/games/neverball";
-constexpr int kFrameRate = 60;
+// A four-minute match takes about 320 s with the bot's aiming; Endless ten minutes; an Inferno
+// fight about 150 s.
+constexpr double kMatchSeconds = 330.0;
+constexpr double kEndlessSeconds = 600.0;
+constexpr double kInfernoSeconds = 450.0;
+constexpr double kTriangleSeconds = 20.0;
+constexpr double kCurveStep = 10.0;
 
 enum Kind { kHeap, kWindow, kDriver, kOwnCode, kLibraries, kKinds };
 constexpr const char* kKindNames[kKinds] = {"heap+anon", "window shm", "driver code", "own code",
@@ -46,15 +54,25 @@ struct Program {
     std::string name;
     std::vector<std::string> argv;
     std::vector<std::pair<std::string, std::string>> environment;
-    // Frames the game shows before it quits by itself; 0 for a program that is stopped after the
-    // run's seconds.
-    long frames = 0;
+    // Seconds it runs before it is stopped.
+    double seconds = 0.0;
 };
 
 struct Sample {
     double peak_mib = -1.0;
     Split split{};
+    // The peak so far at every kCurveStep seconds.
+    std::vector<double> curve;
 };
+
+// The kernel's high-water mark of the process's resident memory, in MiB; -1 once it is gone.
+double peakSoFar(pid_t pid) {
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::strtod(line.c_str() + 6, nullptr) / 1024.0;
+    return -1.0;
+}
 
 Kind kindOf(const std::string& path, const std::string& own) {
     if (path.empty() || path[0] == '[') return kHeap;
@@ -93,17 +111,29 @@ double sum(const Split& s) {
     return total;
 }
 
+// Asks the program to quit, and makes it after three seconds (a window that reads no events
+// never hears the request).
+void stop(pid_t pid) {
+    kill(pid, SIGTERM);
+    for (int i = 0; i < 30; ++i) {
+        int status = 0;
+        if (waitpid(pid, &status, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, nullptr, 0);
+}
+
 // Starts the program, looks at its memory every quarter second while it runs and keeps the
-// fullest look; the peak itself comes from the kernel once it has exited.
-Sample launch(const Program& program, double seconds) {
+// fullest look and the peak at every step; the last peak is read just before it is stopped.
+Sample launch(const Program& program, double most_seconds) {
     Sample result;
+    const double seconds = std::min(program.seconds, most_seconds);
     const pid_t pid = fork();
     if (pid == 0) {
         freopen("/dev/null", "w", stdout);
         freopen("/dev/null", "w", stderr);
         for (const auto& [name, value] : program.environment) setenv(name.c_str(), value.c_str(), 1);
-        if (program.frames > 0)
-            setenv("GOLAZOR_QUIT_AFTER_FRAMES", std::to_string(program.frames).c_str(), 1);
         std::vector<char*> argv;
         for (const std::string& a : program.argv) argv.push_back(const_cast<char*>(a.c_str()));
         argv.push_back(nullptr);
@@ -112,26 +142,23 @@ Sample launch(const Program& program, double seconds) {
     }
     const std::string own = fs::canonical(program.argv[0]).string();
     const auto start = std::chrono::steady_clock::now();
-    // A game that quits by itself gets twice its frames' time before it is stopped.
-    const double limit = program.frames > 0 ? 2.0 * seconds + 30.0 : seconds;
     int status = 0;
-    rusage usage{};
     for (;;) {
-        if (wait4(pid, &status, WNOHANG, &usage) == pid) break;
+        if (waitpid(pid, &status, WNOHANG) == pid) return result;  // ended before its time
         const double elapsed =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        if (elapsed > limit) {
-            kill(pid, SIGTERM);
-            wait4(pid, &status, 0, &usage);
-            break;
+        const double peak = peakSoFar(pid);
+        while (kCurveStep * static_cast<double>(result.curve.size() + 1) <= elapsed)
+            result.curve.push_back(peak);
+        if (elapsed >= seconds) {
+            result.peak_mib = peak;
+            stop(pid);
+            return result;
         }
         const Split now = splitOf(pid, own);
         if (sum(now) > sum(result.split)) result.split = now;
         std::this_thread::sleep_for(std::chrono::milliseconds(250));
     }
-    const bool quit_itself = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    if (program.frames == 0 || quit_itself) result.peak_mib = static_cast<double>(usage.ru_maxrss) / 1024.0;
-    return result;
 }
 
 double median(std::vector<double> values) {
@@ -139,22 +166,37 @@ double median(std::vector<double> values) {
     return values.empty() ? 0.0 : values[values.size() / 2];
 }
 
-std::vector<Program> programs(const fs::path& data, double seconds) {
-    const long frames = std::lround(seconds * kFrameRate);
-    std::vector<Program> list = {{"one triangle", {GOLAZOR_EMPTY_WINDOW_BIN, "--triangle"}, {}, frames}};
-    const std::pair<const char*, const char*> modes[] = {
-        {"Classic", "classic"}, {"Endless", "endless"}, {"Inferno", "inferno"}};
-    for (const auto& [scene, bot] : modes) {
-        // Each mode with its tutorial seen, so play starts at once; a four-minute match.
-        const fs::path prefs = data / (std::string(scene) + ".json");
-        std::ofstream(prefs) << R"({"ints": {"Time_length": 4, "Tutorial_)" << scene << R"(": 1}})";
-        list.push_back({std::string("game ") + scene,
+std::vector<Program> programs(const fs::path& data) {
+    std::vector<Program> list = {{"one triangle",
+                                  {GOLAZOR_EMPTY_WINDOW_BIN, "--triangle"},
+                                  // More frames than it is given time for: it is stopped.
+                                  {{"GOLAZOR_QUIT_AFTER_FRAMES", "100000"}},
+                                  kTriangleSeconds}};
+    struct Mode {
+        const char* scene;
+        const char* bot;
+        const char* seed;
+        double seconds;
+    };
+    // Inferno's seed 14 brings the heart; its bot takes the restart after a death by itself.
+    const Mode modes[] = {{"Classic", "classic", "2", kMatchSeconds},
+                          {"Endless", "endless", "2", kEndlessSeconds},
+                          {"Inferno", "inferno", "14", kInfernoSeconds}};
+    for (const Mode& mode : modes) {
+        // Each mode with its tutorial seen, so play starts at once; a four-minute match. The
+        // scene is held at the window's size: the size a slow frame brings it down to changes
+        // with the machine's load, and the pictures' memory with it.
+        const fs::path prefs = data / (std::string(mode.scene) + ".json");
+        std::ofstream(prefs) << R"({"ints": {"Time_length": 4, "Tutorial_)" << mode.scene << R"(": 1}})";
+        list.push_back({std::string("game ") + mode.scene,
                         {GOLAZOR_GAME_BIN},
-                        {{"GOLAZOR_FIRST_SCENE", scene},
+                        {{"GOLAZOR_FIRST_SCENE", mode.scene},
                          {"GOLAZOR_START_PREFS", prefs.string()},
-                         {"GOLAZOR_BOT", bot},
-                         {"GOLAZOR_SEED", "2"}},
-                        frames});
+                         {"GOLAZOR_BOT", mode.bot},
+                         {"GOLAZOR_BOT_AGAIN", "1"},
+                         {"GOLAZOR_RENDER_SCALE", "1"},
+                         {"GOLAZOR_SEED", mode.seed}},
+                        mode.seconds});
     }
     // Classic once more with every surface flat and unshadowed: the fewest shader programs and
     // pictures a match can be drawn with.
@@ -167,8 +209,10 @@ std::vector<Program> programs(const fs::path& data, double seconds) {
         const fs::path home = data / "neverball";
         fs::create_directories(home / ".neverball");
         std::ofstream(home / ".neverball" / "neverballrc") << "fullscreen 0\nwidth 1280\nheight 720\n";
-        list.push_back(
-            {"Neverball level", {kNeverball, "-l", "map-easy/easy.sol"}, {{"HOME", home.string()}}, 0});
+        list.push_back({"Neverball level",
+                        {kNeverball, "-l", "map-easy/easy.sol"},
+                        {{"HOME", home.string()}},
+                        kMatchSeconds});
     }
     return list;
 }
@@ -182,20 +226,22 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "golazor_memory_figures: no DISPLAY (start Xvfb :99 and set DISPLAY=:99)\n");
         return 2;
     }
-    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 3;
-    const double seconds = argc > 2 ? std::max(5.0, std::atof(argv[2])) : 25.0;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
+    // Shorter runs for a quick look; by default each runs its whole length.
+    const double most_seconds = argc > 2 ? std::max(5.0, std::atof(argv[2])) : 1e9;
     cpu_set_t cores;
     const int core_count = sched_getaffinity(0, sizeof(cores), &cores) == 0 ? CPU_COUNT(&cores) : 2;
     setenv("LP_NUM_THREADS", std::to_string(core_count).c_str(), 0);
     const fs::path data = fs::temp_directory_path() / ("golazor_memory_" + std::to_string(getpid()));
     fs::create_directories(data);
     setenv("XDG_DATA_HOME", data.c_str(), 1);
-    const std::vector<Program> list = programs(data, seconds);
+    const std::vector<Program> list = programs(data);
     std::vector<std::vector<double>> peaks(list.size());
     std::vector<Split> fullest(list.size());
+    std::vector<std::vector<double>> curves(list.size());
     for (int r = 0; r < rounds; ++r)
         for (size_t p = 0; p < list.size(); ++p) {
-            const Sample s = launch(list[p], seconds);
+            const Sample s = launch(list[p], most_seconds);
             if (s.peak_mib < 0.0) {
                 std::fprintf(stderr, "golazor_memory_figures: %s did not run to its end\n",
                              list[p].name.c_str());
@@ -203,21 +249,32 @@ int main(int argc, char** argv) {
             }
             peaks[p].push_back(s.peak_mib);
             if (sum(s.split) > sum(fullest[p])) fullest[p] = s.split;
+            if (s.peak_mib >= median(peaks[p])) curves[p] = s.curve;
         }
     fs::remove_all(data);
-    std::printf("peak resident memory, MiB (median of %d rounds, %.0f s each, %s cores, LP_NUM_THREADS=%s)\n",
-                rounds, seconds, std::to_string(core_count).c_str(), std::getenv("LP_NUM_THREADS"));
-    std::printf("%-16s %8s %8s", "", "peak", "÷ peer");
+    std::printf(
+        "peak resident memory over each whole run, MiB (median of %d rounds, %s cores, LP_NUM_THREADS=%s)\n",
+        rounds, std::to_string(core_count).c_str(), std::getenv("LP_NUM_THREADS"));
+    std::printf("%-16s %8s %8s %8s", "", "peak", "÷ peer", "60s→end");
     for (const char* k : kKindNames) std::printf(" %11s", k);
     std::printf("\n");
     const double peer = list.back().name == "Neverball level" ? median(peaks.back()) : 0.0;
     for (size_t p = 0; p < list.size(); ++p) {
         std::printf("%-16s %8.1f", list[p].name.c_str(), median(peaks[p]));
+        const std::vector<double>& c = curves[p];
+        const double growth = c.size() > 6 ? median(peaks[p]) - c[5] : 0.0;
         if (peer > 0.0)
             std::printf(" %8.2f", median(peaks[p]) / peer);
         else
             std::printf(" %8s", "-");
+        std::printf(" %8.1f", growth);
         for (double v : fullest[p]) std::printf(" %11.1f", v);
+        std::printf("\n");
+    }
+    std::printf("\npeak so far every %.0f s (the round at the median)\n", kCurveStep);
+    for (size_t p = 0; p < list.size(); ++p) {
+        std::printf("%-16s", list[p].name.c_str());
+        for (double v : curves[p]) std::printf(" %.1f", v);
         std::printf("\n");
     }
     // The floor: the triangle's window with the libraries a match loads on top, before any heap,
@@ -228,5 +285,6 @@ int main(int argc, char** argv) {
     if (peer > 0.0) std::printf(" %8.2f", floor / peer);
     std::printf("  (one triangle and the libraries of game Classic, nothing of the game's own)\n");
     if (peer > 0.0) std::printf("target: each mode at most 0.90 of the Neverball level\n");
+    std::printf("target: each mode's peak grows by under 1 MiB from 60 s in to its end\n");
     return 0;
 }

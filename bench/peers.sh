@@ -3,6 +3,8 @@
 # and frame rate in the menu and in play, peak memory in play and the time to the first drawn menu,
 # every program pinned to the same two cores under a virtual display of its own. Not part of the
 # tests. Usage: bench/peers.sh [build folder] [options of bench/peers.py, e.g. --rounds 4]
+# It writes only into GOLAZOR_PEERS_DIR (by default ~/.cache/golazor-peers): the frame counter
+# it builds and the table.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 build=${1:-build}
@@ -32,6 +34,12 @@ for program in golazor golazor_empty_window; do
     fi
 done
 
-# The frame counter, built next to the game.
-cc -shared -fPIC -O2 -o "$build/swap_log.so" "$here/swap_log.c" -ldl
-exec python3 "$here/peers.py" --build "$build" --swap-log "$(cd "$build" && pwd)/swap_log.so" "$@"
+# The frame counter and the results go to a folder of the bench's own, never into the build:
+# GOLAZOR_PEERS_DIR, or the user's cache.
+out=${GOLAZOR_PEERS_DIR:-${XDG_CACHE_HOME:-$HOME/.cache}/golazor-peers}
+mkdir -p "$out"
+out=$(cd "$out" && pwd)
+cc -shared -fPIC -O2 -o "$out/swap_log.so" "$here/swap_log.c" -ldl
+python3 "$here/peers.py" --build "$build" --swap-log "$out/swap_log.so" "$@" >"$out/table.md"
+cat "$out/table.md"
+echo "peers.sh: the table is also in $out/table.md"

@@ -185,21 +185,25 @@ class MatchFrames : public RenderHook {
     double sum_[kParts] = {};
 };
 
-// A real Classic match played by the scripted player, every frame drawn from the tenth second to
-// the fortieth at 1280x720: what the desktop game draws in play, without showing it in a window.
-// The CPU counter includes the game's own frame. state.range(0): 1 times each part of the frame.
-void BM_GlClassicMatch(benchmark::State& state) {
+// Every frame of a mode played by the scripted player drawn from the tenth second to the
+// fortieth at 1280x720: what the desktop game draws in play, without showing it in a window.
+// The CPU counter includes the game's own frame. state.range(0): 1 times each part of the frame;
+// state.range(1): 1 with "RTX" on.
+void playDrawn(benchmark::State& state, const char* scene, const char* bot, uint32_t seed) {
     GameWindow window;
     GlRenderer renderer(defaultResourceDir());
     if (!openHiddenRenderer(state, window, renderer)) return;
     const bool timed = state.range(0) != 0;
     renderer.setPassTiming(timed);
     HeadlessOptions run;
-    run.scene = "Classic";
+    run.scene = scene;
     run.seconds = 40.0;
-    run.seed = 2;
-    run.bot = "classic";
-    run.prefs = {{"ints", {{"Time_length", 4}, {"Tutorial_Classic", 1}}}};
+    run.seed = seed;
+    run.bot = bot;
+    run.prefs = {{"ints",
+                  {{"Time_length", 4},
+                   {std::string("Tutorial_") + scene, 1},
+                   {"RTX", static_cast<int>(state.range(1))}}}};
     run.keep_dumps = false;
     MatchFrames frames(renderer, 600);
     run.render = &frames;
@@ -209,7 +213,30 @@ void BM_GlClassicMatch(benchmark::State& state) {
     frames.report(state, timed);
     state.counters["cores"] = usableCores();
 }
-BENCHMARK(BM_GlClassicMatch)->ArgNames({"timed"})->Arg(0)->Arg(1)->Iterations(1)->Unit(benchmark::kSecond);
+
+// A Classic match.
+void BM_GlClassicMatch(benchmark::State& state) {
+    playDrawn(state, "Classic", "classic", 2);
+}
+BENCHMARK(BM_GlClassicMatch)
+    ->ArgNames({"timed", "rtx"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Args({0, 1})
+    ->Args({1, 1})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
+
+// An Inferno fight, the one seed 14 brings.
+void BM_GlInfernoFight(benchmark::State& state) {
+    playDrawn(state, "Inferno", "inferno", 14);
+}
+BENCHMARK(BM_GlInfernoFight)
+    ->ArgNames({"timed", "rtx"})
+    ->Args({0, 0})
+    ->Args({1, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace
 }  // namespace golazor

@@ -10,7 +10,15 @@ packages=(
   libcpp-httplib-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri clang-format
   postgresql libpq-dev libssl-dev
+  # The browser build: emscripten, the sources of its libraries (apt-get source unpacks them with
+  # dpkg-dev's tools; SQLite's amalgamation is made with tclsh) and Chromium for its tests.
+  emscripten dpkg-dev tcl chromium
 )
+# The browser tests' playwright-core comes from npm. Debian's npm conflicts with a Node.js from
+# elsewhere, so Debian's nodejs and npm are added only when the machine has no npm of its own.
+if ! command -v npm >/dev/null 2>&1; then
+  packages+=(nodejs npm)
+fi
 
 missing=()
 for p in "${packages[@]}"; do

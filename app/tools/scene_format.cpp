@@ -10,8 +10,10 @@ namespace {
 
 using nlohmann::ordered_json;
 
-constexpr std::array<std::string_view, 10> kObjectKeys = {
-    "template", "name", "tag", "active", "position", "rotation", "scale", "set", "components", "children"};
+// A repeat's own keys ("repeat", "first", "step", "objects") stand around an object's.
+constexpr std::array<std::string_view, 14> kObjectKeys = {
+    "repeat",   "first",    "step",  "template", "name",       "tag",      "active",
+    "position", "rotation", "scale", "set",      "components", "children", "objects"};
 constexpr std::array<std::string_view, 2> kComponentKeys = {"type", "enabled"};
 
 // A copy of `object` with the `first` keys, those it has, in that order, then the rest as written.
@@ -46,6 +48,7 @@ ordered_json orderedObject(const ordered_json& desc) {
     ordered_json out = withKeysFirst(desc, kObjectKeys);
     if (out.contains("components")) out["components"] = orderedList(out["components"], orderedComponent);
     if (out.contains("children")) out["children"] = orderedList(out["children"], orderedObject);
+    if (out.contains("objects")) out["objects"] = orderedList(out["objects"], orderedObject);
     return out;
 }
 

@@ -10,7 +10,8 @@ namespace golazor {
 /// per key; a vector, a short list or a small object on one line when it fits in
 /// `kSceneLineWidth` columns; an object's keys in a fixed order
 /// ("template", "name", "tag", "active", "position", "rotation", "scale", "set", "components",
-/// "children"), a component's "type" and "enabled" first and its fields as written.
+/// "children"; a repeat's "repeat", "first" and "step" before them and its "objects" after), a
+/// component's "type" and "enabled" first and its fields as written.
 inline constexpr int kSceneLineWidth = 100;
 
 /// The text of a scene, template or material file in that form, ending in a newline.

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 namespace golazor {
@@ -57,10 +58,16 @@ std::string floatText(float value) {
     // The general format with precision 7 drops trailing zeros and switches to the exponent form
     // below 1E-05 and from 1E+07 on, which is the game's rule; only the letter needs upper case.
     char buffer[32];
+#ifdef __EMSCRIPTEN__
+    // The browser toolchain's C++ library has no to_chars for floats; "%.7G" is the same format.
+    std::snprintf(buffer, sizeof(buffer), "%.7G", static_cast<double>(value));
+    return buffer;
+#else
     auto result = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 7);
     std::string text(buffer, result.ptr);
     if (std::size_t e = text.find('e'); e != std::string::npos) text[e] = 'E';
     return text;
+#endif
 }
 
 std::string clockText(int first, int second) {

@@ -1,6 +1,7 @@
 #include "platform/data/scene_library.h"
 
 #include <algorithm>
+#include <deque>
 #include <filesystem>
 #include <vector>
 
@@ -21,6 +22,10 @@ constexpr int kMaxTemplateDepth = 16;
 // refused before the builder's own nesting could exhaust the stack.
 constexpr int kMaxObjectDepth = 64;
 
+// Copies one repeat may make: enough for a row of fences down a whole section, and few enough
+// that a mistyped count cannot fill the memory.
+constexpr int kMaxRepeat = 1000;
+
 // An object path short enough for a message; the names in it come from the file.
 std::string briefPath(const std::string& path) {
     constexpr size_t kShown = 160;
@@ -37,6 +42,8 @@ class Builder : public LinkContext {
                        const std::string& file, int depth, bool starts_template, int level = 0);
     SceneObject& buildTemplate(const std::string& name, SceneObject* parent, const std::string& file,
                                int depth, int level);
+    void buildList(const json& list, SceneObject* parent, SceneObject* template_root, const std::string& file,
+                   int depth, int level);
     void link();
 
     SceneObject& resolve(const std::string& path) override {
@@ -70,26 +77,31 @@ class Builder : public LinkContext {
         throw LoadError(file + ": object '" + (object ? briefPath(object->path()) : std::string("?")) +
                         "': " + what);
     }
-    static glm::vec3 vec3(const json& v, const std::string& file, const SceneObject& object, const char* key);
+    static glm::vec3 vec3(const json& v, const std::string& file, const SceneObject* object, const char* key);
     void applyObjectKeys(const json& desc, SceneObject& object, SceneObject* template_root,
                          const std::string& file, int depth, int level);
     void addComponent(const json& desc, SceneObject& object, SceneObject* template_root,
                       const std::string& file);
     void overrideValues(const json& set, SceneObject& instance, SceneObject* template_root,
-                        const std::string& file);
+                        const std::string& file, int depth, int level);
+    void buildRepeat(const json& desc, SceneObject* parent, SceneObject* template_root,
+                     const std::string& file, int depth, int level);
+    static void checkRepeat(const json& desc, const SceneObject* parent, const std::string& file);
 
     Scene& scene_;
     SceneLibrary& library_;
     std::vector<Pending> pending_;
+    // The objects a repeat wrote out; the pending values point into them until the link.
+    std::deque<json> copies_;
     std::vector<std::string> templates_being_built_;
     const Pending* current_ = nullptr;
 };
 
-glm::vec3 Builder::vec3(const json& v, const std::string& file, const SceneObject& object, const char* key) {
+glm::vec3 Builder::vec3(const json& v, const std::string& file, const SceneObject* object, const char* key) {
     try {
         return codec_detail::vec<3>(v);
     } catch (const LoadError& e) {
-        fail(file, &object, std::string("'") + key + "': " + e.what());
+        fail(file, object, std::string("'") + key + "': " + e.what());
     }
 }
 
@@ -121,7 +133,7 @@ SceneObject& Builder::build(const json& desc, SceneObject* parent, SceneObject* 
     applyObjectKeys(desc, *object, starts_template ? object : template_root, file, depth, level);
     if (desc.contains("set")) {
         if (!desc.contains("template")) fail(file, object, "\"set\" belongs on a template instance");
-        overrideValues(desc["set"], *object, starts_template ? object : template_root, file);
+        overrideValues(desc["set"], *object, starts_template ? object : template_root, file, depth, level);
     }
     return *object;
 }
@@ -156,11 +168,11 @@ void Builder::applyObjectKeys(const json& desc, SceneObject& object, SceneObject
             if (!value.is_boolean()) fail(file, &object, "\"active\" must be true or false");
             object.setActive(value.get<bool>());
         } else if (key == "position") {
-            object.setLocalPosition(vec3(value, file, object, "position"));
+            object.setLocalPosition(vec3(value, file, &object, "position"));
         } else if (key == "rotation") {
-            object.setLocalRotation(quatFromEuler(vec3(value, file, object, "rotation")));
+            object.setLocalRotation(quatFromEuler(vec3(value, file, &object, "rotation")));
         } else if (key == "scale") {
-            object.setLocalScale(vec3(value, file, object, "scale"));
+            object.setLocalScale(vec3(value, file, &object, "scale"));
         } else if (key == "components") {
             if (!value.is_array()) fail(file, &object, "\"components\" must be a list");
             for (const json& c : value) addComponent(c, object, template_root, file);
@@ -173,8 +185,73 @@ void Builder::applyObjectKeys(const json& desc, SceneObject& object, SceneObject
     // Children come after the object's own components, whatever the order of the keys, so the
     // frame loop walks controllers in tree order.
     if (desc.contains("children"))
-        for (const json& c : desc["children"])
-            build(c, &object, template_root, file, depth, false, level + 1);
+        buildList(desc["children"], &object, template_root, file, depth, level + 1);
+}
+
+void Builder::buildList(const json& list, SceneObject* parent, SceneObject* template_root,
+                        const std::string& file, int depth, int level) {
+    for (const json& desc : list) {
+        if (desc.is_object() && desc.contains("repeat"))
+            buildRepeat(desc, parent, template_root, file, depth, level);
+        else
+            build(desc, parent, template_root, file, depth, false, level);
+    }
+}
+
+std::string withNumber(std::string name, int number) {
+    const std::string mark = "{i}";
+    for (size_t at = name.find(mark); at != std::string::npos; at = name.find(mark, at))
+        name.replace(at, mark.size(), std::to_string(number));
+    return name;
+}
+
+// Refuses a repeat that would build anything but what it plainly says.
+void Builder::checkRepeat(const json& desc, const SceneObject* parent, const std::string& file) {
+    for (const auto& [key, _] : desc.items())
+        if (key != "repeat" && key != "step" && key != "first" && key != "objects")
+            fail(file, parent, "unknown key \"" + key + "\" in a repeat");
+    const json& count = desc["repeat"];
+    if (!count.is_number_integer() || count.get<int64_t>() < 1 || count.get<int64_t>() > kMaxRepeat)
+        fail(file, parent,
+             "\"repeat\" must be a whole number from 1 to " + std::to_string(kMaxRepeat) + ", found " +
+                 jsonBrief(count));
+    const json first = desc.value("first", json(0));
+    if (!first.is_number_integer() || first.get<int64_t>() < 0 || first.get<int64_t>() > kMaxRepeat)
+        fail(file, parent,
+             "\"first\" of a repeat must be a whole number from 0 to " + std::to_string(kMaxRepeat) +
+                 ", found " + jsonBrief(first));
+    if (!desc.contains("step")) fail(file, parent, "a repeat needs a \"step\" [x, y, z]");
+    vec3(desc["step"], file, parent, "step");
+    if (!desc.contains("objects") || !desc["objects"].is_array())
+        fail(file, parent, "a repeat needs a list of \"objects\"");
+    for (const json& object : desc["objects"]) {
+        if (!object.is_object() || !object.contains("position") || object.contains("repeat"))
+            fail(file, parent,
+                 "each of a repeat's objects is one object with a \"position\": " + jsonBrief(object));
+        vec3(object["position"], file, parent, "position");
+    }
+}
+
+// {"repeat": N, "step": [x, y, z], "first": 0, "objects": [...]} builds its objects N times over,
+// the k-th time (from 0) moved by k steps and with "{i}" in their names read as first + k.
+void Builder::buildRepeat(const json& desc, SceneObject* parent, SceneObject* template_root,
+                          const std::string& file, int depth, int level) {
+    checkRepeat(desc, parent, file);
+    const int count = desc["repeat"].get<int>();
+    const int first = desc.value("first", 0);
+    for (int k = 0; k < count; ++k) {
+        for (const json& object : desc["objects"]) {
+            json& copy = copies_.emplace_back(object);
+            if (copy.contains("name") && copy["name"].is_string())
+                copy["name"] = withNumber(copy["name"].get<std::string>(), first + k);
+            // Summed in double precision, as a written-out position is read, so the k-th copy
+            // stands where the same number typed in would put it.
+            for (size_t axis = 0; axis < 3; ++axis)
+                copy["position"][axis] = object["position"][axis].get<double>() +
+                                         static_cast<double>(k) * desc["step"][axis].get<double>();
+            build(copy, parent, template_root, file, depth, false, level);
+        }
+    }
 }
 
 void Builder::addComponent(const json& desc, SceneObject& object, SceneObject* template_root,
@@ -198,9 +275,10 @@ void Builder::addComponent(const json& desc, SceneObject& object, SceneObject* t
 // "set" changes designer values inside a template instance: {"<path below the instance, or
 // '.'>": {"<Type>": {"<field>": value}}}, and the placement and active flag of the objects in it
 // ({"Model": {"scale": [1, 1, 1], "name": "Body"}}). The values are applied after the template's own, and
-// references in them are read from the scene file, like the instance's other keys.
+// references in them are read from the scene file, like the instance's other keys. "children"
+// adds objects after those the template gives there ({"Steps": {"children": [...]}}).
 void Builder::overrideValues(const json& set, SceneObject& instance, SceneObject* template_root,
-                             const std::string& file) {
+                             const std::string& file, int depth, int level) {
     if (!set.is_object()) fail(file, &instance, "\"set\" must map object paths to components");
     for (const auto& [path, types] : set.items()) {
         SceneObject* target = path == "." ? &instance : instance.tryFind(path);
@@ -210,6 +288,13 @@ void Builder::overrideValues(const json& set, SceneObject& instance, SceneObject
             if (type == "name" || type == "tag" || type == "position" || type == "rotation" ||
                 type == "scale" || type == "active") {
                 applyObjectKeys(json{{type, fields}}, *target, template_root, file, 0, 0);
+                continue;
+            }
+            if (type == "children") {
+                if (!fields.is_array()) fail(file, target, "\"set\": \"children\" must be a list");
+                int below = level + 1;
+                for (const SceneObject* at = target; at != &instance; at = at->parent()) ++below;
+                buildList(fields, target, template_root, file, depth, below);
                 continue;
             }
             Component* component = nullptr;
@@ -299,7 +384,7 @@ std::unique_ptr<Scene> SceneLibrary::loadOrThrow(std::string_view name) {
         if (key != "objects") throw LoadError(file + ": unknown key \"" + key + "\"");
     auto scene = std::make_unique<Scene>(&host_, std::string(name));
     Builder builder(*scene, *this);
-    for (const json& desc : doc["objects"]) builder.build(desc, nullptr, nullptr, file, 0, false);
+    builder.buildList(doc["objects"], nullptr, nullptr, file, 0, 0);
     builder.link();
     return scene;
 }

@@ -21,6 +21,9 @@ class SceneObject;
 ///      "template": "Heart" (optional: start from that template, then apply these keys),
 ///      "components": [{"type": "MenuController", "<field>": value, ...}, ...],
 ///      "children": [object, ...]}
+/// In a list of objects, {"repeat": N, "step": [x, y, z], "first": 0, "objects": [...]} stands for
+/// its objects N times over, the k-th copy moved k steps and "{i}" in its names read first + k.
+/// An instance's "set" may add objects inside its template: {"set": {"Steps": {"children": [...]}}}.
 /// A reference to another object or controller is its path: from the top of the scene in a
 /// scene file; in a template relative to the template's root ("." is the root itself), or from
 /// the top of the scene when it starts with "/".

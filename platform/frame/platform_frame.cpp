@@ -24,6 +24,10 @@ double FrameClock::secondsIntoFrame() const {
 }
 
 void FrameClock::pace(const Engine& engine, bool shown) const {
+#ifdef __EMSCRIPTEN__
+    // In a browser the animation frames pace the game; waiting here would only block the page.
+    (void)engine, (void)shown;
+#else
     constexpr int kStillFrameRate = 60;
     if (fixed_ || (shown && engine.vsync())) return;
     int fps = engine.targetFrameRate();
@@ -33,6 +37,7 @@ void FrameClock::pace(const Engine& engine, bool shown) const {
     }
     const std::chrono::duration<double> frame(1.0 / fps);
     std::this_thread::sleep_until(frame_start_ + std::chrono::duration_cast<Clock::duration>(frame));
+#endif
 }
 
 void runPlatformFrame(Engine& engine, UiSystem& ui, FrameClock& clock, FrameHost& host) {

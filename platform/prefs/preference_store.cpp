@@ -5,13 +5,13 @@
 #include <sqlite3.h>
 #include <unistd.h>
 
-#include <bit>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <limits>
 #include <optional>
@@ -90,12 +90,21 @@ std::string fileUri(const std::string& path, const char* query) {
 
 // Renames without ever replacing what is already at `to`; false with EEXIST when it is taken.
 bool renameNoReplace(const std::string& from, const std::string& to) {
+#ifdef __EMSCRIPTEN__
+    // The browser's file system has neither the flag nor hard links; its one thread cannot race.
+    if (::access(to.c_str(), F_OK) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return ::rename(from.c_str(), to.c_str()) == 0;
+#else
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
     if (errno != EINVAL && errno != ENOSYS) return false;
     // File systems without the flag: a hard link fails on a taken name just the same.
     if (::link(from.c_str(), to.c_str()) != 0) return false;
     ::unlink(from.c_str());
     return true;
+#endif
 }
 
 // Floats go to a REAL column as doubles, which hold every float exactly. SQLite turns a
@@ -116,7 +125,8 @@ bool sameValue(const std::variant<int32_t, float, std::string>& a,
                const std::variant<int32_t, float, std::string>& b) {
     if (a.index() != b.index()) return false;
     if (const float* fa = std::get_if<float>(&a)) {
-        return std::bit_cast<uint32_t>(*fa) == std::bit_cast<uint32_t>(std::get<float>(b));
+        const float fb = std::get<float>(b);
+        return std::memcmp(fa, &fb, sizeof(float)) == 0;
     }
     return a == b;
 }
@@ -552,7 +562,7 @@ void PreferenceStore::loadJson(const nlohmann::json& values) {
             throw std::runtime_error("preferences: section \"" + section + "\" is not an object");
         }
         for (const auto& [key, value] : entries.items()) {
-            auto wrong = [&] {
+            auto wrong = [&key = key, &section = section, &value = value] {
                 return std::runtime_error("preferences: key \"" + key + "\" in \"" + section +
                                           "\" has the wrong type: " + value.dump());
             };

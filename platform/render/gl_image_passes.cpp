@@ -1,11 +1,10 @@
 // The camera's image passes: planned before the scene is drawn, "Tint" passes folded into a
 // multiply, the rest drawn into the passes' own pictures.
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <glm/gtc/type_ptr.hpp>
 
+#include "platform/render/gl_api.h"
 #include "platform/render/gl_parts.h"
 #include "platform/render/material.h"
 
@@ -42,7 +41,7 @@ void makeTarget(Target& t, int width, int height, GlId depth, int filter) {
     glBindTexture(GL_TEXTURE_2D, t.color);
     // Laid out as a desktop window's pixels are (blue first), the finished picture is copied to
     // the window without converting each pixel; OpenGL ES has only the one order.
-    const GLenum order = epoxy_is_desktop_gl() ? GL_BGRA : GL_RGBA;
+    const GLenum order = glIsDesktop() ? GL_BGRA : GL_RGBA;
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, width, height, 0, order, GL_UNSIGNED_BYTE, nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, filter);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, filter);

@@ -141,6 +141,8 @@ class UiPainter {
                                          TextureCache& textures);
     /// Draws what layout() laid out last; returns the draw calls made.
     int submit(int width, int height);
+    /// The text pictures kept for the next frames.
+    size_t textPictures() const;
     void destroy();
 
   private:

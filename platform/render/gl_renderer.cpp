@@ -1,7 +1,5 @@
 #include "platform/render/gl_renderer.h"
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -12,6 +10,7 @@
 #include "platform/core/log.h"
 #include "platform/core/scene.h"
 #include "platform/render/camera.h"
+#include "platform/render/gl_api.h"
 #include "platform/render/gl_parts.h"
 #include "platform/render/render_frame.h"
 #include "platform/render/render_image.h"
@@ -63,6 +62,11 @@ constexpr float kLeastVignette = 1.0f / 512.0f;
 
 bool effectOn(const EffectSetting& e, float least) {
     return e.present && std::abs(e.intensity) >= least;
+}
+
+bool aberrationOn(const Camera& camera) {
+    return effectOn(camera.chromatic_aberration, kLeastAberration) &&
+           camera.chromatic_aberration.intensity > 0.0f;
 }
 
 }  // namespace
@@ -710,8 +714,12 @@ void GlRenderer::Impl::drawComposite(const Camera& camera, uint32_t features, fl
     glUniform1f(shaders.uniform("u_bloom_amount"), camera.bloom.intensity * 0.35f);
     glUniform3fv(shaders.uniform("u_bloom_tint"), 1, glm::value_ptr(camera.bloom_tint));
     glUniform1f(shaders.uniform("u_vignette"), vignette_strength);
-    glUniform1f(shaders.uniform("u_distortion"), camera.lens_distortion.intensity);
-    glUniform1f(shaders.uniform("u_aberration"), camera.chromatic_aberration.intensity);
+    // Either lens effect may be off in a program that has both (see drawScene): at zero it
+    // changes no pixel.
+    glUniform1f(shaders.uniform("u_distortion"),
+                effectOn(camera.lens_distortion, kLeastDistortion) ? camera.lens_distortion.intensity : 0.0f);
+    glUniform1f(shaders.uniform("u_aberration"),
+                aberrationOn(camera) ? camera.chromatic_aberration.intensity : 0.0f);
     glUniform3fv(shaders.uniform("u_grade"), 1, glm::value_ptr(grade));
     if (!outline_colors.empty())
         glUniform3fv(shaders.uniform("u_outline_colors"), static_cast<GLsizei>(outline_colors.size()),
@@ -742,10 +750,11 @@ void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats&
     // An effect at zero costs nothing: its part of the composite is not compiled in (the
     // vignette's, at no strength, changes no pixel).
     uint32_t features = 0;
-    if (effectOn(camera.lens_distortion, kLeastDistortion)) features |= PostFeature::kDistort;
-    if (effectOn(camera.chromatic_aberration, kLeastAberration) &&
-        camera.chromatic_aberration.intensity > 0.0f)
-        features |= PostFeature::kAberration;
+    // The lens effects come and go together (a goal, a hit): one program has both, as each
+    // program first compiled in the middle of play keeps most of a megabyte of the driver's
+    // memory from then on.
+    if (effectOn(camera.lens_distortion, kLeastDistortion) || aberrationOn(camera))
+        features |= PostFeature::kDistort | PostFeature::kAberration;
     if (bloom_on) features |= PostFeature::kBloom;
     if (!frame.outlines.empty()) features |= PostFeature::kOutline;
     if (passes.graded()) features |= PostFeature::kGrade;
@@ -875,7 +884,7 @@ bool GlRenderer::init() {
     Impl& m = *impl_;
     // Programs are compiled when a frame first needs them; the interface's now, as every frame
     // draws it and a driver that cannot build it cannot run the game.
-    m.shaders.setVersion(epoxy_is_desktop_gl() ? kDesktopVersion : kEsVersion);
+    m.shaders.setVersion(glIsDesktop() ? kDesktopVersion : kEsVersion);
     if (!m.shaders.use(Program::Ui)) return false;
     glUseProgram(0);
     glGenVertexArrays(1, &m.empty_vao);
@@ -989,6 +998,7 @@ void GlRenderer::render(Scene& scene) {
     stats_.draw_calls = m.draw_calls;
     stats_.scene_batches = static_cast<int>(m.frame.opaque.size() + m.frame.transparent.size());
     stats_.meshes = m.frame.meshes_seen;
+    stats_.text_pictures = static_cast<int>(m.ui.textPictures());
     stats_.submit_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }

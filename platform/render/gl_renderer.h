@@ -23,6 +23,8 @@ struct RenderStats {
     /// False when the frame would have shown the same picture as the last one and nothing was
     /// drawn: the window keeps showing the last picture (only while still frames are kept).
     bool drawn = true;
+    /// Pictures of texts the interface keeps for the frames to come.
+    int text_pictures = 0;
     /// False when the scene was the same as last frame's and only the interface was drawn, over
     /// the scene's picture kept from before.
     bool scene_drawn = true;

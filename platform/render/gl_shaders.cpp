@@ -1,12 +1,11 @@
 // The game's GLSL. Every source compiles both as desktop GLSL 3.30 and as GLSL ES 3.00: the
 // version line is put in front when the program is built.
 
-#include <epoxy/gl.h>
-
 #include <string>
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/render/gl_api.h"
 #include "platform/render/gl_parts.h"
 
 namespace golazor {

@@ -1,13 +1,12 @@
 // Textures: the built-in surface patterns, and sprites read from the game's resources.
 
-#include <epoxy/gl.h>
-
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/render/gl_api.h"
 #include "platform/render/gl_parts.h"
 
 #define STB_IMAGE_IMPLEMENTATION

@@ -2,7 +2,6 @@
 
 #include <SDL.h>
 #include <SDL_ttf.h>
-#include <epoxy/gl.h>
 #include <utf8proc.h>
 
 #include <algorithm>
@@ -15,6 +14,7 @@
 #include <vector>
 
 #include "platform/core/log.h"
+#include "platform/render/gl_api.h"
 #include "platform/render/gl_parts.h"
 #include "platform/render/nine_slice.h"
 #include "platform/ui/text_layout.h"
@@ -36,6 +36,10 @@ constexpr char32_t kBall = 0x26BD;
 constexpr size_t kMaxCachedTexts = 384;
 // No text picture is larger than the window, nor than this each way.
 constexpr int kMaxTextPx = 4096;
+// A text not drawn for this many frames lets its picture go. Every this many frames the
+// pictures that went unused are dropped, whatever their number: a match clock or a score makes
+// a new text every second, and kept until the cache was full they would add up to megabytes of
+// the driver's memory through a whole match.
 constexpr int64_t kTextKeepFrames = 180;
 
 int ballSize(int px) {
@@ -301,7 +305,7 @@ struct UiPainter::Impl {
         TextKey key{item.text, px, bold, static_cast<int>(item.align), box_width, max_lines};
         auto found = texts.find(key);
         if (found == texts.end()) {
-            evict();
+            if (texts.size() >= kMaxCachedTexts) dropUnused();
             found =
                 texts.emplace(std::move(key), makeText(item.text, px, bold, item.align, box_width, max_lines))
                     .first;
@@ -310,8 +314,9 @@ struct UiPainter::Impl {
         return found->second;
     }
 
-    void evict() {
-        if (texts.size() < kMaxCachedTexts) return;
+    // Drops the pictures unused for kTextKeepFrames, and all of them when as many as
+    // kMaxCachedTexts * 2 are in use at once.
+    void dropUnused() {
         for (auto it = texts.begin(); it != texts.end();) {
             if (frame - it->second.last_used > kTextKeepFrames || texts.size() >= kMaxCachedTexts * 2) {
                 glDeleteTextures(1, &it->second.texture);
@@ -402,7 +407,7 @@ bool UiPainter::init(ShaderLibrary& shaders) {
 const std::vector<glm::vec4>& UiPainter::layout(const UiDrawList& list, int width, int height,
                                                 TextureCache& textures) {
     Impl& m = *impl_;
-    ++m.frame;
+    if (++m.frame % kTextKeepFrames == 0) m.dropUnused();
     m.runs.clear();
     m.vertices.clear();
     m.item_starts.clear();
@@ -480,6 +485,10 @@ int UiPainter::submit(int width, int height) {
     glBindVertexArray(0);
     glDisable(GL_BLEND);
     return draws;
+}
+
+size_t UiPainter::textPictures() const {
+    return impl_->texts.size();
 }
 
 void UiPainter::destroy() {

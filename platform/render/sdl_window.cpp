@@ -1,9 +1,9 @@
 #include "platform/render/sdl_window.h"
 
 #include <SDL.h>
-#include <epoxy/gl.h>
 
-#if __has_include(<X11/Xlib.h>)
+// The browser's toolchain carries X11 headers too, but its windows are canvases.
+#if __has_include(<X11/Xlib.h>) && !defined(__EMSCRIPTEN__)
 #define GOLAZOR_X11 1
 #ifndef SDL_VIDEO_DRIVER_X11
 #define SDL_VIDEO_DRIVER_X11
@@ -15,6 +15,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+
+#include "platform/render/gl_api.h"
 
 namespace golazor {
 

@@ -54,6 +54,32 @@ TEST(SceneFormatTest, VectorsAndSmallObjectsGoOnOneLineAndObjectsInAListOnALineE
 )");
 }
 
+// A repeat's count and step come before its objects, and each of them is ordered as any object.
+TEST(SceneFormatTest, ARepeatsOwnKeysStandAroundItsObjects) {
+    const std::string text = R"({"children": [{"objects": [{"position": [0, 0, 1], "name": "Rail{i}",
+        "components": [{"mesh": "Box", "type": "MeshRenderer", "material": "Fence"}], "scale": [1, 1, 2]}],
+        "step": [0, 0, 2], "first": 1, "repeat": 23}], "name": "Side_fences"})";
+    EXPECT_EQ(formatSceneText(text), R"({
+  "name": "Side_fences",
+  "children": [
+    {
+      "repeat": 23,
+      "first": 1,
+      "step": [0, 0, 2],
+      "objects": [
+        {
+          "name": "Rail{i}",
+          "position": [0, 0, 1],
+          "scale": [1, 1, 2],
+          "components": [{"type": "MeshRenderer", "mesh": "Box", "material": "Fence"}]
+        }
+      ]
+    }
+  ]
+}
+)");
+}
+
 TEST(SceneFormatTest, WhatDoesNotFitBreaksAndTheFormIsStable) {
     ordered_json clip = {
         {"name", "Run"}, {"loop", true}, {"tracks", {{"LegL", {{"rotation", ordered_json::array()}}}}}};
