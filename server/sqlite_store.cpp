@@ -3,10 +3,8 @@
 
 #include <sqlite3.h>
 
-#include <condition_variable>
 #include <map>
 #include <mutex>
-#include <thread>
 
 #include "server/rankd_store.h"
 
@@ -70,18 +68,15 @@ class SqliteStore final : public Store {
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
         exec("PRAGMA foreign_keys=ON");
-        // Checkpoints run on a connection of their own, so a request never waits for one.
-        exec("PRAGMA wal_autocheckpoint=0");
-        exec("PRAGMA journal_size_limit=67108864");
-        checkpointer_ = std::thread([this, path] { checkpointLoop(path); });
+        // The writing connection copies the log into the database itself once it holds about
+        // 2 MB, at the end of the commit that got it there: a checkpoint only runs on a connection
+        // that has read the database, and this one is the only one there is, so no reader holds
+        // the log back and it starts over from its beginning. The file is then cut back to 2 MB,
+        // so neither a burst of writes nor a full disk leaves a large log behind.
+        exec("PRAGMA wal_autocheckpoint=500");
+        exec("PRAGMA journal_size_limit=2097152");
     }
     ~SqliteStore() override {
-        {
-            std::lock_guard lock(stop_mutex_);
-            stopping_ = true;
-        }
-        stop_.notify_one();
-        checkpointer_.join();
         for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
         sqlite3_close(db_);
     }
@@ -191,9 +186,13 @@ class SqliteStore final : public Store {
             .bind(value)
             .bind(now)
             .step();
-        Statement read = prepare(sql::kReadScore);
-        read.bind(stat).bind(period).bind(player.row);
-        best = read.step() ? read.integer(0) : value;
+        {
+            // Reset before the commit: a statement left on its row holds a read of the log open,
+            // and a log that is being read cannot be checkpointed and start over.
+            Statement read = prepare(sql::kReadScore);
+            read.bind(stat).bind(period).bind(player.row);
+            best = read.step() ? read.integer(0) : value;
+        }
         tx.commit();
         return ScoreResult::Stored;
     }
@@ -277,27 +276,9 @@ class SqliteStore final : public Store {
         return Statement(db_, found->second);
     }
 
-    // Copies the log into the database file twice a second, beside the writer, never blocking it.
-    void checkpointLoop(const std::string& path) {
-        sqlite3* db = nullptr;
-        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
-            SQLITE_OK) {
-            sqlite3_busy_timeout(db, 1000);
-            std::unique_lock lock(stop_mutex_);
-            while (!stop_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; })) {
-                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
-            }
-        }
-        sqlite3_close(db);
-    }
-
     const std::string default_game_;
     sqlite3* db_ = nullptr;
     std::mutex mutex_;
-    std::thread checkpointer_;
-    std::mutex stop_mutex_;
-    std::condition_variable stop_;
-    bool stopping_ = false;
     std::map<const char*, sqlite3_stmt*> statements_;
 };
 

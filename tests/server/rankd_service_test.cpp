@@ -728,6 +728,31 @@ TEST(RankdSqliteStore, TheTopOfAPeriodIsReadFromTheIndex) {
     EXPECT_EQ(steps.find("SCAN s"), std::string::npos) << steps;
 }
 
+// Every update goes through the write-ahead log; the log is copied into the database and starts
+// over as it goes, so months of updates leave it at a few megabytes, not one block per update.
+TEST(RankdSqliteStore, TheLogStaysSmallThroughAHundredThousandUpdates) {
+    TempFolder folder("rankd-wal");
+    std::filesystem::path db = folder.path() / "rank.sqlite3";
+    auto store = rankd::openSqliteStore(db.string(), "golazor");
+    std::vector<rankd::Player> players;
+    for (int i = 0; i < 50; ++i) {
+        bool created = false;
+        std::string id = rankd::toHex(rankd::randomBytes(8));
+        players.push_back(*store->login("golazor", "device-" + std::to_string(i), id, true, 1000, created));
+    }
+    constexpr std::uintmax_t kFewMegabytes = 4u << 20;
+    std::uintmax_t largest = 0;
+    for (int i = 0; i < 100000; ++i) {
+        std::int64_t best = 0;
+        store->submitScore(players[i % players.size()], "Endless_month", "2026-11", i / 50, 0, 2000 + i,
+                           best);
+        if (i % 5000 == 0) largest = std::max(largest, std::filesystem::file_size(db.string() + "-wal"));
+    }
+    largest = std::max(largest, std::filesystem::file_size(db.string() + "-wal"));
+    EXPECT_LT(largest, kFewMegabytes);
+    EXPECT_EQ(store->leaderboard("golazor", "Endless_month", "2026-11", 0, 1).at(0).value, 1999);
+}
+
 INSTANTIATE_TEST_SUITE_P(Backends, RankdTest, ::testing::Values("sqlite", "postgres"),
                          [](const auto& info) { return info.param == "sqlite" ? "SQLite" : "PostgreSQL"; });
 
