@@ -265,7 +265,7 @@ class PostgresStore final : public Store {
         if (create) {
             std::string row = std::to_string(std::stoll(new_id.substr(0, 15), nullptr, 16));
             std::string at = std::to_string(now);
-            created = lease->run(sql::kInsertPlayer, {row, game, new_id, id_hash, at, at}).changed() > 0;
+            created = lease->run(sql::kInsertPlayer, {row, game, new_id, id_hash, at}).changed() > 0;
         }
         Result found = lease->run(sql::kFindPlayer, {game, id_hash});
         if (found.rows() == 0) return std::nullopt;

@@ -93,8 +93,10 @@ const char* const kWriteVersion = "INSERT INTO schema_version(version) VALUES (?
 
 // The row id is drawn at random by the caller as part of the new player id, so neither back end
 // needs its own sequence; a second login of the same identifier finds the first one's row.
+// A new account's play mark is 0: its first score has nothing to count play time from (the
+// account may be made only when the player opens the ranking, long after the run began).
 const char* const kInsertPlayer =
-    "INSERT INTO players(row_id, game, player_id, id_hash, created_at, play_mark) VALUES (?, ?, ?, ?, ?, ?)"
+    "INSERT INTO players(row_id, game, player_id, id_hash, created_at, play_mark) VALUES (?, ?, ?, ?, ?, 0)"
     " ON CONFLICT (game, id_hash) DO NOTHING";
 const char* const kFindPlayer =
     "SELECT row_id, player_id, display_name, play_mark, game FROM players WHERE game = ? AND id_hash = ?";

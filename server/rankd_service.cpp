@@ -1,9 +1,11 @@
 #include "server/rankd_service.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "server/rankd_crypto.h"
 
@@ -29,7 +31,40 @@ struct Refusal {
     throw Refusal{ApiError{status, std::move(code), std::move(message)}};
 }
 
+// Reads a JSON text and says whether any of its objects names a key twice: the parser keeps
+// only one of the two, and which one a program sees differs from one parser to the next.
+class DuplicateKeyFinder : public nlohmann::json_sax<json> {
+  public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override {
+        keys_.emplace_back();
+        return true;
+    }
+    bool key(string_t& name) override { return keys_.back().insert(name).second; }
+    bool end_object() override {
+        keys_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+  private:
+    std::vector<std::set<string_t>> keys_;
+};
+
 json parseBody(const httplib::Request& req) {
+    DuplicateKeyFinder finder;
+    if (!json::sax_parse(req.body, &finder, json::input_format_t::json, false))
+        refuse(400, "invalid_json", "The request body is not a JSON object with each field once.");
     json body = json::parse(req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object())
         refuse(400, "invalid_json", "The request body is not a JSON object.");
@@ -48,6 +83,17 @@ std::int64_t queryInteger(const httplib::Request& req, const char* name, std::in
                    " to " + std::to_string(high) + ".");
     }
     return value;
+}
+
+// The ticket of an "Authorization: Bearer <ticket>" header; the scheme's name is compared without
+// regard to case, as every HTTP authentication scheme is. Empty for any other header.
+std::string bearerTicket(const std::string& header) {
+    static constexpr std::string_view kBearer = "bearer ";
+    if (header.size() < kBearer.size()) return "";
+    for (std::size_t i = 0; i < kBearer.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(header[i])) != kBearer[i]) return "";
+    }
+    return header.substr(kBearer.size());
 }
 
 const char* reasonOf(int status) {
@@ -173,9 +219,8 @@ void Service::login(Request& request) {
 
 Player Service::requirePlayer(Request& request) {
     std::string header = request.req.get_header_value("Authorization");
-    static constexpr std::string_view kBearer = "Bearer ";
     if (header.empty()) refuse(401, "missing_ticket", "Log in first: the request carries no session ticket.");
-    std::string ticket = header.compare(0, kBearer.size(), kBearer) == 0 ? header.substr(kBearer.size()) : "";
+    std::string ticket = bearerTicket(header);
     bool well_formed = ticket.size() == kTicketBytes * 2 &&
                        ticket.find_first_not_of("0123456789abcdef") == std::string::npos;
     bool expired = false;
@@ -236,8 +281,8 @@ void Service::updateStatistics(Request& request) {
         if (store_->submitScore(player, name, period, update.value, play_seconds, request.now, best) ==
             ScoreResult::TooFast) {
             refuse(429, "value_too_fast",
-                   "This score of " + name +
-                       " could not have been played since the last one; play a full run first.");
+                   "This score needs more playing time than has passed since your last one; play a "
+                   "full run first.");
         }
         play_seconds = 0;
         answer["statistics"].push_back({{"name", name}, {"period", period}, {"value", best}});

@@ -25,8 +25,9 @@ struct Player {
     std::int64_t row = 0;  ///< internal key, never shown
     std::string id;        ///< the service id the game shows and stores
     std::optional<std::string> display_name;
-    std::int64_t play_mark = 0;  ///< Unix seconds since which play time counts (creation, last score)
-    std::string game;            ///< the game whose account this is
+    std::int64_t play_mark =
+        0;             ///< Unix seconds of the last score, since which play time counts; 0 before one
+    std::string game;  ///< the game whose account this is
 };
 
 struct LeaderboardEntry {

@@ -125,7 +125,6 @@ class SqliteStore final : public Store {
                 .bind(new_id)
                 .bind(id_hash)
                 .bind(now)
-                .bind(now)
                 .step();
             created = insert.changes() > 0;
             tx.commit();

@@ -501,7 +501,7 @@ TEST_P(RankdTest, ValuesARunCannotMakeAreRefusedWithAReason) {
     std::vector<Case> cases = {
         {{{"name", "Classic_month"}, {"value", -1}}, "value_out_of_range"},
         {{{"name", "Classic_month"}, {"value", 61}}, "value_out_of_range"},
-        {{{"name", "Inferno_month"}, {"value", -10}}, "value_out_of_range"},
+        {{{"name", "Inferno_month"}, {"value", -4}}, "value_out_of_range"},
         {{{"name", "Inferno_month"}, {"value", 95}}, "value_out_of_range"},
         {{{"name", "Endless_month"}, {"value", 10001}}, "value_out_of_range"},
         {{{"name", "Endless_month"}, {"value", 18446744073709551566ull}}, "value_out_of_range"},
@@ -513,6 +513,9 @@ TEST_P(RankdTest, ValuesARunCannotMakeAreRefusedWithAReason) {
         Answer answer = post("/v1/stats", {{"statistics", {refused.update}}}, player.ticket);
         EXPECT_EQ(answer.status, 400) << refused.update.dump();
         EXPECT_EQ(answer.errorCode(), refused.code) << refused.update.dump();
+        // The sentence is the player's: it names the mode, never the statistic.
+        std::string message = answer.body["error"].value("message", "");
+        EXPECT_EQ(message.find("_month"), std::string::npos) << message;
     }
     // A run of 40 goals takes minutes of play: right after another score it cannot be real.
     ASSERT_EQ(sendStat(player, "Classic_month", 4).status, 200);
@@ -523,6 +526,32 @@ TEST_P(RankdTest, ValuesARunCannotMakeAreRefusedWithAReason) {
     advance(kHour);
     EXPECT_EQ(sendStat(player, "Classic_month", 40).status, 200);
     EXPECT_EQ(board("Classic_month")[0]["value"], 40);
+}
+
+// Runs the game's own players have made: the fastest Inferno wins of the bot (scaled time, slow
+// motion counting a tenth), its best Classic match and Endless run. Each is the first score of an
+// account made at that moment, as when the player first logs in on the ranking screen after a
+// run the service never saw begin.
+TEST_P(RankdTest, EveryRunTheGameCanMakeIsKeptEvenAsAnAccountsFirstScore) {
+    struct Run {
+        const char* stat;
+        std::int64_t value;
+    };
+    const Run runs[] = {{"Inferno_month", -16}, {"Inferno_month", -20}, {"Inferno_month", -34},
+                        {"Inferno_month", -61}, {"Classic_month", 6},   {"Endless_month", 30}};
+    int device = 0;
+    for (const Run& run : runs) {
+        Account fresh = login("device-first-" + std::to_string(++device));
+        Answer answer = sendStat(fresh, run.stat, run.value);
+        EXPECT_EQ(answer.status, 200) << run.stat << " " << run.value << ": " << answer.body.dump();
+    }
+    // A second run right after the first still has to fit in the time since.
+    Account player = login("device-second");
+    ASSERT_EQ(sendStat(player, "Inferno_month", -20).status, 200);
+    advance(10);
+    EXPECT_EQ(sendStat(player, "Inferno_month", -16).errorCode(), "value_too_fast");
+    advance(10);
+    EXPECT_EQ(sendStat(player, "Inferno_month", -16).status, 200);
 }
 
 TEST_P(RankdTest, HttpFailuresCarryACodeAndAReport) {
