@@ -29,7 +29,7 @@ std::string numbered(const char* text) {
 const char* const kQueries[] = {sql::kInsertPlayer,  sql::kFindPlayer,    sql::kDeleteExpiredSessions,
                                 sql::kInsertSession, sql::kSessionPlayer, sql::kSetName,
                                 sql::kTakePlayTime,  sql::kUpsertScore,   sql::kReadScore,
-                                sql::kLeaderboard};
+                                sql::kLeaderboard,   sql::kPlayerPlace};
 
 std::string statementName(const char* query) {
     for (std::size_t i = 0; i < std::size(kQueries); ++i) {
@@ -208,6 +208,7 @@ class Lease {
     explicit Lease(Pool& pool) : pool_(pool), conn_(pool.acquire()) {}
     ~Lease() { pool_.release(std::move(conn_)); }
     Connection* operator->() { return conn_.get(); }
+    Connection& operator*() { return *conn_; }
 
   private:
     Pool& pool_;
@@ -240,6 +241,7 @@ class PostgresStore final : public Store {
                     lease->once(text, std::vector<std::string>(count, default_game_));
                 }
             }
+            if (version < kUnicodeNameKeysVersion) rekeyNames(*lease);
             if (version < latest) {
                 lease->exec(sql::kClearVersion);
                 lease->once(sql::kWriteVersion, {std::to_string(latest)});
@@ -344,7 +346,27 @@ class PostgresStore final : public Store {
         return entries;
     }
 
+    std::optional<PlayerPlace> place(const std::string& game, const std::string& stat,
+                                     const std::string& period, const std::string& player_id) override {
+        Lease lease(reads_);
+        Result found = lease->run(sql::kPlayerPlace,
+                                  {player_id, game, stat, period, game, stat, period, game, stat, period});
+        if (found.rows() == 0) return std::nullopt;
+        return PlayerPlace{found.integer(0, 2), {player_id, found.text(0, 1), found.integer(0, 0)}};
+    }
+
   private:
+    // Makes every stored name's key again, within the migration's transaction.
+    static void rekeyNames(Connection& conn) {
+        Result read = conn.once(sql::kNamedPlayers, {});
+        std::vector<NamedPlayer> named;
+        for (int i = 0; i < read.rows(); ++i)
+            named.push_back({read.integer(i, 0), *read.text(i, 1), *read.text(i, 2)});
+        conn.once(sql::kClearNameKeys, {});
+        for (const auto& [row, key] : nameKeys(named))
+            conn.once(sql::kSetNameKey, {key, std::to_string(row)});
+    }
+
     const std::string default_game_;
     // Writes wait for their commit's WAL flush, which a busy disk can hold up for a long time;
     // reads never do, so they have connections of their own that a stalled flush cannot take.

@@ -1,3 +1,6 @@
+#include <set>
+
+#include "server/rankd_rules.h"
 #include "server/rankd_store.h"
 
 namespace rankd {
@@ -28,6 +31,95 @@ const std::vector<const char*> kFirstTables = {
     " PRIMARY KEY (stat, period, player_row))",
     "CREATE INDEX IF NOT EXISTS scores_top ON scores(stat, period, value DESC, achieved_at, player_row)",
 };
+
+// The place of a score on its board is counted, not scanned for. A score's order key is its value
+// and the time it was made in one number, smaller first as the board reads (higher value, then
+// earlier): (1048576 - value) << 34 | achieved_at, below 2^55 for every value a statistic allows.
+// rank_counts holds, for each board, how many scores share each prefix of the key at six widths
+// (the key shifted right by 8, 16, ... 48 bits). The scores ahead of a key are then at most 255
+// prefixes of each width (those beside its own within the next wider one), plus the scores of the
+// same value in the same 256 seconds: a few thousand rows at most, however many players there are.
+#define RANK_KEY(row) "(((1048576 - " row ".value) << 34) | " row ".achieved_at)"
+
+const std::vector<const char*> kRankTables = {
+    "CREATE TABLE rank_levels (level_shift INTEGER PRIMARY KEY)",
+    "INSERT INTO rank_levels(level_shift) VALUES (8), (16), (24), (32), (40), (48)",
+    "CREATE TABLE rank_counts ("
+    " game TEXT NOT NULL,"
+    " stat TEXT NOT NULL,"
+    " period TEXT NOT NULL,"
+    " level_shift INTEGER NOT NULL,"
+    " prefix BIGINT NOT NULL,"
+    " entries BIGINT NOT NULL,"
+    " PRIMARY KEY (game, stat, period, level_shift, prefix))",
+    "INSERT INTO rank_counts(game, stat, period, level_shift, prefix, entries)"
+    " SELECT s.game, s.stat, s.period, l.level_shift, " RANK_KEY("s") " >> l.level_shift, count(*)"
+    " FROM scores s CROSS JOIN rank_levels l"
+    " GROUP BY s.game, s.stat, s.period, l.level_shift, " RANK_KEY("s") " >> l.level_shift",
+    // An account that never scored gets its play mark back to 0: its first score has nothing to
+    // count play time from.
+    "UPDATE players SET play_mark = 0 WHERE play_mark = created_at"
+    " AND NOT EXISTS (SELECT 1 FROM scores WHERE scores.player_row = players.row_id)",
+};
+
+// What one score's change does to the counts: -1 for each prefix of the old key, +1 for each of
+// the new one, leaving out the prefixes the two share. In prefix order, so two writers meet on the
+// same rows in the same order and never wait for each other in a circle.
+#define RANK_CHANGES(old_rows, new_rows) \
+    "INSERT INTO rank_counts(game, stat, period, level_shift, prefix, entries)"                       \
+    " SELECT * FROM ("                                                                                \
+    " SELECT OLD.game, OLD.stat, OLD.period, level_shift, " RANK_KEY("OLD") " >> level_shift AS prefix," \
+    " -1 AS entries FROM rank_levels WHERE " old_rows                                                 \
+    " UNION ALL"                                                                                      \
+    " SELECT NEW.game, NEW.stat, NEW.period, level_shift, " RANK_KEY("NEW") " >> level_shift, 1"       \
+    " FROM rank_levels WHERE " new_rows ") AS changes WHERE true ORDER BY 4, 5"                       \
+    " ON CONFLICT (game, stat, period, level_shift, prefix) DO UPDATE SET"                            \
+    " entries = rank_counts.entries + excluded.entries"
+#define RANK_MOVED "(" RANK_KEY("OLD") " >> level_shift) <> (" RANK_KEY("NEW") " >> level_shift)"
+
+const std::vector<const char*> kSqliteRankTriggers = {
+    "CREATE TRIGGER scores_rank_insert AFTER INSERT ON scores BEGIN "
+    "INSERT INTO rank_counts(game, stat, period, level_shift, prefix, entries)"
+    " SELECT NEW.game, NEW.stat, NEW.period, level_shift, " RANK_KEY("NEW") " >> level_shift, 1"
+    " FROM rank_levels WHERE true"
+    " ON CONFLICT (game, stat, period, level_shift, prefix) DO UPDATE SET"
+    " entries = rank_counts.entries + excluded.entries; END",
+    "CREATE TRIGGER scores_rank_update AFTER UPDATE OF value, achieved_at ON scores BEGIN " RANK_CHANGES(
+        RANK_MOVED, RANK_MOVED) "; END",
+    "CREATE TRIGGER scores_rank_delete AFTER DELETE ON scores BEGIN "
+    "UPDATE rank_counts SET entries = entries - 1 WHERE game = OLD.game AND stat = OLD.stat"
+    " AND period = OLD.period AND level_shift = 8 AND prefix = " RANK_KEY("OLD") " >> 8; "
+    "UPDATE rank_counts SET entries = entries - 1 WHERE game = OLD.game AND stat = OLD.stat"
+    " AND period = OLD.period AND level_shift = 16 AND prefix = " RANK_KEY("OLD") " >> 16; "
+    "UPDATE rank_counts SET entries = entries - 1 WHERE game = OLD.game AND stat = OLD.stat"
+    " AND period = OLD.period AND level_shift = 24 AND prefix = " RANK_KEY("OLD") " >> 24; "
+    "UPDATE rank_counts SET entries = entries - 1 WHERE game = OLD.game AND stat = OLD.stat"
+    " AND period = OLD.period AND level_shift = 32 AND prefix = " RANK_KEY("OLD") " >> 32; "
+    "UPDATE rank_counts SET entries = entries - 1 WHERE game = OLD.game AND stat = OLD.stat"
+    " AND period = OLD.period AND level_shift = 40 AND prefix = " RANK_KEY("OLD") " >> 40; "
+    "UPDATE rank_counts SET entries = entries - 1 WHERE game = OLD.game AND stat = OLD.stat"
+    " AND period = OLD.period AND level_shift = 48 AND prefix = " RANK_KEY("OLD") " >> 48; END",
+};
+
+// PostgreSQL runs the same change from one trigger function, and tells every service process
+// (LISTEN rankd_boards) when a board or a name on it changed, so none keeps an old top.
+const std::vector<const char*> kPostgresRankTriggers = {
+    "CREATE FUNCTION rank_count_scores() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN "
+    RANK_CHANGES("TG_OP <> 'INSERT' AND (TG_OP = 'DELETE' OR " RANK_MOVED ")",
+                 "TG_OP <> 'DELETE' AND (TG_OP = 'INSERT' OR " RANK_MOVED ")") "; "
+    "PERFORM pg_notify('rankd_boards', ''); RETURN NULL; END $body$",
+    "CREATE TRIGGER scores_rank AFTER INSERT OR DELETE OR UPDATE OF value, achieved_at ON scores"
+    " FOR EACH ROW EXECUTE FUNCTION rank_count_scores()",
+    "CREATE FUNCTION rank_notify_names() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN "
+    "PERFORM pg_notify('rankd_boards', ''); RETURN NULL; END $body$",
+    "CREATE TRIGGER players_name_shown AFTER UPDATE OF display_name ON players"
+    " FOR EACH ROW EXECUTE FUNCTION rank_notify_names()",
+};
+
+std::vector<const char*> joined(std::vector<const char*> first, const std::vector<const char*>& second) {
+    first.insert(first.end(), second.begin(), second.end());
+    return first;
+}
 
 }  // namespace
 
@@ -61,6 +153,7 @@ const Migrations kSqliteMigrations = {
         "DROP INDEX scores_top",
         "CREATE INDEX scores_top ON scores(game, stat, period, value DESC, achieved_at, player_row)",
     },
+    joined(kRankTables, kSqliteRankTriggers),
 };
 
 const Migrations kPostgresMigrations = {
@@ -78,6 +171,7 @@ const Migrations kPostgresMigrations = {
         "DROP INDEX scores_top",
         "CREATE INDEX scores_top ON scores(game, stat, period, value DESC, achieved_at, player_row)",
     },
+    joined(kRankTables, kPostgresRankTriggers),
 };
 
 StoreError laterSchemaError(std::int64_t found, std::int64_t known) {
@@ -118,6 +212,37 @@ const char* const kLeaderboard =
     "SELECT p.player_id, p.display_name, s.value FROM scores s JOIN players p ON p.row_id = s.player_row"
     " WHERE s.game = ? AND s.stat = ? AND s.period = ?"
     " ORDER BY s.value DESC, s.achieved_at, s.player_row LIMIT ? OFFSET ?";
+// The player's score on a board and the number of scores ahead of it (see rank_counts).
+const char* const kPlayerPlace =
+    "WITH me AS (SELECT s.value, s.achieved_at, s.player_row, p.display_name, " RANK_KEY("s") " AS k"
+    " FROM players p JOIN scores s ON s.player_row = p.row_id"
+    " WHERE p.player_id = ? AND p.game = ? AND s.stat = ? AND s.period = ?)"
+    " SELECT me.value, me.display_name,"
+    " (SELECT COALESCE(SUM(c.entries), 0) FROM rank_levels l JOIN rank_counts c"
+    " ON c.game = ? AND c.stat = ? AND c.period = ? AND c.level_shift = l.level_shift"
+    " AND c.prefix >= ((me.k >> (l.level_shift + 8)) << 8) AND c.prefix < (me.k >> l.level_shift))"
+    " + (SELECT count(*) FROM scores t WHERE t.game = ? AND t.stat = ? AND t.period = ?"
+    " AND t.value = me.value AND t.achieved_at >= ((me.achieved_at >> 8) << 8)"
+    " AND (t.achieved_at < me.achieved_at OR (t.achieved_at = me.achieved_at AND t.player_row < me.player_row)))"
+    " FROM me";
+const char* const kNamedPlayers =
+    "SELECT row_id, game, display_name FROM players WHERE display_name IS NOT NULL ORDER BY created_at, "
+    "row_id";
+const char* const kClearNameKeys = "UPDATE players SET name_key = NULL";
+const char* const kSetNameKey = "UPDATE players SET name_key = ? WHERE row_id = ?";
 }  // namespace sql
+
+std::vector<std::pair<std::int64_t, std::string>> nameKeys(const std::vector<NamedPlayer>& players) {
+    std::set<std::pair<std::string, std::string>> taken;
+    std::vector<std::pair<std::int64_t, std::string>> keys;
+    for (const NamedPlayer& player : players) {
+        std::string key = displayNameKey(player.display_name);
+        // Two names of earlier services may now be one: the older account keeps it, the other
+        // keeps its name on the boards under a key no typed name can have (a line break).
+        if (!taken.insert({player.game, key}).second) key += "\n" + std::to_string(player.row);
+        keys.emplace_back(player.row, std::move(key));
+    }
+    return keys;
+}
 
 }  // namespace rankd

@@ -143,6 +143,7 @@ void Service::install(httplib::Server& server) {
     server.Post("/v1/name", [this](const auto& req, auto& res) { handle(req, res, &Service::updateName); });
     server.Get("/v1/leaderboard",
                [this](const auto& req, auto& res) { handle(req, res, &Service::leaderboard); });
+    server.Get("/v1/rank", [this](const auto& req, auto& res) { handle(req, res, &Service::place); });
     server.Get("/v1/health",
                [](const auto&, auto& res) { res.set_content("{\"ok\":true}", "application/json"); });
     // Refusals made by the HTTP layer itself (unknown path, body too large, unreadable request)
@@ -304,7 +305,7 @@ void Service::updateName(Request& request) {
     request.res.set_content(json{{"display_name", name.text}}.dump(), "application/json");
 }
 
-void Service::leaderboard(Request& request) {
+Service::Board Service::boardOf(Request& request) const {
     const httplib::Request& req = request.req;
     std::string named = req.has_param("game") ? req.get_param_value("game") : "";
     const std::string& game = gameOf(req.has_param("game") ? &named : nullptr, 404);
@@ -317,17 +318,36 @@ void Service::leaderboard(Request& request) {
         if (!isPeriod(period))
             refuse(400, "invalid_parameter", "The parameter period must be a month written YYYY-MM.");
     }
+    return Board{game, std::string(rule->name), period};
+}
+
+void Service::place(Request& request) {
+    Board board = boardOf(request);
+    const httplib::Request& req = request.req;
+    std::string player_id = req.has_param("player_id") ? req.get_param_value("player_id") : "";
+    if (player_id.empty() || player_id.size() > 32)
+        refuse(400, "invalid_parameter", "The parameter player_id names the player.");
+    std::optional<PlayerPlace> found = store_->place(board.game, board.stat, board.period, player_id);
+    if (!found) refuse(404, "not_ranked", "You have no score on this leaderboard for that month yet.");
+    json answer = {{"game", board.game},     {"stat", board.stat},          {"period", board.period},
+                   {"player_id", player_id}, {"position", found->position}, {"value", found->entry.value}};
+    if (found->entry.display_name) answer["display_name"] = *found->entry.display_name;
+    request.res.set_content(answer.dump(), "application/json");
+}
+
+void Service::leaderboard(Request& request) {
+    const httplib::Request& req = request.req;
+    auto [game, stat, period] = boardOf(request);
     std::int64_t start = queryInteger(req, "start", 0, 0, kMaxStart);
     std::int64_t max = queryInteger(req, "max", 30, 1, kMaxEntries);
     json entries = json::array();
     std::int64_t position = start;
-    for (const LeaderboardEntry& entry :
-         store_->leaderboard(game, std::string(rule->name), period, start, max)) {
+    for (const LeaderboardEntry& entry : store_->leaderboard(game, stat, period, start, max)) {
         json item = {{"position", position++}, {"player_id", entry.player_id}, {"value", entry.value}};
         if (entry.display_name) item["display_name"] = *entry.display_name;
         entries.push_back(std::move(item));
     }
-    json answer = {{"game", game}, {"stat", rule->name}, {"period", period}, {"entries", std::move(entries)}};
+    json answer = {{"game", game}, {"stat", stat}, {"period", period}, {"entries", std::move(entries)}};
     request.res.set_content(answer.dump(), "application/json");
 }
 

@@ -36,6 +36,12 @@ struct LeaderboardEntry {
     std::int64_t value = 0;
 };
 
+/// A player's place on a board: how many entries come before theirs, and their entry.
+struct PlayerPlace {
+    std::int64_t position = 0;
+    LeaderboardEntry entry;
+};
+
 enum class ScoreResult { Stored, TooFast };
 enum class NameResult { Stored, Taken };
 
@@ -68,6 +74,10 @@ class Store {
     virtual std::vector<LeaderboardEntry> leaderboard(const std::string& game, const std::string& stat,
                                                       const std::string& period, std::int64_t start,
                                                       std::int64_t count) = 0;
+    /// The place of player `player_id` on (game, stat, period) in the leaderboard's order, or none
+    /// when the player has no score there. Its cost does not grow with the number of players.
+    virtual std::optional<PlayerPlace> place(const std::string& game, const std::string& stat,
+                                             const std::string& period, const std::string& player_id) = 0;
 };
 
 /// Opens the SQLite store in `path` (WAL, created when missing) and migrates it; rows from before
@@ -83,6 +93,19 @@ std::unique_ptr<Store> openPostgresStore(const std::string& conninfo, int connec
 using Migrations = std::vector<std::vector<const char*>>;
 extern const Migrations kSqliteMigrations;
 extern const Migrations kPostgresMigrations;
+
+/// An account with a display name, as the name keys are made again (schema version 3 on).
+struct NamedPlayer {
+    std::int64_t row = 0;
+    std::string game;
+    std::string display_name;
+};
+/// The schema version from which name keys are NFC and fully case folded; a database reaching it
+/// has every stored name's key made again by `nameKeys`.
+inline constexpr std::int64_t kUnicodeNameKeysVersion = 3;
+/// The unique key of each name (oldest accounts first), as the rules make it today; a name that
+/// now collides with an older account's gets a key of its own, so every stored name still loads.
+std::vector<std::pair<std::int64_t, std::string>> nameKeys(const std::vector<NamedPlayer>& players);
 
 /// Queries with `?` placeholders; the PostgreSQL back end numbers them.
 namespace sql {
@@ -100,6 +123,10 @@ extern const char* const kTakePlayTime;
 extern const char* const kUpsertScore;
 extern const char* const kReadScore;
 extern const char* const kLeaderboard;
+extern const char* const kPlayerPlace;
+extern const char* const kNamedPlayers;
+extern const char* const kClearNameKeys;
+extern const char* const kSetNameKey;
 }  // namespace sql
 
 }  // namespace rankd

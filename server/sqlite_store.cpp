@@ -100,6 +100,7 @@ class SqliteStore final : public Store {
             for (auto step = version; step < latest; ++step) {
                 for (const char* text : kSqliteMigrations[static_cast<std::size_t>(step)]) runWithGame(text);
             }
+            if (version < kUnicodeNameKeysVersion) rekeyNames();
             if (hasRows("PRAGMA foreign_key_check"))
                 throw StoreError("SQLite: a score or session lost its player");
             exec(sql::kClearVersion);
@@ -207,7 +208,28 @@ class SqliteStore final : public Store {
         return entries;
     }
 
+    std::optional<PlayerPlace> place(const std::string& game, const std::string& stat,
+                                     const std::string& period, const std::string& player_id) override {
+        std::lock_guard lock(mutex_);
+        Statement query = prepare(sql::kPlayerPlace);
+        query.bind(player_id).bind(game).bind(stat).bind(period);
+        for (int i = 0; i < 2; ++i) query.bind(game).bind(stat).bind(period);
+        if (!query.step()) return std::nullopt;
+        return PlayerPlace{query.integer(2), {player_id, query.text(1), query.integer(0)}};
+    }
+
   private:
+    // Makes every stored name's key again, within the migration's transaction.
+    void rekeyNames() {
+        std::vector<NamedPlayer> named;
+        {
+            Statement read = prepare(sql::kNamedPlayers);
+            while (read.step()) named.push_back({read.integer(0), *read.text(1), *read.text(2)});
+        }
+        exec(sql::kClearNameKeys);
+        for (const auto& [row, key] : nameKeys(named)) prepare(sql::kSetNameKey).bind(key).bind(row).step();
+    }
+
     // Rolls back unless committed; the lock is already held.
     class Transaction {
       public:

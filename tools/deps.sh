@@ -9,7 +9,7 @@ packages=(
   libepoxy-dev libglm-dev libbullet-dev nlohmann-json3-dev libsqlite3-dev
   libcpp-httplib-dev libstb-dev libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth libgl1-mesa-dri clang-format
-  postgresql libpq-dev libssl-dev
+  postgresql libpq-dev libssl-dev libutf8proc-dev
 )
 
 missing=()

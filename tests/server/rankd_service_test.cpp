@@ -270,6 +270,67 @@ TEST_P(RankdTest, DisplayNamesAreUniqueWithoutRegardToCaseAndRefusedWithAReason)
     EXPECT_EQ(post("/v1/name", {{"display_name", "abc"}}, b.ticket).status, 200);
 }
 
+// Names that show blank, hide characters or differ only in how Unicode writes them are refused or
+// taken; a name is kept in its composed form.
+TEST_P(RankdTest, NamesThatLookAlikeOrShowBlankAreRefusedOrTaken) {
+    Account a = login("device-a");
+    Account b = login("device-b");
+    Account c = login("device-c");
+    Answer composed = post("/v1/name", {{"display_name", "Mun\u0303oz7"}}, a.ticket);
+    ASSERT_EQ(composed.status, 200);
+    EXPECT_EQ(composed.body["display_name"], "Mu\u00f1oz7");
+    ASSERT_EQ(post("/v1/name", {{"display_name", "Stra\u00dfe Kid"}}, c.ticket).status, 200);
+    for (const char* taken : {"Mu\u00f1oz7", "MUN\u0303OZ7", "Mu\u00f1oz7\u2003", "\u3000mu\u00f1oz7",
+                              "STRASSE KID", "strasse\u2003kid", "Strasse  Kid"}) {
+        EXPECT_EQ(post("/v1/name", {{"display_name", taken}}, b.ticket).errorCode(), "name_taken") << taken;
+    }
+    struct Case {
+        const char* name;
+        const char* code;
+    };
+    const Case refused[] = {
+        {"\u2003\u2003\u2003", "name_too_short"},      // em spaces
+        {"\u3164\u3164\u3164", "name_not_printable"},  // Hangul fillers
+        {"\u2800\u2800\u2800", "name_blank"},          // braille blanks
+        {"ab\U000E0041c", "name_not_printable"},       // a tag character
+        {"ab\u034fcd", "name_not_printable"},          // the grapheme joiner
+        {"ab\ufdd0cd", "name_not_printable"},          // a noncharacter
+        {"ab\ue000cd", "name_not_printable"},          // private use
+        {"ab\u0378cd", "name_not_printable"},          // unassigned
+        {"ab\u2066cd", "name_not_printable"},          // a direction isolate
+        {"\u0301\u0301\u0301", "name_blank"},          // accents on nothing
+    };
+    for (const Case& name : refused) {
+        EXPECT_EQ(post("/v1/name", {{"display_name", name.name}}, b.ticket).errorCode(), name.code)
+            << name.name;
+    }
+    for (const char* fine : {"\u5f20\u4f1f\u4e50", "\ud55c\uad6d\uc778", "Z\u00fcrich \u2603"}) {
+        EXPECT_EQ(post("/v1/name", {{"display_name", fine}}, b.ticket).status, 200) << fine;
+    }
+}
+
+// The scheme of the Authorization header is read without regard to case, and a body that names a
+// field twice is refused rather than read one way or the other.
+TEST_P(RankdTest, SchemesAreCaseInsensitiveAndDuplicateFieldsAreRefused) {
+    Account player = login("device-headers");
+    for (const char* scheme : {"Bearer ", "bearer ", "BEARER "}) {
+        httplib::Headers headers{{"Authorization", scheme + player.ticket}};
+        Answer answer = answerOf(
+            client_->Post("/v1/name", headers, R"({"display_name": "Header Kid"})", "application/json"));
+        EXPECT_EQ(answer.status, 200) << scheme << answer.body.dump();
+    }
+    httplib::Headers headers{{"Authorization", "Bearer " + player.ticket}};
+    for (const char* body : {R"({"display_name": "First", "display_name": "Second"})",
+                             R"({"statistics": [{"name": "Classic_month", "value": 3, "value": 60}]})"}) {
+        Answer answer = answerOf(client_->Post("/v1/name", headers, body, "application/json"));
+        EXPECT_EQ(answer.errorCode(), "invalid_json") << body;
+    }
+    EXPECT_EQ(answerOf(client_->Post("/v1/login", R"({"custom_id": "a", "custom_id": "b", "create": true})",
+                                     "application/json"))
+                  .errorCode(),
+              "invalid_json");
+}
+
 TEST_P(RankdTest, ConcurrentFirstLoginsOfOneIdentifierMakeOneAccount) {
     constexpr int kClients = 16;
     std::vector<std::string> ids(kClients);
