@@ -331,6 +331,88 @@ TEST_P(RankdTest, SchemesAreCaseInsensitiveAndDuplicateFieldsAreRefused) {
               "invalid_json");
 }
 
+// A player's own place is the position the full leaderboard gives them, on boards with many
+// equal values, scores made in the same second and scores far apart in time, before and after
+// some players improve; players without a score on the board have no place.
+TEST_P(RankdTest, APlayersPlaceIsTheirPositionOnTheLeaderboard) {
+    constexpr std::int64_t kFirstOfDecember = kLastMinuteOfNovember + 60;
+    setClock(kFirstOfDecember);
+    std::mt19937 random(27);
+    struct Scorer {
+        Account account;
+        const char* stat;
+    };
+    std::vector<Scorer> scorers;
+    for (int i = 0; i < 120; ++i) {
+        const char* stat = i % 3 == 0 ? "Inferno_month" : "Classic_month";
+        Account account = login("device-place-" + std::to_string(i));
+        std::int64_t value = stat[0] == 'I' ? -5 - static_cast<std::int64_t>(random() % 400) : random() % 8;
+        ASSERT_EQ(sendStat(account, stat, value).status, 200);
+        scorers.push_back({account, stat});
+        // Often the same second or within a few minutes, now and then days later.
+        std::int64_t step[] = {0, 0, 1, 90, 300, 200000};
+        advance(step[random() % std::size(step)]);
+    }
+    auto checkPlaces = [&](const std::string& when) {
+        for (const char* stat : {"Classic_month", "Inferno_month"}) {
+            json all = json::array();
+            for (int start = 0;; start += 100) {
+                json page = board(stat, "&period=2026-12&max=100&start=" + std::to_string(start));
+                all.insert(all.end(), page.begin(), page.end());
+                if (page.size() < 100) break;
+            }
+            for (const json& entry : all) {
+                Answer place = get(std::string("/v1/rank?period=2026-12&stat=") + stat +
+                                   "&player_id=" + entry["player_id"].get<std::string>());
+                ASSERT_EQ(place.status, 200) << when << " " << place.body.dump();
+                EXPECT_EQ(place.body["position"], entry["position"]) << when << " " << stat;
+                EXPECT_EQ(place.body["value"], entry["value"]) << when << " " << stat;
+            }
+        }
+    };
+    checkPlaces("first scores");
+    advance(kHour);
+    for (std::size_t i = 0; i < scorers.size(); i += 4) {
+        scorers[i].account = login("device-place-" + std::to_string(i));  // the first ticket has expired
+        ASSERT_EQ(sendStat(scorers[i].account, scorers[i].stat, scorers[i].stat[0] == 'I' ? -5 : 12).status,
+                  200);
+        advance(i % 8 == 0 ? 0 : 300);
+    }
+    checkPlaces("after improvements");
+
+    Account named = login("device-place-1");
+    ASSERT_EQ(post("/v1/name", {{"display_name", "Placed Kid"}}, named.ticket).status, 200);
+    Answer mine = get("/v1/rank?stat=Classic_month&period=2026-12&game=golazor&player_id=" + named.player_id);
+    EXPECT_EQ(mine.body["display_name"], "Placed Kid");
+    EXPECT_EQ(mine.body["game"], "golazor");
+    EXPECT_EQ(mine.body["stat"], "Classic_month");
+    EXPECT_EQ(mine.body["period"], "2026-12");
+    EXPECT_EQ(mine.body["player_id"], named.player_id);
+
+    struct Refused {
+        std::string query;
+        int status;
+        const char* code;
+    };
+    const Refused refused[] = {
+        {"stat=Endless_month&period=2026-12&player_id=" + named.player_id, 404, "not_ranked"},
+        {"stat=Classic_month&period=2026-11&player_id=" + named.player_id, 404, "not_ranked"},
+        {"stat=Classic_month&period=2026-12&player_id=ffffffffffffffff", 404, "not_ranked"},
+        {"stat=Classic_month&player_id=" + scorers[0].account.player_id, 404,
+         "not_ranked"},  // an Inferno player
+        {"stat=Classic_month", 400, "invalid_parameter"},
+        {"stat=Golf_month&player_id=" + named.player_id, 404, "unknown_statistic"},
+        {"player_id=" + named.player_id, 400, "invalid_parameter"},
+        {"stat=Classic_month&period=2026-13&player_id=" + named.player_id, 400, "invalid_parameter"},
+        {"stat=Classic_month&game=futsal&player_id=" + named.player_id, 404, "unknown_game"},
+    };
+    for (const Refused& query : refused) {
+        Answer answer = get("/v1/rank?" + query.query);
+        EXPECT_EQ(answer.status, query.status) << query.query;
+        EXPECT_EQ(answer.errorCode(), query.code) << query.query;
+    }
+}
+
 TEST_P(RankdTest, ConcurrentFirstLoginsOfOneIdentifierMakeOneAccount) {
     constexpr int kClients = 16;
     std::vector<std::string> ids(kClients);
