@@ -634,6 +634,41 @@ TEST_P(RankdTest, ADatabaseFromBeforeGamesKeepsEveryRowInTheDefaultGame) {
     EXPECT_EQ(sql(counts), "3 4 4");
 }
 
+// Names an earlier service let in, two of which players cannot tell apart today (the second
+// "Muñoz" is written with a combining tilde), keys made by its
+// simpler folding, an account that never scored, and scores with no place counts yet.
+const char* const kEarlierNames = R"(
+INSERT INTO players VALUES (33, '0000000000000210', 'h33', 'Muñoz', 'muñoz', 1790000000, 1790000000),
+  (44, '00000000000002c0', 'h44', 'Muñoz', 'muñoz', 1790000100, 1790000100),
+  (55, '0000000000000370', 'h55', 'STRASSE', 'strasse', 1790000200, 1790000200),
+  (66, '0000000000000420', 'h66', 'Straße', 'straße', 1790000300, 1790000300),
+  (77, '00000000000004d0', 'h77', 'ΣΟΦΙΑ', 'ΣΟΦΙΑ', 1790000400, 1790000400);
+INSERT INTO scores VALUES ('Classic_month', '2026-11', 33, 9, 1795000000),
+  ('Classic_month', '2026-11', 44, 20, 1795000001), ('Classic_month', '2026-11', 55, 9, 1794000000);
+)";
+
+TEST_P(RankdTest, NamesAndPlacesOfAnEarlierDatabaseStillLoad) {
+    emptyDatabase();
+    sql(std::string(kFirstServiceDatabase) + kEarlierNames);
+    start({});
+    json november = board("Classic_month");
+    ASSERT_EQ(november.size(), 5u) << november.dump();
+    std::set<std::string> shown;
+    for (const json& entry : november) {
+        shown.insert(entry.value("display_name", ""));
+        Answer place = get("/v1/rank?stat=Classic_month&player_id=" + entry["player_id"].get<std::string>());
+        EXPECT_EQ(place.body["position"], entry["position"]) << place.body.dump();
+    }
+    EXPECT_TRUE(shown.count("Mu\u00f1oz") && shown.count("Mun\u0303oz") && shown.count("STRASSE"));
+    Account newcomer = login("device-newcomer");
+    for (const char* taken : {"MUÑOZ", "muñoz", "straße", "Strasse", "σοφια"}) {
+        EXPECT_EQ(post("/v1/name", {{"display_name", taken}}, newcomer.ticket).errorCode(), "name_taken")
+            << taken;
+    }
+    EXPECT_EQ(sql("SELECT play_mark FROM players WHERE row_id = 66"), "0") << "it never scored";
+    EXPECT_EQ(sql("SELECT play_mark FROM players WHERE row_id = 33"), "1790000000");
+}
+
 TEST_P(RankdTest, ValuesARunCannotMakeAreRefusedWithAReason) {
     Account player = login("device-cheat");
     advance(kHour);
