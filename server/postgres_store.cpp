@@ -2,12 +2,16 @@
 // prepared once. Any number of service processes may share one database.
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "server/leaderboard_cache.h"
 #include "server/rankd_store.h"
 
 namespace rankd {
@@ -215,12 +219,80 @@ class Lease {
     std::unique_ptr<Connection> conn_;
 };
 
+// Empties a cache whenever any process of the service changes a board or a name on it: the
+// database tells of each such commit on the channel "rankd_boards". While its connection is down
+// the cache keeps nothing, since word of other writes could be missed.
+class BoardWatcher {
+  public:
+    BoardWatcher(std::string conninfo, LeaderboardCache& cache)
+        : conninfo_(std::move(conninfo)), cache_(cache), thread_([this] { run(); }) {}
+    ~BoardWatcher() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        stop_.notify_one();
+        thread_.join();
+    }
+
+  private:
+    void run() {
+        cache_.enable(false);
+        while (!stopping()) {
+            PGconn* conn = PQconnectdb(conninfo_.c_str());
+            if (PQstatus(conn) == CONNECTION_OK && listen(conn)) {
+                cache_.enable(true);
+                watch(conn);
+                cache_.enable(false);
+            }
+            PQfinish(conn);
+            std::unique_lock lock(mutex_);
+            stop_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; });
+        }
+    }
+
+    static bool listen(PGconn* conn) {
+        PGresult* result = PQexec(conn, "LISTEN rankd_boards");
+        bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        return ok;
+    }
+
+    // Until the connection fails or the store closes.
+    void watch(PGconn* conn) {
+        while (!stopping()) {
+            pollfd socket{PQsocket(conn), POLLIN, 0};
+            if (poll(&socket, 1, 100) < 0 && errno != EINTR) return;
+            if (PQconsumeInput(conn) != 1) return;
+            bool changed = false;
+            while (PGnotify* note = PQnotifies(conn)) {
+                changed = true;
+                PQfreemem(note);
+            }
+            if (changed) cache_.clear();
+        }
+    }
+
+    bool stopping() {
+        std::lock_guard lock(mutex_);
+        return stopping_;
+    }
+
+    const std::string conninfo_;
+    LeaderboardCache& cache_;
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    std::thread thread_;
+};
+
 class PostgresStore final : public Store {
   public:
     PostgresStore(const std::string& conninfo, int connections, std::string default_game)
         : default_game_(std::move(default_game)),
           writes_(conninfo, connections),
-          reads_(conninfo, connections) {}
+          reads_(conninfo, connections),
+          conninfo_(conninfo) {}
 
     void migrate() override {
         Lease lease(writes_);
@@ -257,6 +329,7 @@ class PostgresStore final : public Store {
         lease->prepareAll();  // goes back to the write pool
         writes_.prepareQueries();
         reads_.prepareQueries();
+        if (!watcher_) watcher_ = std::make_unique<BoardWatcher>(conninfo_, top_);
     }
 
     std::optional<Player> login(const std::string& game, const std::string& id_hash,
@@ -305,6 +378,7 @@ class PostgresStore final : public Store {
         } catch (const UniqueViolation&) {
             return NameResult::Taken;
         }
+        top_.clear();
         return NameResult::Stored;
     }
 
@@ -327,6 +401,7 @@ class PostgresStore final : public Store {
             }
             best = results[3].rows() > 0 ? results[3].integer(0, 0) : value;
             lease->exec("COMMIT");
+            top_.clear();  // this process reads its own write at once; the others when told
         } catch (...) {
             if (!lease->broken()) lease->exec("ROLLBACK");
             throw;
@@ -337,13 +412,15 @@ class PostgresStore final : public Store {
     std::vector<LeaderboardEntry> leaderboard(const std::string& game, const std::string& stat,
                                               const std::string& period, std::int64_t start,
                                               std::int64_t count) override {
-        Lease lease(reads_);
-        Result found =
-            lease->run(sql::kLeaderboard, {game, stat, period, std::to_string(count), std::to_string(start)});
-        std::vector<LeaderboardEntry> entries;
-        for (int i = 0; i < found.rows(); ++i)
-            entries.push_back({*found.text(i, 0), found.text(i, 1), found.integer(i, 2)});
-        return entries;
+        return top_.page(game, stat, period, start, count, [&] {
+            Lease lease(reads_);
+            Result found = lease->run(sql::kLeaderboard,
+                                      {game, stat, period, std::to_string(count), std::to_string(start)});
+            std::vector<LeaderboardEntry> entries;
+            for (int i = 0; i < found.rows(); ++i)
+                entries.push_back({*found.text(i, 0), found.text(i, 1), found.integer(i, 2)});
+            return entries;
+        });
     }
 
     std::optional<PlayerPlace> place(const std::string& game, const std::string& stat,
@@ -372,6 +449,9 @@ class PostgresStore final : public Store {
     // reads never do, so they have connections of their own that a stalled flush cannot take.
     Pool writes_;
     Pool reads_;
+    const std::string conninfo_;
+    LeaderboardCache top_;
+    std::unique_ptr<BoardWatcher> watcher_;  // last: it goes first, before the cache it empties
 };
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "server/leaderboard_cache.h"
 #include "server/rankd_store.h"
 
 namespace rankd {
@@ -167,6 +168,7 @@ class SqliteStore final : public Store {
         } catch (const Statement::ConstraintError&) {
             return NameResult::Taken;
         }
+        top_.clear();
         return NameResult::Stored;
     }
 
@@ -194,18 +196,21 @@ class SqliteStore final : public Store {
             best = read.step() ? read.integer(0) : value;
         }
         tx.commit();
+        top_.clear();
         return ScoreResult::Stored;
     }
 
     std::vector<LeaderboardEntry> leaderboard(const std::string& game, const std::string& stat,
                                               const std::string& period, std::int64_t start,
                                               std::int64_t count) override {
-        std::lock_guard lock(mutex_);
-        Statement query = prepare(sql::kLeaderboard);
-        query.bind(game).bind(stat).bind(period).bind(count).bind(start);
-        std::vector<LeaderboardEntry> entries;
-        while (query.step()) entries.push_back({*query.text(0), query.text(1), query.integer(2)});
-        return entries;
+        return top_.page(game, stat, period, start, count, [&] {
+            std::lock_guard lock(mutex_);
+            Statement query = prepare(sql::kLeaderboard);
+            query.bind(game).bind(stat).bind(period).bind(count).bind(start);
+            std::vector<LeaderboardEntry> entries;
+            while (query.step()) entries.push_back({*query.text(0), query.text(1), query.integer(2)});
+            return entries;
+        });
     }
 
     std::optional<PlayerPlace> place(const std::string& game, const std::string& stat,
@@ -300,6 +305,8 @@ class SqliteStore final : public Store {
     const std::string default_game_;
     sqlite3* db_ = nullptr;
     std::mutex mutex_;
+    // This process is the only writer of its file, so its own writes are all that change a board.
+    LeaderboardCache top_;
     std::map<const char*, sqlite3_stmt*> statements_;
 };
 

@@ -413,6 +413,40 @@ TEST_P(RankdTest, APlayersPlaceIsTheirPositionOnTheLeaderboard) {
     }
 }
 
+// Each process keeps the top of a board in memory; a score or a name written through another
+// process on the same database still shows on the next reads.
+TEST_P(RankdTest, TheTopKeptInMemoryFollowsWritesOfEveryProcess) {
+    if (GetParam() != "postgres") GTEST_SKIP() << "one SQLite file has one service process";
+    RankdProcess other(arguments({}), {"TZ=Pacific/Kiritimati"});
+    ASSERT_GT(other.port(), 0);
+    httplib::Client writer("127.0.0.1", other.port());
+    auto writeThroughOther = [&](const std::string& path, const json& body, const std::string& ticket) {
+        httplib::Headers headers{{"Authorization", "Bearer " + ticket}};
+        return answerOf(writer.Post(path.c_str(), headers, body.dump(), "application/json")).status;
+    };
+    Account first = login("device-top-1");
+    ASSERT_EQ(sendStat(first, "Classic_month", 3).status, 200);
+    ASSERT_EQ(board("Classic_month").size(), 1u);  // now kept by this process
+    // Login through either process: the accounts are in the one database.
+    Answer second = answerOf(writer.Post(
+        "/v1/login", json{{"custom_id", "device-top-2"}, {"create", true}}.dump(), "application/json"));
+    std::string ticket = second.body["ticket"];
+    ASSERT_EQ(
+        writeThroughOther("/v1/stats", {{"statistics", {{{"name", "Classic_month"}, {"value", 9}}}}}, ticket),
+        200);
+    ASSERT_EQ(writeThroughOther("/v1/name", {{"display_name", "Elsewhere"}}, ticket), 200);
+    // Word of the other process's commit comes within milliseconds.
+    json top;
+    for (int wait = 0; wait < 100; ++wait) {
+        top = board("Classic_month");
+        if (top.size() == 2 && top[0].value("display_name", "") == "Elsewhere") break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    ASSERT_EQ(top.size(), 2u) << top.dump();
+    EXPECT_EQ(top[0]["value"], 9);
+    EXPECT_EQ(top[0]["display_name"], "Elsewhere");
+}
+
 TEST_P(RankdTest, ConcurrentFirstLoginsOfOneIdentifierMakeOneAccount) {
     constexpr int kClients = 16;
     std::vector<std::string> ids(kClients);
