@@ -117,3 +117,7 @@ first=$port
 measure "PostgreSQL, one process" "$port" "${pids[-1]}"
 start_service --postgres "$conninfo"
 measure "PostgreSQL, two processes" "$first,$port" "${pids[-2]}" "${pids[-1]}"
+
+# ---- At scale: the SQLite log through a storm, a player's own place among a million, the top kept
+# in memory against PostgreSQL's own speed. Its own script, run after the figures above.
+bench/rankd_scale_bench.sh "$build"

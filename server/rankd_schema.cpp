@@ -41,6 +41,16 @@ const std::vector<const char*> kFirstTables = {
 // same value in the same 256 seconds: a few thousand rows at most, however many players there are.
 #define RANK_KEY(row) "(((1048576 - " row ".value) << 34) | " row ".achieved_at)"
 
+}  // namespace
+
+const char* const sql::kCountAllPlaces =
+    "INSERT INTO rank_counts(game, stat, period, level_shift, prefix, entries)"
+    " SELECT s.game, s.stat, s.period, l.level_shift, " RANK_KEY("s") " >> l.level_shift, count(*)"
+    " FROM scores s CROSS JOIN rank_levels l"
+    " GROUP BY s.game, s.stat, s.period, l.level_shift, " RANK_KEY("s") " >> l.level_shift";
+
+namespace {
+
 const std::vector<const char*> kRankTables = {
     "CREATE TABLE rank_levels (level_shift INTEGER PRIMARY KEY)",
     "INSERT INTO rank_levels(level_shift) VALUES (8), (16), (24), (32), (40), (48)",
@@ -52,10 +62,7 @@ const std::vector<const char*> kRankTables = {
     " prefix BIGINT NOT NULL,"
     " entries BIGINT NOT NULL,"
     " PRIMARY KEY (game, stat, period, level_shift, prefix))",
-    "INSERT INTO rank_counts(game, stat, period, level_shift, prefix, entries)"
-    " SELECT s.game, s.stat, s.period, l.level_shift, " RANK_KEY("s") " >> l.level_shift, count(*)"
-    " FROM scores s CROSS JOIN rank_levels l"
-    " GROUP BY s.game, s.stat, s.period, l.level_shift, " RANK_KEY("s") " >> l.level_shift",
+    sql::kCountAllPlaces,
     // An account that never scored gets its play mark back to 0: its first score has nothing to
     // count play time from.
     "UPDATE players SET play_mark = 0 WHERE play_mark = created_at"

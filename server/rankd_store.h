@@ -124,6 +124,8 @@ extern const char* const kUpsertScore;
 extern const char* const kReadScore;
 extern const char* const kLeaderboard;
 extern const char* const kPlayerPlace;
+/// Counts every score's place from nothing (an empty rank_counts), as after a bulk load.
+extern const char* const kCountAllPlaces;
 extern const char* const kNamedPlayers;
 extern const char* const kClearNameKeys;
 extern const char* const kSetNameKey;
