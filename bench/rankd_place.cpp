@@ -216,13 +216,14 @@ int databaseTop(std::map<std::string, std::string>& options) {
     for (std::size_t at = query.find('?'); at != std::string::npos; at = query.find('?', at))
         query.replace(at, 1, "$" + std::to_string(++index));
     struct Conn {
-        PGconn* conn;
+        PGconn* conn = nullptr;
         ~Conn() { PQfinish(conn); }
     };
     double speed = closedLoop(
         std::stod(options["--seconds"]),
         [&] {
-            auto c = std::make_unique<Conn>(Conn{PQconnectdb(conninfo.c_str())});
+            auto c = std::make_unique<Conn>();
+            c->conn = PQconnectdb(conninfo.c_str());
             PQclear(PQprepare(c->conn, "top", query.c_str(), 0, nullptr));
             return c;
         },

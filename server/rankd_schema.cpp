@@ -220,14 +220,17 @@ const char* const kLeaderboard =
     " WHERE s.game = ? AND s.stat = ? AND s.period = ?"
     " ORDER BY s.value DESC, s.achieved_at, s.player_row LIMIT ? OFFSET ?";
 // The player's score on a board and the number of scores ahead of it (see rank_counts).
+// Each width's prefixes are summed by a range of rank_counts' key, one width at a time: a join of
+// all six at once is planned by PostgreSQL as a scan of the whole board.
 const char* const kPlayerPlace =
     "WITH me AS (SELECT s.value, s.achieved_at, s.player_row, p.display_name, " RANK_KEY("s") " AS k"
     " FROM players p JOIN scores s ON s.player_row = p.row_id"
     " WHERE p.player_id = ? AND p.game = ? AND s.stat = ? AND s.period = ?)"
     " SELECT me.value, me.display_name,"
-    " (SELECT COALESCE(SUM(c.entries), 0) FROM rank_levels l JOIN rank_counts c"
-    " ON c.game = ? AND c.stat = ? AND c.period = ? AND c.level_shift = l.level_shift"
-    " AND c.prefix >= ((me.k >> (l.level_shift + 8)) << 8) AND c.prefix < (me.k >> l.level_shift))"
+    " (SELECT SUM((SELECT COALESCE(SUM(c.entries), 0) FROM rank_counts c"
+    " WHERE c.game = ? AND c.stat = ? AND c.period = ? AND c.level_shift = l.level_shift"
+    " AND c.prefix >= ((me.k >> (l.level_shift + 8)) << 8) AND c.prefix < (me.k >> l.level_shift)))"
+    " FROM rank_levels l)"
     " + (SELECT count(*) FROM scores t WHERE t.game = ? AND t.stat = ? AND t.period = ?"
     " AND t.value = me.value AND t.achieved_at >= ((me.achieved_at >> 8) << 8)"
     " AND (t.achieved_at < me.achieved_at OR (t.achieved_at = me.achieved_at AND t.player_row < me.player_row)))"
