@@ -84,6 +84,15 @@ const std::vector<const char*> kRankTables = {
     " entries = rank_counts.entries + excluded.entries"
 #define RANK_MOVED "(" RANK_KEY("OLD") " >> level_shift) <> (" RANK_KEY("NEW") " >> level_shift)"
 
+// A prefix no score has any more is dropped: without it the counts would keep one row for every
+// prefix a board ever had, a few more with every improved score.
+#define RANK_DROP_EMPTY(shift)                                                                  \
+    "DELETE FROM rank_counts WHERE game = OLD.game AND stat = OLD.stat AND period = OLD.period" \
+    " AND level_shift = " #shift " AND prefix = " RANK_KEY("OLD") " >> " #shift " AND entries = 0; "
+#define RANK_DROP_EMPTIES \
+    RANK_DROP_EMPTY(8)    \
+    RANK_DROP_EMPTY(16) RANK_DROP_EMPTY(24) RANK_DROP_EMPTY(32) RANK_DROP_EMPTY(40) RANK_DROP_EMPTY(48)
+
 const std::vector<const char*> kSqliteRankTriggers = {
     "CREATE TRIGGER scores_rank_insert AFTER INSERT ON scores BEGIN "
     "INSERT INTO rank_counts(game, stat, period, level_shift, prefix, entries)"
@@ -92,7 +101,7 @@ const std::vector<const char*> kSqliteRankTriggers = {
     " ON CONFLICT (game, stat, period, level_shift, prefix) DO UPDATE SET"
     " entries = rank_counts.entries + excluded.entries; END",
     "CREATE TRIGGER scores_rank_update AFTER UPDATE OF value, achieved_at ON scores BEGIN " RANK_CHANGES(
-        RANK_MOVED, RANK_MOVED) "; END",
+        RANK_MOVED, RANK_MOVED) "; " RANK_DROP_EMPTIES "END",
     "CREATE TRIGGER scores_rank_delete AFTER DELETE ON scores BEGIN "
     "UPDATE rank_counts SET entries = entries - 1 WHERE game = OLD.game AND stat = OLD.stat"
     " AND period = OLD.period AND level_shift = 8 AND prefix = " RANK_KEY("OLD") " >> 8; "
@@ -105,15 +114,21 @@ const std::vector<const char*> kSqliteRankTriggers = {
     "UPDATE rank_counts SET entries = entries - 1 WHERE game = OLD.game AND stat = OLD.stat"
     " AND period = OLD.period AND level_shift = 40 AND prefix = " RANK_KEY("OLD") " >> 40; "
     "UPDATE rank_counts SET entries = entries - 1 WHERE game = OLD.game AND stat = OLD.stat"
-    " AND period = OLD.period AND level_shift = 48 AND prefix = " RANK_KEY("OLD") " >> 48; END",
+    " AND period = OLD.period AND level_shift = 48 AND prefix = " RANK_KEY("OLD") " >> 48; " RANK_DROP_EMPTIES
+    "END",
 };
 
 // PostgreSQL runs the same change from one trigger function, and tells every service process
 // (LISTEN rankd_boards) when a board or a name on it changed, so none keeps an old top.
 const std::vector<const char*> kPostgresRankTriggers = {
-    "CREATE FUNCTION rank_count_scores() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN "
+    "CREATE FUNCTION rank_count_scores() RETURNS trigger LANGUAGE plpgsql AS $body$"
+    " DECLARE width integer; BEGIN "
     RANK_CHANGES("TG_OP <> 'INSERT' AND (TG_OP = 'DELETE' OR " RANK_MOVED ")",
                  "TG_OP <> 'DELETE' AND (TG_OP = 'INSERT' OR " RANK_MOVED ")") "; "
+    "IF TG_OP <> 'INSERT' THEN FOR width IN SELECT level_shift FROM rank_levels LOOP "
+    "DELETE FROM rank_counts WHERE game = OLD.game AND stat = OLD.stat AND period = OLD.period"
+    " AND level_shift = width AND prefix = " RANK_KEY("OLD") " >> width AND entries = 0; "
+    "END LOOP; END IF; "
     "PERFORM pg_notify('rankd_boards', ''); RETURN NULL; END $body$",
     "CREATE TRIGGER scores_rank AFTER INSERT OR DELETE OR UPDATE OF value, achieved_at ON scores"
     " FOR EACH ROW EXECUTE FUNCTION rank_count_scores()",

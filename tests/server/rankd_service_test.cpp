@@ -379,6 +379,8 @@ TEST_P(RankdTest, APlayersPlaceIsTheirPositionOnTheLeaderboard) {
         advance(i % 8 == 0 ? 0 : 300);
     }
     checkPlaces("after improvements");
+    EXPECT_EQ(sql("SELECT count(*) FROM rank_counts WHERE entries <= 0"), "0")
+        << "counts of nothing are kept";
 
     Account named = login("device-place-1");
     ASSERT_EQ(post("/v1/name", {{"display_name", "Placed Kid"}}, named.ticket).status, 200);
@@ -992,6 +994,62 @@ TEST(RankdSqliteStore, TheLogStaysSmallThroughAHundredThousandUpdates) {
     largest = std::max(largest, std::filesystem::file_size(db.string() + "-wal"));
     EXPECT_LT(largest, kFewMegabytes);
     EXPECT_EQ(store->leaderboard("golazor", "Endless_month", "2026-11", 0, 1).at(0).value, 1999);
+}
+
+// A disk that fills up refuses writes, and once space is back the writes go through again: the
+// log was kept small, so freeing space is enough. The disk is a small memory file system of its
+// own (mounting one needs root).
+TEST(RankdSqliteStore, WritesComeBackOnceAFullDiskHasSpaceAgain) {
+    TempFolder folder("rankd-full");
+    std::string output;
+    const std::string disk = folder.path().string();
+    if (geteuid() != 0 || runShell("mount -t tmpfs -o size=6m tmpfs " + disk, output) != 0)
+        GTEST_SKIP() << "no small file system of our own: " << output;
+    struct Unmount {
+        std::string disk;
+        ~Unmount() {
+            std::string ignored;
+            runShell("umount " + disk, ignored);
+        }
+    } unmount{disk};
+    {
+        auto store = rankd::openSqliteStore(disk + "/rank.sqlite3", "golazor");
+        std::vector<rankd::Player> players;
+        for (int i = 0; i < 20; ++i) {
+            bool created = false;
+            players.push_back(*store->login("golazor", "device-" + std::to_string(i),
+                                            rankd::toHex(rankd::randomBytes(8)), true, 1000, created));
+        }
+        std::int64_t now = 2000, best = 0;
+        auto write = [&](int i) {
+            return store->submitScore(players[i % players.size()], "Endless_month", "2026-11", i % 9000, 0,
+                                      ++now, best);
+        };
+        for (int i = 0; i < 20000; ++i) write(i);
+        std::ofstream filler(disk + "/filler", std::ios::binary);
+        std::vector<char> block(1 << 16, 'x');
+        while (filler.write(block.data(), static_cast<std::streamsize>(block.size())) && filler.flush()) {
+        }
+        filler.close();
+        // New accounts need new pages, which a full disk cannot give.
+        int refused = 0;
+        for (int i = 0; i < 20000 && refused == 0; ++i) {
+            try {
+                bool created = false;
+                store->login("golazor", "newcomer-" + std::to_string(i) + std::string(200, 'n'),
+                             rankd::toHex(rankd::randomBytes(8)), true, now, created);
+                write(i);
+            } catch (const rankd::StoreError&) {
+                ++refused;
+            }
+        }
+        EXPECT_GT(refused, 0) << "the disk never filled";
+        std::filesystem::remove(disk + "/filler");
+        EXPECT_EQ(write(1), rankd::ScoreResult::Stored);
+        for (int i = 0; i < 20000; ++i) write(i);
+        EXPECT_LT(std::filesystem::file_size(disk + "/rank.sqlite3-wal"), 4u << 20);
+    }
+    EXPECT_EQ(integrityOf(std::filesystem::path(disk) / "rank.sqlite3"), "ok");
 }
 
 INSTANTIATE_TEST_SUITE_P(Backends, RankdTest, ::testing::Values("sqlite", "postgres"),
