@@ -46,6 +46,13 @@ class LeaderboardCache {
         return entries;
     }
 
+    /// A number that stays the same exactly as long as every kept page stays right: what is
+    /// rendered from a page may be kept under it. While the cache is off it is new every time.
+    std::uint64_t version() {
+        std::lock_guard lock(mutex_);
+        return enabled_ ? generation_ : ++generation_;
+    }
+
     /// Drops every page: a score or a name may have changed.
     void clear() {
         std::lock_guard lock(mutex_);

@@ -423,6 +423,8 @@ class PostgresStore final : public Store {
         });
     }
 
+    std::uint64_t topVersion() override { return top_.version(); }
+
     std::optional<PlayerPlace> place(const std::string& game, const std::string& stat,
                                      const std::string& period, const std::string& player_id) override {
         Lease lease(reads_);

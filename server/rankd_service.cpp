@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
+#include "server/leaderboard_cache.h"
 #include "server/rankd_crypto.h"
 
 namespace rankd {
@@ -340,6 +341,19 @@ void Service::leaderboard(Request& request) {
     auto [game, stat, period] = boardOf(request);
     std::int64_t start = queryInteger(req, "start", 0, 0, kMaxStart);
     std::int64_t max = queryInteger(req, "max", 30, 1, kMaxEntries);
+    // The top of a board is asked for far more often than it changes: its answer is kept whole.
+    const bool keep = start + max <= LeaderboardCache::kDeepest;
+    const std::string key =
+        game + '\n' + stat + '\n' + period + '\n' + std::to_string(start) + '\n' + std::to_string(max);
+    const std::uint64_t version = keep ? store_->topVersion() : 0;
+    if (keep) {
+        std::lock_guard lock(answers_mutex_);
+        auto found = answers_.find(key);
+        if (found != answers_.end() && found->second.first == version) {
+            request.res.set_content(found->second.second, "application/json");
+            return;
+        }
+    }
     json entries = json::array();
     std::int64_t position = start;
     for (const LeaderboardEntry& entry : store_->leaderboard(game, stat, period, start, max)) {
@@ -348,7 +362,13 @@ void Service::leaderboard(Request& request) {
         entries.push_back(std::move(item));
     }
     json answer = {{"game", game}, {"stat", stat}, {"period", period}, {"entries", std::move(entries)}};
-    request.res.set_content(answer.dump(), "application/json");
+    std::string body = answer.dump();
+    if (keep) {
+        std::lock_guard lock(answers_mutex_);
+        if (answers_.size() >= LeaderboardCache::kMaxPages) answers_.clear();
+        answers_[key] = {version, body};
+    }
+    request.res.set_content(body, "application/json");
 }
 
 }  // namespace rankd

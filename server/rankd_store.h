@@ -74,6 +74,9 @@ class Store {
     virtual std::vector<LeaderboardEntry> leaderboard(const std::string& game, const std::string& stat,
                                                       const std::string& period, std::int64_t start,
                                                       std::int64_t count) = 0;
+    /// Changes whenever a score or a name may have changed the first 100 places of any board
+    /// (and all the time when the store cannot tell): an answer made from them may be kept until then.
+    virtual std::uint64_t topVersion() = 0;
     /// The place of player `player_id` on (game, stat, period) in the leaderboard's order, or none
     /// when the player has no score there. Its cost does not grow with the number of players.
     virtual std::optional<PlayerPlace> place(const std::string& game, const std::string& stat,

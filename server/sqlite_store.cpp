@@ -213,6 +213,8 @@ class SqliteStore final : public Store {
         });
     }
 
+    std::uint64_t topVersion() override { return top_.version(); }
+
     std::optional<PlayerPlace> place(const std::string& game, const std::string& stat,
                                      const std::string& period, const std::string& player_id) override {
         std::lock_guard lock(mutex_);
