@@ -83,4 +83,18 @@ if [[ "$backends" == *postgres* && -n "$pgbin" ]]; then
   start_service --postgres "$conninfo"
   places_and_top "PostgreSQL"
   "$place" database-top --postgres "$conninfo" --seconds 5
+  # The same comparison with each side's own fast client: wrk for the service, pgbench for the
+  # database (the leaderboard's query, prepared, on as many connections).
+  if command -v wrk >/dev/null; then
+    wrk -t8 -c64 -d5s "http://127.0.0.1:$port/v1/leaderboard?stat=Classic_month&start=0&max=30" |
+      grep "Requests/sec" | sed 's/^/  wrk, top-30 through the service: /'
+  fi
+  period=$(date -u +%Y-%m)
+  cat >"$work/top.sql" <<SQL
+SELECT p.player_id, p.display_name, s.value FROM scores s JOIN players p ON p.row_id = s.player_row
+ WHERE s.game = 'golazor' AND s.stat = 'Classic_month' AND s.period = '$period'
+ ORDER BY s.value DESC, s.achieved_at, s.player_row LIMIT 30 OFFSET 0;
+SQL
+  "$pgbin/pgbench" -n -M prepared -c 32 -j 8 -T 5 -f "$work/top.sql" "$conninfo" 2>/dev/null |
+    grep -E "^tps" | sed 's/^/  pgbench, the same query straight to PostgreSQL: /'
 fi
