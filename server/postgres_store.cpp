@@ -264,13 +264,29 @@ class BoardWatcher {
             pollfd socket{PQsocket(conn), POLLIN, 0};
             if (poll(&socket, 1, 100) < 0 && errno != EINTR) return;
             if (PQconsumeInput(conn) != 1) return;
-            bool changed = false;
             while (PGnotify* note = PQnotifies(conn)) {
-                changed = true;
+                heard(note->extra);
                 PQfreemem(note);
             }
-            if (changed) cache_.clear();
         }
+    }
+
+    // One change, as the triggers write it (server/rankd_schema.cpp).
+    void heard(const std::string& message) {
+        std::vector<std::string> parts;
+        std::size_t begin = 0;
+        for (std::size_t end; (end = message.find('\n', begin)) != std::string::npos; begin = end + 1)
+            parts.push_back(message.substr(begin, end - begin));
+        parts.push_back(message.substr(begin));
+        try {
+            if (parts.size() == 6 && parts[0] == "score")
+                return cache_.scoreChanged(parts[1], parts[2], parts[3], std::stoll(parts[4]),
+                                           std::stoll(parts[5]));
+            if (parts.size() == 2 && parts[0] == "name") return cache_.nameChanged(std::stoll(parts[1]));
+        } catch (const std::exception&) {
+            // not a message of ours: drop everything below
+        }
+        cache_.clear();
     }
 
     bool stopping() {
@@ -378,7 +394,7 @@ class PostgresStore final : public Store {
         } catch (const UniqueViolation&) {
             return NameResult::Taken;
         }
-        top_.clear();
+        top_.nameChanged(player_row);
         return NameResult::Stored;
     }
 
@@ -401,7 +417,8 @@ class PostgresStore final : public Store {
             }
             best = results[3].rows() > 0 ? results[3].integer(0, 0) : value;
             lease->exec("COMMIT");
-            top_.clear();  // this process reads its own write at once; the others when told
+            // This process reads its own write at once; the others when the database tells them.
+            top_.scoreChanged(player.game, stat, period, player.row, best);
         } catch (...) {
             if (!lease->broken()) lease->exec("ROLLBACK");
             throw;
@@ -409,21 +426,20 @@ class PostgresStore final : public Store {
         return ScoreResult::Stored;
     }
 
-    std::vector<LeaderboardEntry> leaderboard(const std::string& game, const std::string& stat,
-                                              const std::string& period, std::int64_t start,
-                                              std::int64_t count) override {
+    std::shared_ptr<const LeaderboardPage> leaderboard(const std::string& game, const std::string& stat,
+                                                       const std::string& period, std::int64_t start,
+                                                       std::int64_t count) override {
         return top_.page(game, stat, period, start, count, [&] {
             Lease lease(reads_);
             Result found = lease->run(sql::kLeaderboard,
                                       {game, stat, period, std::to_string(count), std::to_string(start)});
             std::vector<LeaderboardEntry> entries;
             for (int i = 0; i < found.rows(); ++i)
-                entries.push_back({*found.text(i, 0), found.text(i, 1), found.integer(i, 2)});
+                entries.push_back(
+                    {*found.text(i, 0), found.text(i, 1), found.integer(i, 2), found.integer(i, 3)});
             return entries;
         });
     }
-
-    std::uint64_t topVersion() override { return top_.version(); }
 
     std::optional<PlayerPlace> place(const std::string& game, const std::string& stat,
                                      const std::string& period, const std::string& player_id) override {

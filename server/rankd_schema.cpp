@@ -119,7 +119,9 @@ const std::vector<const char*> kSqliteRankTriggers = {
 };
 
 // PostgreSQL runs the same change from one trigger function, and tells every service process
-// (LISTEN rankd_boards) when a board or a name on it changed, so none keeps an old top.
+// (LISTEN rankd_boards) which score or name changed, so none keeps an old top: "score", game,
+// statistic, period, player row and value, or "name" and the player row, a line each; an empty
+// message for any other change.
 const std::vector<const char*> kPostgresRankTriggers = {
     "CREATE FUNCTION rank_count_scores() RETURNS trigger LANGUAGE plpgsql AS $body$"
     " DECLARE width integer; BEGIN "
@@ -129,11 +131,14 @@ const std::vector<const char*> kPostgresRankTriggers = {
     "DELETE FROM rank_counts WHERE game = OLD.game AND stat = OLD.stat AND period = OLD.period"
     " AND level_shift = width AND prefix = " RANK_KEY("OLD") " >> width AND entries = 0; "
     "END LOOP; END IF; "
-    "PERFORM pg_notify('rankd_boards', ''); RETURN NULL; END $body$",
+    "IF TG_OP = 'DELETE' THEN PERFORM pg_notify('rankd_boards', ''); ELSE"
+    " PERFORM pg_notify('rankd_boards', 'score' || chr(10) || NEW.game || chr(10) || NEW.stat || chr(10)"
+    " || NEW.period || chr(10) || NEW.player_row || chr(10) || NEW.value); END IF;"
+    " RETURN NULL; END $body$",
     "CREATE TRIGGER scores_rank AFTER INSERT OR DELETE OR UPDATE OF value, achieved_at ON scores"
     " FOR EACH ROW EXECUTE FUNCTION rank_count_scores()",
     "CREATE FUNCTION rank_notify_names() RETURNS trigger LANGUAGE plpgsql AS $body$ BEGIN "
-    "PERFORM pg_notify('rankd_boards', ''); RETURN NULL; END $body$",
+    "PERFORM pg_notify('rankd_boards', 'name' || chr(10) || NEW.row_id); RETURN NULL; END $body$",
     "CREATE TRIGGER players_name_shown AFTER UPDATE OF display_name ON players"
     " FOR EACH ROW EXECUTE FUNCTION rank_notify_names()",
 };
@@ -231,7 +236,8 @@ const char* const kUpsertScore =
     " WHERE excluded.value > scores.value";
 const char* const kReadScore = "SELECT value FROM scores WHERE stat = ? AND period = ? AND player_row = ?";
 const char* const kLeaderboard =
-    "SELECT p.player_id, p.display_name, s.value FROM scores s JOIN players p ON p.row_id = s.player_row"
+    "SELECT p.player_id, p.display_name, s.value, s.player_row FROM scores s JOIN players p ON p.row_id = "
+    "s.player_row"
     " WHERE s.game = ? AND s.stat = ? AND s.period = ?"
     " ORDER BY s.value DESC, s.achieved_at, s.player_row LIMIT ? OFFSET ?";
 // The player's score on a board and the number of scores ahead of it (see rank_counts).

@@ -7,7 +7,6 @@
 #include <nlohmann/json.hpp>
 #include <set>
 
-#include "server/leaderboard_cache.h"
 #include "server/rankd_crypto.h"
 
 namespace rankd {
@@ -341,34 +340,21 @@ void Service::leaderboard(Request& request) {
     auto [game, stat, period] = boardOf(request);
     std::int64_t start = queryInteger(req, "start", 0, 0, kMaxStart);
     std::int64_t max = queryInteger(req, "max", 30, 1, kMaxEntries);
-    // The top of a board is asked for far more often than it changes: its answer is kept whole.
-    const bool keep = start + max <= LeaderboardCache::kDeepest;
-    const std::string key =
-        game + '\n' + stat + '\n' + period + '\n' + std::to_string(start) + '\n' + std::to_string(max);
-    const std::uint64_t version = keep ? store_->topVersion() : 0;
-    if (keep) {
-        std::lock_guard lock(answers_mutex_);
-        auto found = answers_.find(key);
-        if (found != answers_.end() && found->second.first == version) {
-            request.res.set_content(found->second.second, "application/json");
-            return;
+    // The first pages are asked for far more often than they change: each page's answer is made
+    // once and sent as it is while the page lasts.
+    std::shared_ptr<const LeaderboardPage> page = store_->leaderboard(game, stat, period, start, max);
+    std::call_once(page->answered, [&] {
+        json entries = json::array();
+        std::int64_t position = start;
+        for (const LeaderboardEntry& entry : page->entries) {
+            json item = {{"position", position++}, {"player_id", entry.player_id}, {"value", entry.value}};
+            if (entry.display_name) item["display_name"] = *entry.display_name;
+            entries.push_back(std::move(item));
         }
-    }
-    json entries = json::array();
-    std::int64_t position = start;
-    for (const LeaderboardEntry& entry : store_->leaderboard(game, stat, period, start, max)) {
-        json item = {{"position", position++}, {"player_id", entry.player_id}, {"value", entry.value}};
-        if (entry.display_name) item["display_name"] = *entry.display_name;
-        entries.push_back(std::move(item));
-    }
-    json answer = {{"game", game}, {"stat", stat}, {"period", period}, {"entries", std::move(entries)}};
-    std::string body = answer.dump();
-    if (keep) {
-        std::lock_guard lock(answers_mutex_);
-        if (answers_.size() >= LeaderboardCache::kMaxPages) answers_.clear();
-        answers_[key] = {version, body};
-    }
-    request.res.set_content(body, "application/json");
+        page->answer =
+            json{{"game", game}, {"stat", stat}, {"period", period}, {"entries", std::move(entries)}}.dump();
+    });
+    request.res.set_content(page->answer, "application/json");
 }
 
 }  // namespace rankd

@@ -6,9 +6,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -56,9 +54,6 @@ class Service {
     std::unique_ptr<Store> store_;
     ServiceSettings settings_;
     RateLimiter limiter_;
-    // Leaderboard answers as sent, by query, with the store's top version they were made at.
-    std::mutex answers_mutex_;
-    std::map<std::string, std::pair<std::uint64_t, std::string>> answers_;
 };
 
 /// Writes the error body {"error": {"code", "message"}} with `error.status`.

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,16 @@ struct LeaderboardEntry {
     std::string player_id;
     std::optional<std::string> display_name;
     std::int64_t value = 0;
+    std::int64_t row = 0;  ///< the player's internal key, never shown
+};
+
+/// Entries of one page of a board, and the answer the service made of them once, for every read
+/// of the same page while it stays as it is.
+struct LeaderboardPage {
+    explicit LeaderboardPage(std::vector<LeaderboardEntry> read) : entries(std::move(read)) {}
+    std::vector<LeaderboardEntry> entries;
+    mutable std::once_flag answered;
+    mutable std::string answer;
 };
 
 /// A player's place on a board: how many entries come before theirs, and their entry.
@@ -70,13 +81,12 @@ class Store {
     virtual ScoreResult submitScore(const Player& player, const std::string& stat, const std::string& period,
                                     std::int64_t value, std::int64_t play_seconds, std::int64_t now,
                                     std::int64_t& best) = 0;
-    /// Entries of (game, stat, period) from `start`, highest first, earlier achievers first among equals.
-    virtual std::vector<LeaderboardEntry> leaderboard(const std::string& game, const std::string& stat,
-                                                      const std::string& period, std::int64_t start,
-                                                      std::int64_t count) = 0;
-    /// Changes whenever a score or a name may have changed the first 100 places of any board
-    /// (and all the time when the store cannot tell): an answer made from them may be kept until then.
-    virtual std::uint64_t topVersion() = 0;
+    /// Entries of (game, stat, period) from `start`, highest first, earlier achievers first among
+    /// equals. The first pages come from memory until a change may touch them.
+    virtual std::shared_ptr<const LeaderboardPage> leaderboard(const std::string& game,
+                                                               const std::string& stat,
+                                                               const std::string& period, std::int64_t start,
+                                                               std::int64_t count) = 0;
     /// The place of player `player_id` on (game, stat, period) in the leaderboard's order, or none
     /// when the player has no score there. Its cost does not grow with the number of players.
     virtual std::optional<PlayerPlace> place(const std::string& game, const std::string& stat,

@@ -168,7 +168,7 @@ class SqliteStore final : public Store {
         } catch (const Statement::ConstraintError&) {
             return NameResult::Taken;
         }
-        top_.clear();
+        top_.nameChanged(player_row);
         return NameResult::Stored;
     }
 
@@ -196,24 +196,23 @@ class SqliteStore final : public Store {
             best = read.step() ? read.integer(0) : value;
         }
         tx.commit();
-        top_.clear();
+        top_.scoreChanged(player.game, stat, period, player.row, best);
         return ScoreResult::Stored;
     }
 
-    std::vector<LeaderboardEntry> leaderboard(const std::string& game, const std::string& stat,
-                                              const std::string& period, std::int64_t start,
-                                              std::int64_t count) override {
+    std::shared_ptr<const LeaderboardPage> leaderboard(const std::string& game, const std::string& stat,
+                                                       const std::string& period, std::int64_t start,
+                                                       std::int64_t count) override {
         return top_.page(game, stat, period, start, count, [&] {
             std::lock_guard lock(mutex_);
             Statement query = prepare(sql::kLeaderboard);
             query.bind(game).bind(stat).bind(period).bind(count).bind(start);
             std::vector<LeaderboardEntry> entries;
-            while (query.step()) entries.push_back({*query.text(0), query.text(1), query.integer(2)});
+            while (query.step())
+                entries.push_back({*query.text(0), query.text(1), query.integer(2), query.integer(3)});
             return entries;
         });
     }
-
-    std::uint64_t topVersion() override { return top_.version(); }
 
     std::optional<PlayerPlace> place(const std::string& game, const std::string& stat,
                                      const std::string& period, const std::string& player_id) override {

@@ -198,6 +198,51 @@ TEST_P(RankdRulesTest, TheTopKeptInMemoryFollowsWritesOfEveryProcess) {
     EXPECT_EQ(top[0]["display_name"], "Elsewhere");
 }
 
+// The first pages kept in memory follow every score that reaches them, from inside, from below
+// and from above (which moves the second page down), and every name shown on them; the place of
+// each player, never kept, is the check.
+TEST_P(RankdRulesTest, TheTopKeptInMemoryChangesWithEveryScoreThatReachesIt) {
+    setClock(kLastMinuteOfNovember - 10 * kHour);  // all in one month
+    std::vector<Account> players;
+    for (int i = 0; i < 70; ++i) {
+        players.push_back(login("device-kept-" + std::to_string(i)));
+        ASSERT_EQ(sendStat(players.back(), "Endless_month", 100 + i).status, 200);
+    }
+    auto expectPagesRight = [&](const std::string& when) {
+        for (int start : {0, 30}) {
+            json page = board("Endless_month", "&max=30&start=" + std::to_string(start));
+            ASSERT_EQ(page.size(), 30u) << when;
+            for (const json& entry : page) {
+                Answer place =
+                    get("/v1/rank?stat=Endless_month&player_id=" + entry["player_id"].get<std::string>());
+                EXPECT_EQ(place.body["position"], entry["position"]) << when;
+                EXPECT_EQ(place.body["value"], entry["value"]) << when;
+                EXPECT_EQ(place.body.value("display_name", ""), entry.value("display_name", "")) << when;
+            }
+        }
+    };
+    expectPagesRight("first scores");
+    advance(kHour);  // time enough to play any of the runs below
+    struct Change {
+        int player;
+        std::int64_t value;
+        const char* when;
+    };
+    const Change changes[] = {
+        {60, 175, "a player inside the top improves"},
+        {5, 150, "a player from below reaches the top"},
+        {0, 101, "a score below every page"},
+        {10, 400, "a player from below goes to the first place"},
+        {69, 168, "the first player improves and stays first"},
+    };
+    for (const Change& change : changes) {
+        ASSERT_EQ(sendStat(players[change.player], "Endless_month", change.value).status, 200) << change.when;
+        expectPagesRight(change.when);
+    }
+    ASSERT_EQ(post("/v1/name", {{"display_name", "Shown Kid"}}, players[50].ticket).status, 200);
+    expectPagesRight("a name on the second page");
+}
+
 // Names an earlier service let in, two of which players cannot tell apart today (the second
 // "Muñoz" is written with a combining tilde), keys made by its
 // simpler folding, an account that never scored, and scores with no place counts yet.
@@ -255,7 +300,7 @@ TEST(RankdSqliteStore, TheLogStaysSmallThroughAHundredThousandUpdates) {
     }
     largest = std::max(largest, std::filesystem::file_size(db.string() + "-wal"));
     EXPECT_LT(largest, kFewMegabytes);
-    EXPECT_EQ(store->leaderboard("golazor", "Endless_month", "2026-11", 0, 1).at(0).value, 1999);
+    EXPECT_EQ(store->leaderboard("golazor", "Endless_month", "2026-11", 0, 1)->entries.at(0).value, 1999);
 }
 
 // A disk that fills up refuses writes, and once space is back the writes go through again: the
