@@ -83,10 +83,11 @@ if [[ "$backends" == *postgres* && -n "$pgbin" ]]; then
   start_service --postgres "$conninfo"
   places_and_top "PostgreSQL"
   "$place" database-top --postgres "$conninfo" --seconds 5
-  # The same comparison with each side's own fast client: wrk for the service, pgbench for the
-  # database (the leaderboard's query, prepared, on as many connections).
+  # The same comparison with each side's own fast client: wrk for the service (fewer connections
+  # than its 48 request threads, each of which holds one), pgbench for the database (the
+  # leaderboard's query, prepared, on as many connections).
   if command -v wrk >/dev/null; then
-    wrk -t8 -c64 -d5s "http://127.0.0.1:$port/v1/leaderboard?stat=Classic_month&start=0&max=30" |
+    wrk -t8 -c32 -d5s "http://127.0.0.1:$port/v1/leaderboard?stat=Classic_month&start=0&max=30" |
       grep "Requests/sec" | sed 's/^/  wrk, top-30 through the service: /'
   fi
   period=$(date -u +%Y-%m)
