@@ -3,8 +3,10 @@
 
 #include <sqlite3.h>
 
+#include <condition_variable>
 #include <map>
 #include <mutex>
+#include <thread>
 
 #include "server/leaderboard_cache.h"
 #include "server/rankd_store.h"
@@ -69,15 +71,24 @@ class SqliteStore final : public Store {
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
         exec("PRAGMA foreign_keys=ON");
-        // The writing connection copies the log into the database itself once it holds about
-        // 2 MB, at the end of the commit that got it there: a checkpoint only runs on a connection
-        // that has read the database, and this one is the only one there is, so no reader holds
-        // the log back and it starts over from its beginning. The file is then cut back to 2 MB,
-        // so neither a burst of writes nor a full disk leaves a large log behind.
-        exec("PRAGMA wal_autocheckpoint=500");
-        exec("PRAGMA journal_size_limit=2097152");
+        // A thread of its own copies the log into the database file as it grows, on a connection
+        // that has read the database (a checkpoint on one that never has does nothing), so the
+        // copying and its flushes stay off the requests' path. The log can only start over from
+        // its beginning when all of it has been copied at the moment a write begins, which a
+        // steady stream of writes never leaves time for: that step is the writing connection's,
+        // once the log holds about 4 MB, and by then there is little left to copy. The file is
+        // cut back to 4 MB, so neither a burst of writes nor a full disk leaves a large log behind.
+        exec("PRAGMA wal_autocheckpoint=1000");
+        exec("PRAGMA journal_size_limit=4194304");
+        copier_ = std::thread([this, path] { copyLog(path); });
     }
     ~SqliteStore() override {
+        {
+            std::lock_guard lock(stop_mutex_);
+            stopping_ = true;
+        }
+        stop_.notify_one();
+        copier_.join();
         for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
         sqlite3_close(db_);
     }
@@ -303,9 +314,28 @@ class SqliteStore final : public Store {
         return Statement(db_, found->second);
     }
 
+    // Copies what the log holds into the database file every 50 ms, beside the writer, never
+    // blocking it (a passive checkpoint waits for nobody).
+    void copyLog(const std::string& path) {
+        sqlite3* db = nullptr;
+        if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
+            SQLITE_OK) {
+            std::unique_lock lock(stop_mutex_);
+            while (!stop_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping_; })) {
+                sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
+                sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+            }
+        }
+        sqlite3_close(db);
+    }
+
     const std::string default_game_;
     sqlite3* db_ = nullptr;
     std::mutex mutex_;
+    std::thread copier_;
+    std::mutex stop_mutex_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
     // This process is the only writer of its file, so its own writes are all that change a board.
     LeaderboardCache top_;
     std::map<const char*, sqlite3_stmt*> statements_;

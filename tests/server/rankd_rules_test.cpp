@@ -290,7 +290,7 @@ TEST(RankdSqliteStore, TheLogStaysSmallThroughAHundredThousandUpdates) {
         std::string id = rankd::toHex(rankd::randomBytes(8));
         players.push_back(*store->login("golazor", "device-" + std::to_string(i), id, true, 1000, created));
     }
-    constexpr std::uintmax_t kFewMegabytes = 4u << 20;
+    constexpr std::uintmax_t kFewMegabytes = 8u << 20;
     std::uintmax_t largest = 0;
     for (int i = 0; i < 100000; ++i) {
         std::int64_t best = 0;
@@ -310,7 +310,7 @@ TEST(RankdSqliteStore, WritesComeBackOnceAFullDiskHasSpaceAgain) {
     TempFolder folder("rankd-full");
     std::string output;
     const std::string disk = folder.path().string();
-    if (geteuid() != 0 || runShell("mount -t tmpfs -o size=6m tmpfs " + disk, output) != 0)
+    if (geteuid() != 0 || runShell("mount -t tmpfs -o size=16m tmpfs " + disk, output) != 0)
         GTEST_SKIP() << "no small file system of our own: " << output;
     struct Unmount {
         std::string disk;
@@ -354,7 +354,7 @@ TEST(RankdSqliteStore, WritesComeBackOnceAFullDiskHasSpaceAgain) {
         std::filesystem::remove(disk + "/filler");
         EXPECT_EQ(write(1), rankd::ScoreResult::Stored);
         for (int i = 0; i < 20000; ++i) write(i);
-        EXPECT_LT(std::filesystem::file_size(disk + "/rank.sqlite3-wal"), 4u << 20);
+        EXPECT_LT(std::filesystem::file_size(disk + "/rank.sqlite3-wal"), 8u << 20);
     }
     EXPECT_EQ(integrityOf(std::filesystem::path(disk) / "rank.sqlite3"), "ok");
 }
