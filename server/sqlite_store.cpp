@@ -76,9 +76,10 @@ class SqliteStore final : public Store {
         // copying and its flushes stay off the requests' path. The log can only start over from
         // its beginning when all of it has been copied at the moment a write begins, which a
         // steady stream of writes never leaves time for: that step is the writing connection's,
-        // once the log holds about 4 MB, and by then there is little left to copy. The file is
-        // cut back to 4 MB, so neither a burst of writes nor a full disk leaves a large log behind.
-        exec("PRAGMA wal_autocheckpoint=1000");
+        // at the end of the commit that brings the log to about 4 MB, and by then there is little
+        // left to copy. The file is cut back to 4 MB, so neither a burst of writes nor a full disk
+        // leaves a large log behind.
+        sqlite3_wal_hook(db_, &SqliteStore::afterCommit, this);
         exec("PRAGMA journal_size_limit=4194304");
         copier_ = std::thread([this, path] { copyLog(path); });
     }
@@ -322,6 +323,7 @@ class SqliteStore final : public Store {
             SQLITE_OK) {
             std::unique_lock lock(stop_mutex_);
             while (!stop_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping_; })) {
+                std::lock_guard copying(checkpoint_mutex_);
                 sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
                 sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             }
@@ -329,10 +331,24 @@ class SqliteStore final : public Store {
         sqlite3_close(db);
     }
 
+    // After each commit of the writing connection, with the store's lock held: once the log holds
+    // about 4 MB, the rest of it is copied here. While a pass of the copier is under way the
+    // commit does not wait for it (only one checkpoint runs at a time): the first commit after
+    // it copies what is left. No other reader is in the log then, so the next write starts it
+    // over.
+    static int afterCommit(void* self, sqlite3* db, const char*, int frames) {
+        constexpr int kFramesBeforeRestart = 1000;
+        std::unique_lock copying(static_cast<SqliteStore*>(self)->checkpoint_mutex_, std::try_to_lock);
+        if (frames >= kFramesBeforeRestart && copying.owns_lock())
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return SQLITE_OK;
+    }
+
     const std::string default_game_;
     sqlite3* db_ = nullptr;
     std::mutex mutex_;
     std::thread copier_;
+    std::mutex checkpoint_mutex_;  // one checkpoint at a time: the copier's or the writer's
     std::mutex stop_mutex_;
     std::condition_variable stop_;
     bool stopping_ = false;
