@@ -16,7 +16,8 @@ namespace rankd {
 
 class LeaderboardCache {
   public:
-    /// Reads that reach no further than this are kept.
+    /// Reads that reach no further than this are kept. PostgreSQL tells of the scores that reach
+    /// these places only (server/rankd_schema.cpp): the two numbers go together.
     static constexpr std::int64_t kDeepest = 100;
     /// More pages than this (periods and page sizes of every kind) and the cache starts over.
     static constexpr std::size_t kMaxPages = 512;

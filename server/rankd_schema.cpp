@@ -124,14 +124,21 @@ const std::vector<const char*> kSqliteRankTriggers = {
 // message for any other change.
 const std::vector<const char*> kPostgresRankTriggers = {
     "CREATE FUNCTION rank_count_scores() RETURNS trigger LANGUAGE plpgsql AS $body$"
-    " DECLARE width integer; BEGIN "
+    " DECLARE width integer; edge bigint; BEGIN "
     RANK_CHANGES("TG_OP <> 'INSERT' AND (TG_OP = 'DELETE' OR " RANK_MOVED ")",
                  "TG_OP <> 'DELETE' AND (TG_OP = 'INSERT' OR " RANK_MOVED ")") "; "
     "IF TG_OP <> 'INSERT' THEN FOR width IN SELECT level_shift FROM rank_levels LOOP "
     "DELETE FROM rank_counts WHERE game = OLD.game AND stat = OLD.stat AND period = OLD.period"
     " AND level_shift = width AND prefix = " RANK_KEY("OLD") " >> width AND entries = 0; "
     "END LOOP; END IF; "
-    "IF TG_OP = 'DELETE' THEN PERFORM pg_notify('rankd_boards', ''); ELSE"
+    // Only a score that reaches the first 100 places (those kept in memory) is told: a commit that
+    // notifies holds a lock of the whole database until its flush, so notifying every score
+    // would put all writers in one line. A written score is never lower than the one it
+    // replaces, so a score that ends below the 100th place was below it before too.
+    "IF TG_OP = 'DELETE' THEN PERFORM pg_notify('rankd_boards', ''); RETURN NULL; END IF; "
+    "SELECT value INTO edge FROM scores WHERE game = NEW.game AND stat = NEW.stat AND period = NEW.period"
+    " ORDER BY value DESC, achieved_at, player_row OFFSET 99 LIMIT 1; "
+    "IF edge IS NULL OR NEW.value >= edge THEN"
     " PERFORM pg_notify('rankd_boards', 'score' || chr(10) || NEW.game || chr(10) || NEW.stat || chr(10)"
     " || NEW.period || chr(10) || NEW.player_row || chr(10) || NEW.value); END IF;"
     " RETURN NULL; END $body$",
