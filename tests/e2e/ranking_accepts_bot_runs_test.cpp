@@ -20,10 +20,10 @@ struct BotRun {
     double seconds;
 };
 
-// The fastest and slowest Inferno wins among 100 seeds (16 s and 61 s of scaled time), Classic's
+// The fastest and slowest Inferno wins among 100 seeds (16 s and 64 s of scaled time), Classic's
 // best match among 40 seeds and its weakest, Endless's longest and shortest runs among 40 seeds.
 const BotRun kRuns[] = {
-    {"Inferno", "inferno", 35, 150}, {"Inferno", "inferno", 64, 150}, {"Inferno", "inferno", 86, 150},
+    {"Inferno", "inferno", 13, 150}, {"Inferno", "inferno", 64, 150}, {"Inferno", "inferno", 88, 150},
     {"Classic", "classic", 8, 420},  {"Classic", "classic", 12, 420}, {"Endless", "endless", 18, 400},
     {"Endless", "endless", 28, 400},
 };
