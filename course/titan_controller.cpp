@@ -1,13 +1,18 @@
 #include "course/titan_controller.h"
 
+#include <algorithm>
+#include <glm/gtc/quaternion.hpp>
 #include <vector>
 
 #include "classic/camera_controller.h"
+#include "course/run_clock_controller.h"
 #include "platform/audio/sound_source.h"
 #include "platform/core/registry.h"
 #include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
+#include "platform/core/transform.h"
 #include "platform/loop/engine.h"
+#include "platform/loop/time.h"
 #include "platform/render/animator.h"
 #include "platform/ui/slider.h"
 #include "player/player_controller.h"
@@ -32,6 +37,14 @@ constexpr float kFaceFlash = 2.0f;
 // After the death: the bar's frame and the face effect go, then "Stats" comes.
 constexpr float kDieFirstWait = 2.0f;
 constexpr float kDieSecondWait = 12.0f;
+// The boss falls where the finale's camera cannot see it (it is left level at the head's
+// height): a moment after the impact the camera glides back and turns down onto the fall, at
+// the camera rig's approach rate and as fast again for the turn.
+constexpr float kFramingDelay = 0.3f;
+constexpr glm::vec3 kFallCameraPos{0.69f, 6.0f, 18.0f};
+constexpr float kFallCameraTilt = 18.0f;
+constexpr float kFallCameraSpeed = 1.5f;
+constexpr float kFallTurnRate = 3.0f;
 
 }  // namespace
 
@@ -80,6 +93,23 @@ void TitanController::die() {
     PlayerController& player = find("Player").get<PlayerController>();
     player.is_active = false;
     player.SaveStats();
+    showWin();
+    FrameTheFall();
+}
+
+// The fight's time stops on screen at the time just stored, and the win is said in the
+// device's language (the panel's text follows it when shown). Scenes without them lose nothing.
+void TitanController::showWin() const {
+    if (SceneObject* clock = tryFind("RunClock")) clock->get<RunClockController>().Stop();
+    if (SceneObject* win = tryFind("Win")) win->child(0).setActive(true);
+}
+
+void TitanController::onFrame() {
+    if (!framing_) return;
+    SceneObject& camera = mainCameraRig(scene()).object();
+    const glm::quat tilt = quatFromEuler(glm::vec3(kFallCameraTilt, 0.0f, 0.0f));
+    const float f = std::clamp(kFallTurnRate * time().deltaTime(), 0.0f, 1.0f);
+    camera.setRotation(glm::slerp(camera.rotation(), tilt, f));
 }
 
 void TitanController::showWallfire(bool shown) const {
@@ -100,6 +130,16 @@ Sequence TitanController::DieTimeout() {
     scene().destroy(find("FaceEffect"));
     co_await seconds(kDieSecondWait);
     engine().loadScene("Stats");
+}
+
+// The killing asteroid is destroyed at the end of the death's frame; only then does the camera
+// stop following it and take a new target.
+Sequence TitanController::FrameTheFall() {
+    co_await seconds(kFramingDelay);
+    CameraController& rig = mainCameraRig(scene());
+    rig.new_pos = kFallCameraPos;
+    rig.speed = kFallCameraSpeed;
+    framing_ = true;
 }
 
 }  // namespace golazor

@@ -19,6 +19,8 @@ class TitanController : public Controller {
     float damage = 0.0f;
 
     void onStarted() override;
+    /// After the fall: turns the camera down onto the fallen boss.
+    void onFrame() override;
 
     /// One asteroid in the face.
     void Hit();
@@ -31,11 +33,16 @@ class TitanController : public Controller {
     /// The boss's own animator, with the bool "Die".
     Ref<Animator> anim;
 
+    /// True once the camera frames the fall, until "Stats".
+    bool framing_ = false;
+
     void die();
     void showWallfire(bool shown) const;
+    void showWin() const;
 
     Sequence HeadEffectTimeout();
     Sequence DieTimeout();
+    Sequence FrameTheFall();
 };
 
 }  // namespace golazor

@@ -111,8 +111,15 @@ void RankingController::LoadRanking(std::string mode_value) {
     }
     if (prefs().getInt("RankingHome") == 0) {
         showPanel(*this, "ButtonsGame");
-        if (mode == "Classic") scene().destroy(find("ButtonExitMain"));
-        setFocusedControl(find("ButtonTryAgain"));
+        SceneObject& again = find("ButtonTryAgain");
+        if (mode == "Classic") {
+            scene().destroy(find("ButtonExitMain"));
+            // Alone on its row, the button stands in the middle rather than beside a hole.
+            glm::vec3 at = again.localPosition();
+            at.x = 0.0f;
+            again.setLocalPosition(at);
+        }
+        setFocusedControl(again);
     }
     use(cloudrank_controller, "cloudrank_controller").GetLeaderboard(mode + "_month");
 }

@@ -265,6 +265,7 @@ class PlayerController : public Controller {
     void setArc(float degrees);
     void setHeart(int index, const char* sprite) const;
     void whiteButtons() const;
+    void writeDistanceResult() const;
     void die();
     void dash();
     void closePointer();

@@ -194,7 +194,10 @@ Sequence PlayerController::GameoverTimeout() {
     SceneObject* one_life = tryFind("ButtonOneLife");
     find("SpotreelRewarded").get<SpotreelRewardedController>().inactive = false;
     find("SpotreelInterstitial").get<SpotreelInterstitialController>().inactive = false;
-    if (mode == "Endless") SaveStats();
+    if (mode == "Endless") {
+        SaveStats();
+        writeDistanceResult();
+    }
     co_await seconds(0.1f);
     setFocusedControl(one_life ? *one_life : find("ButtonRestart"));
     time().setTimeScale(0.0f);
@@ -235,6 +238,12 @@ Sequence PlayerController::ReviveTimeout(int hearts) {
 // Heart i of "Life" shows "heart_less" once life_total has dropped to i or below.
 void PlayerController::setHeart(int index, const char* sprite) const {
     find("Life").child(index).get<SpriteRenderer>().sprite = sprite;
+}
+
+// The run's result on the game-over panel, where a Classic match writes its goals.
+void PlayerController::writeDistanceResult() const {
+    const std::string km = std::to_string(wholePart(score)) + " km";
+    find("TextResult").get<Label>().text = device().localized("Distancia", "Distance") + "\n" + km;
 }
 
 void PlayerController::whiteButtons() const {

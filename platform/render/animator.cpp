@@ -212,7 +212,13 @@ void Animator::advance(float seconds) {
         triggered_ = static_cast<int>(i);
         if (current_ == triggered_) startClip(triggered_);
     }
-    const int wanted = chooseClip();
+    int wanted = chooseClip();
+    // A trigger clip cut short by another (a jump by a fall) is over, not waiting for its turn:
+    // picking it up again from its start once the other ends would replay a move nobody made.
+    if (wanted != current_ && current_ >= 0 && current_ == triggered_) {
+        triggered_ = -1;
+        wanted = chooseClip();
+    }
     if (wanted != current_)
         startClip(wanted);
     else

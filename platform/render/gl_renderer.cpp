@@ -133,6 +133,8 @@ struct GlRenderer::Impl {
     void scenePass(GlId target);
     void drawSky(const Camera& camera);
     void fadeDepth();
+    void drawSprites(bool overlay);
+    void drawOverlay(GlId screen);
     void useMesh(uint32_t features);
     void drawMeshBatch(const DrawBatch& batch, uint32_t base, GlId texture);
     void outlineMask();
@@ -471,17 +473,41 @@ void GlRenderer::Impl::scenePass(GlId target) {
     for (const DrawBatch& b : frame.transparent)
         if (b.material->on_top) drawMeshBatch(b, 0, 0);
     glEnable(GL_DEPTH_TEST);
-    // Sprites: unlit, tinted, each its own draw as each may show another picture.
+    drawSprites(false);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+}
+
+// Sprites: unlit, tinted, each its own draw as each may show another picture. The scene's own
+// in the scene pass; the overlay ones over the finished picture.
+void GlRenderer::Impl::drawSprites(bool overlay) {
     const uint32_t sprite_base = static_cast<uint32_t>(frame.models.size() + frame.outline_models.size());
     Material sprite_material;
     sprite_material.shader = "Unlit";
     for (size_t i = 0; i < frame.sprites.size(); ++i) {
         const SpriteDraw& s = frame.sprites[i];
+        if (s.overlay != overlay) continue;
         sprite_material.color = s.color;
         const GlId texture = textures.sprite(*s.sprite);
         drawMeshBatch({Primitive::Quad, &sprite_material, static_cast<uint32_t>(i), 1, false}, sprite_base,
                       texture ? texture : textures.white());
     }
+}
+
+// The overlay sprites over the finished picture at the window's size: no depth, blended, the
+// picture's alpha kept.
+void GlRenderer::Impl::drawOverlay(GlId screen) {
+    const auto over = [](const SpriteDraw& s) { return s.overlay; };
+    if (std::none_of(frame.sprites.begin(), frame.sprites.end(), over)) return;
+    glBindFramebuffer(GL_FRAMEBUFFER, screen);
+    glViewport(0, 0, width, height);
+    glDisable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ZERO, GL_ONE);
+    mesh_program = kNoProgram;
+    mesh_alpha = {1.0f, 0.0f};
+    drawSprites(true);
     glDepthMask(GL_TRUE);
     glDisable(GL_BLEND);
 }
@@ -729,6 +755,7 @@ void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats&
         composite(camera, picture, screen, features);
     else
         copyPicture(picture, screen);
+    drawOverlay(screen);
     mark(stats.composite_ms);
 }
 

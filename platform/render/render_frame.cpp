@@ -143,7 +143,7 @@ void FrameBuilder::visit(SceneObject& object, const glm::mat4& parent_world, int
                 model[3] = world[3];
             }
             model = glm::scale(model, glm::vec3(sprite->size, 1.0f));
-            out.sprites.push_back({model, sprite->color, &sprite->sprite});
+            out.sprites.push_back({model, sprite->color, &sprite->sprite, sprite->overlay});
         }
     }
     for (SceneObject* child : object.children())
@@ -362,6 +362,7 @@ void digestScene(const RenderFrame& frame, FrameDigest& d) {
         d.add(s.model);
         d.add(s.color);
         d.add(s.sprite ? *s.sprite : std::string());
+        d.add(s.overlay);
     }
     d.add(frame.outline_models);
     d.add(frame.outlines.size());

@@ -39,6 +39,8 @@ struct SpriteDraw {
     glm::mat4 model{1.0f};
     glm::vec4 color{1.0f};
     const std::string* sprite = nullptr;
+    /// Drawn over the finished picture (SpriteRenderer::overlay).
+    bool overlay = false;
 };
 
 /// Everything below one Outline component, drawn into the highlight mask.

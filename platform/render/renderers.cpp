@@ -65,7 +65,8 @@ GOLAZOR_REGISTER(SpriteRenderer) {
     type.field("sprite", &SpriteRenderer::sprite)
         .field("color", &SpriteRenderer::color)
         .field("size", &SpriteRenderer::size)
-        .field("billboard", &SpriteRenderer::billboard);
+        .field("billboard", &SpriteRenderer::billboard)
+        .field("overlay", &SpriteRenderer::overlay);
 }
 
 GOLAZOR_REGISTER(Light) {

@@ -50,6 +50,10 @@ class SpriteRenderer : public Component {
     glm::vec2 size{1.0f};
     /// When true the square turns to face the camera.
     bool billboard = false;
+    /// When true the square is drawn over the finished picture, after the camera's effects and in
+    /// front of everything in the scene: screen furniture placed in the world (the hearts), which a
+    /// glare must not wash out nor a figure's arm hide.
+    bool overlay = false;
 };
 
 /// The one sun of a scene: it shines along its object's forward axis.

@@ -107,7 +107,10 @@ TEST_F(InfernoKeys, TheArrowsNeverMoveTheBossBarAndReturnActsOnTheGameOverPanel)
             h.input.setKey(Key::Return, true);
             frame(false);
             h.input.setKey(Key::Return, false);
-            ASSERT_TRUE(playUntil([&] { return player().is_active; }, false)) << "Return did not restart";
+            // A roll or jump cut short by the death may hand the controls back early; the revive
+            // itself is over once the player is no longer dead.
+            ASSERT_TRUE(playUntil([&] { return player().is_active && !player().is_dead; }, false))
+                << "Return did not restart";
             EXPECT_EQ(bar().value, 1.0f) << "the restart refills the boss";
             restarted = true;
             continue;
@@ -139,6 +142,13 @@ TEST_F(InfernoFight, TheScriptedPlayerBeatsTheBossAndStatsShowTheTimeFourteenSec
     const int shoots = h.scene().find("Pointer").get<PointerController>().shoots;
     EXPECT_EQ(h.prefs.getInt("Shoots"), shoots);
     EXPECT_GE(shoots, 5) << "five hits at least bring the bar down";
+    // The clock on screen stops at the stored time, and the win is said while the boss falls.
+    frame(false);
+    EXPECT_EQ(h.scene().find("RunClock").get<Label>().text, statsTimeText(stored));
+    ASSERT_TRUE(h.scene().tryFind("Win/Info"));
+    EXPECT_EQ(h.scene().find("Win/Info").get<Label>().text, "You win!");
+    for (int i = 0; i < 120; ++i) frame(false);
+    EXPECT_EQ(h.scene().find("RunClock").get<Label>().text, statsTimeText(stored));
 
     ASSERT_TRUE(playUntil([&] { return !inInferno(); }, false));
     EXPECT_NEAR(gameTime() - killed_at, 14.0, 0.05);
@@ -146,6 +156,15 @@ TEST_F(InfernoFight, TheScriptedPlayerBeatsTheBossAndStatsShowTheTimeFourteenSec
     ASSERT_EQ(h.scene().name(), "Stats");
     EXPECT_EQ(h.scene().find("TextValues").get<Label>().text,
               statsTimeText(stored) + "\n" + std::to_string(shoots));
+}
+
+// While fighting, the clock on screen runs with the run timer, written as "Stats" writes it.
+TEST_F(InfernoFight, TheClockOnScreenRunsWithTheFight) {
+    for (int i = 0; i < 30 * 60; ++i) frame();
+    const float timer = h.scene().find("GameController").get<GameController>().timer;
+    ASSERT_GT(timer, 5.0f);
+    EXPECT_EQ(h.scene().find("RunClock").get<Label>().text, statsTimeText(timer));
+    EXPECT_FALSE(h.scene().tryFind("Win/Info")) << "no win before the boss falls";
 }
 
 TEST_F(InfernoFight, APlayerWhoDiesStoresNoTimer) {

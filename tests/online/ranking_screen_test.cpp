@@ -245,6 +245,12 @@ TEST(RankingScreenTest, AfterARunTheGameButtonsShowAndClassicLosesTheMenuButton)
         EXPECT_TRUE(t.panel("ButtonsGame")) << mode;
         EXPECT_FALSE(t.panel("ButtonsRankingHome")) << mode;
         EXPECT_EQ(t.shown("ButtonExitMain"), std::string(mode) != "Classic") << mode;
+        // "Again" alone stands in the middle of its row; beside "Menu" it keeps its place.
+        const float again_x = t.scene().find("ButtonTryAgain").localPosition().x;
+        if (std::string(mode) == "Classic")
+            EXPECT_FLOAT_EQ(again_x, 0.0f);
+        else
+            EXPECT_LT(again_x, 0.0f);
     }
 }
 

@@ -187,7 +187,7 @@ inline json playerScene(const PlayerSceneOptions& o) {
                      named("FlameRopa", json::array(), {named("Fire", json::array(), json::array(), false)}),
                      image("ButtonAction"), image("ButtonJump"), image("ButtonRoll"), label("PowerupText"),
                      named("ButtonPowerup", json::array(), {button("Power")})});
-    objects.push_back(holder("Gameover", {button("ButtonRestart")}));
+    objects.push_back(holder("Gameover", {label("TextResult"), button("ButtonRestart")}));
     json one_life =
         named("OneLife", json::array(), {named("Offer", json::array(), {button("ButtonOneLife")})});
     objects.push_back(one_life);

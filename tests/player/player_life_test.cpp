@@ -10,6 +10,7 @@
 #include "platform/prefs/preference_store.h"
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
+#include "platform/ui/label.h"
 #include "platform/ui/ui_control.h"
 #include "shell/game_controller.h"
 #include "tests/player/player_fixture.h"
@@ -144,6 +145,30 @@ TEST(PlayerDeathTest, StatisticsAtDeathOnlyInEndless) {
         } else {
             EXPECT_EQ(r.prefs.getInt("Score"), 77) << "a death in Inferno stores nothing";
         }
+    }
+}
+
+// The panel says how far the run went, in the device's language, where Classic writes its goals.
+TEST(PlayerDeathTest, EndlessGameOverWritesTheDistanceReached) {
+    struct Case {
+        SystemLanguage language;
+        float score;
+        const char* text;
+    };
+    const Case cases[] = {
+        {SystemLanguage::English, 0.0f, "Distance\n0 km"},
+        {SystemLanguage::English, 12.9f, "Distance\n12 km"},
+        {SystemLanguage::Spanish, 3.0f, "Distancia\n3 km"},
+        {SystemLanguage::Other, 7.0f, "Distance\n7 km"},
+    };
+    for (const Case& c : cases) {
+        PlayerSceneOptions o;
+        o.mode = "Endless";
+        PlayerRig r(o);
+        r.device.setLanguage(c.language);
+        r.player().score = c.score;
+        kill(r);
+        EXPECT_EQ(r.object("Gameover/Info/TextResult").get<Label>().text, c.text);
     }
 }
 

@@ -503,6 +503,26 @@ TEST_F(RenderFixture, BoolClipHoldsItsLastPoseAndPauseFreezesIt) {
     EXPECT_EQ(anim.currentClip(), "Jump");
 }
 
+// A fall in the middle of a jump ends the jump: when the figure gets up it stands, rather than
+// leaping again from the start of the jump (a revived player hung in the air, arms spread).
+TEST_F(RenderFixture, AJumpCutShortByAFallIsNotReplayedAfterIt) {
+    start({animatedFigure()});
+    auto& anim = t.scene().tryFindAny("Figure")->get<Animator>();
+    SceneObject& body = *t.scene().tryFindAny("Figure/Body");
+    anim.SetTrigger("Jump");
+    t.frames(10);
+    ASSERT_EQ(anim.currentClip(), "Jump");
+    anim.SetBool("Die", true);
+    t.frames(30);
+    EXPECT_EQ(anim.currentClip(), "Die");
+    anim.SetBool("Die", false);
+    for (int frame = 0; frame < 20; ++frame) {
+        t.frames(1);
+        EXPECT_EQ(anim.currentClip(), "Run") << "frame " << frame << " after getting up";
+        EXPECT_NEAR(body.localPosition().y, 1.0f, 1e-4f) << "frame " << frame << " after getting up";
+    }
+}
+
 // Every scene file and template the project ships loads with its render data.
 TEST(RenderScenes, DemoAndCharacterTemplatesLoadCleanly) {
     TestEngine t;
