@@ -33,6 +33,10 @@ class Ref {
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) { *this = target; }
+    /// A part of a component that lives as long as the component (a setting of the camera's
+    /// profile); empty when `part` is nullptr.
+    template <class Owner>
+    Ref(T* part, const Owner& owner) : target_(part), life_(part ? ref_detail::lifeOf(owner) : nullptr) {}
     template <class U>
     requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
         : target_(other.target_), life_(other.life_) {}
