@@ -2,9 +2,10 @@
 
 // A small playing scene around the player: the player with its four collision shapes, hearts and
 // dash effect, the ball at its feet, the pointer ahead, the game's own camera rig (its profile,
-// image effect and the flames in front of it), the on-screen joysticks, the sensitivity panel, the stamina
-// ring, the game-over panel with its offer, the sounds, and per mode the course, run timer and boss. Physics
-// is installed, so the kinematic moves and the double jump's impulse really happen.
+// image effect and the flames in front of it), the on-screen joysticks, the sensitivity panel,
+// the stamina ring, the game-over panel with its offer, the sounds, and per mode the course, run
+// timer and boss. Physics is installed, so the kinematic moves and the double jump's impulse
+// really happen.
 
 #include <gtest/gtest.h>
 
