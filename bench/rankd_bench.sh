@@ -3,10 +3,21 @@
 # Figures: the top-30 leaderboard at 1,000 requests a second, statistics updates at 2,000 a
 # second (latency percentiles from our own fixed-rate load program), the service's resident
 # memory at that load, and wrk's top speed on the leaderboard; on SQLite, on PostgreSQL, and with
-# two service processes sharing one PostgreSQL database. Not part of the test command.
+# two service processes sharing one PostgreSQL database (both loaded, wrk on each at once). Then
+# hostile clients, each attack on a fresh SQLite service: endless chunked bodies, gzip bodies that
+# inflate a thousandfold, 100 MB of header lines, a Content-Length past 2^64, an endless request
+# line, all of these at once, and connections that drip a header line every 2 s; each with the
+# attackers' answers, the service's peak resident memory and an honest client's top-30 latency
+# meanwhile. Not part of the test command.
 #
-#   bench/rankd_bench.sh [build-folder]        (default: build)
+#   bench/rankd_bench.sh [build-folder]        (default: build-rankd-bench, a Release build of the
+#                                               service and its load program alone)
 #   RANKD_BENCH_PLAYERS, RANKD_BENCH_SECONDS, RANKD_BENCH_BACKENDS ("sqlite postgres") change it.
+#   RANKD_BENCH_ATTACKS ("chunked gzip headers length line mixed drip"; mixed: the five before at
+#   once), RANKD_BENCH_ATTACK_CLIENTS (32),
+#   RANKD_BENCH_DRIP_CLIENTS (40: more than the service's 32 request threads),
+#   RANKD_BENCH_ATTACK_SECONDS (10) and RANKD_BENCH_ATTACK_BYTES (200000000 per chunked body or
+#   request line) change the attacks. RANKD_BENCH_SERVICE runs another service program (an older build, to compare).
 #   RANKD_BENCH_PG_FOLDER puts the PostgreSQL cluster in another folder (/dev/shm: memory, no disk)
 #   and RANKD_BENCH_PG_SETTINGS adds server settings ("-c synchronous_commit=off"): diagnostics of
 #   where update latency comes from, not how the service runs.
@@ -14,10 +25,15 @@
 # database and the load program inherit them.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-build="${1:-build}"
+build="${1:-build-rankd-bench}"
 players="${RANKD_BENCH_PLAYERS:-100000}"
 seconds="${RANKD_BENCH_SECONDS:-15}"
 backends="${RANKD_BENCH_BACKENDS:-sqlite postgres}"
+attacks="${RANKD_BENCH_ATTACKS:-chunked gzip headers length line mixed drip}"
+attack_clients="${RANKD_BENCH_ATTACK_CLIENTS:-32}"
+drip_clients="${RANKD_BENCH_DRIP_CLIENTS:-40}"
+attack_seconds="${RANKD_BENCH_ATTACK_SECONDS:-10}"
+attack_bytes="${RANKD_BENCH_ATTACK_BYTES:-200000000}"
 
 if ! command -v wrk >/dev/null; then
   if [ "$(id -u)" -eq 0 ]; then
@@ -26,8 +42,12 @@ if ! command -v wrk >/dev/null; then
     echo "wrk is missing (sudo apt-get install wrk); its figure is left out" >&2
   fi
 fi
+# Its own folder and build type: the game's build tree keeps its own settings and timestamps.
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DGOLAZOR_BENCH=ON >/dev/null
+fi
 cmake --build "$build" --target golazor_rankd golazor_rankd_load >/dev/null
-rankd="$build/server/golazor_rankd"
+rankd="${RANKD_BENCH_SERVICE:-$build/server/golazor_rankd}"
 load="$build/server/golazor_rankd_load"
 
 work="$(mktemp -d /tmp/rankd-bench.XXXXXX)"
@@ -81,39 +101,82 @@ measure() {  # label, comma-separated ports, pids...
   fi
   first_ticket=$((first_ticket + 2000 * seconds))
   if command -v wrk >/dev/null; then
-    wrk -t2 -c16 -d5s --latency "http://127.0.0.1:${ports%%,*}/v1/leaderboard?stat=Classic_month&start=0&max=30" |
-      grep -E "Requests/sec|  50%|  90%|  99%" | sed 's/^/  wrk top speed, one process: /'
+    # Every process at once, each with its own wrk: their rates add up.
+    local wrk_ports=() wrk_pids=() wrk_port
+    IFS=, read -ra wrk_ports <<<"$ports"
+    for wrk_port in "${wrk_ports[@]}"; do
+      wrk -t2 -c16 -d5s --latency "http://127.0.0.1:$wrk_port/v1/leaderboard?stat=Classic_month&start=0&max=30" \
+        >"$work/wrk.$wrk_port" &
+      wrk_pids+=($!)
+    done
+    wait "${wrk_pids[@]}"
+    for wrk_port in "${wrk_ports[@]}"; do
+      grep -E "Requests/sec|  50%|  90%|  99%" "$work/wrk.$wrk_port" | sed "s/^/  wrk top speed, process on port $wrk_port: /"
+    done
+    if [ "${#wrk_ports[@]}" -gt 1 ]; then
+      cat "${wrk_ports[@]/#/$work/wrk.}" | awk '/Requests\/sec/ { sum += $2 } END { printf "  wrk top speed, all processes: %.0f requests/s\n", sum }'
+    fi
   fi
   for pid in "$@"; do echo "  resident memory of process $pid at peak: $(resident "$pid")"; done
 }
 
-if [[ "$backends" == *sqlite* ]]; then
+sqlite_figures() {
+  if [[ "$backends" != *sqlite* ]]; then return; fi
   echo "Seeding $players players on SQLite..."
   "$load" seed --db "$work/rank.sqlite3" --players "$players" --tickets "$work/tickets"
   start_service --db "$work/rank.sqlite3"
   measure "SQLite, one process" "$port" "${pids[-1]}"
   kill "${pids[-1]}"
-fi
+}
 
-if [[ "$backends" != *postgres* ]]; then exit 0; fi
-if [ -z "$pgbin" ]; then
-  echo "PostgreSQL is not installed (tools/deps.sh installs it); its figures are left out"
-  exit 0
-fi
-if [ "$(id -u)" -eq 0 ]; then chown postgres "$pgfolder"; fi
-as_owner "$pgbin/initdb -D $pgfolder/data -A trust -U rankd >/dev/null && \
-  $pgbin/pg_ctl -D $pgfolder/data -o \"-k $pgfolder -c listen_addresses='' -p 5432 -c shared_buffers=128MB \
-  -c track_wal_io_timing=on ${RANKD_BENCH_PG_SETTINGS:-}\" -l $pgfolder/log -w -s start"
-conninfo="host=$pgfolder port=5432 user=rankd dbname=postgres"
-echo "PostgreSQL cluster in $pgfolder${RANKD_BENCH_PG_SETTINGS:+ with $RANKD_BENCH_PG_SETTINGS}"
-echo "Seeding $players players on PostgreSQL..."
-# Filling the table needs no durability of each row; the service's own commits keep theirs.
-"$load" seed --postgres "$conninfo options='-c synchronous_commit=off'" --players "$players" --tickets "$work/tickets"
-# As a live database would be: vacuumed and analysed, the filling's writes on disk.
-psql "$conninfo" -qc "VACUUM ANALYZE" -c CHECKPOINT
-first_ticket=0
-start_service --postgres "$conninfo"
-first=$port
-measure "PostgreSQL, one process" "$port" "${pids[-1]}"
-start_service --postgres "$conninfo"
-measure "PostgreSQL, two processes" "$first,$port" "${pids[-2]}" "${pids[-1]}"
+# Each attack meets a fresh service on the seeded SQLite database (or an empty one), so each
+# peak is its own.
+attack_figures() {
+  if [ -z "$attacks" ]; then return; fi
+  echo "== Hostile clients, $attack_seconds s each (peak memory of the service during the attack)"
+  local kind clients db="$work/rank.sqlite3"
+  if [ ! -f "$db" ]; then db="$work/attack.sqlite3"; fi
+  for kind in $attacks; do
+    clients="$attack_clients"
+    if [ "$kind" = drip ]; then clients="$drip_clients"; fi
+    # As deployed: the default number of request threads.
+    start_service --db "$db" --threads 32
+    "$load" attack --port "$port" --kind "$kind" --clients "$clients" --seconds "$attack_seconds" \
+      --bytes "$attack_bytes" | sed 's/^/  /' || true
+    if kill -0 "${pids[-1]}" 2>/dev/null; then
+      echo "    service peak resident memory: $(resident "${pids[-1]}")"
+      kill "${pids[-1]}"
+    else
+      echo "    the service did not survive the attack"
+    fi
+  done
+}
+
+postgres_figures() {
+  if [[ "$backends" != *postgres* ]]; then return; fi
+  if [ -z "$pgbin" ]; then
+    echo "PostgreSQL is not installed (tools/deps.sh installs it); its figures are left out"
+    return
+  fi
+  if [ "$(id -u)" -eq 0 ]; then chown postgres "$pgfolder"; fi
+  as_owner "$pgbin/initdb -D $pgfolder/data -A trust -U rankd >/dev/null && \
+    $pgbin/pg_ctl -D $pgfolder/data -o \"-k $pgfolder -c listen_addresses='' -p 5432 -c shared_buffers=128MB \
+    -c track_wal_io_timing=on ${RANKD_BENCH_PG_SETTINGS:-}\" -l $pgfolder/log -w -s start"
+  conninfo="host=$pgfolder port=5432 user=rankd dbname=postgres"
+  echo "PostgreSQL cluster in $pgfolder${RANKD_BENCH_PG_SETTINGS:+ with $RANKD_BENCH_PG_SETTINGS}"
+  echo "Seeding $players players on PostgreSQL..."
+  # Filling the table needs no durability of each row; the service's own commits keep theirs.
+  "$load" seed --postgres "$conninfo options='-c synchronous_commit=off'" --players "$players" --tickets "$work/tickets"
+  # As a live database would be: vacuumed and analysed, the filling's writes on disk.
+  psql "$conninfo" -qc "VACUUM ANALYZE" -c CHECKPOINT
+  first_ticket=0
+  start_service --postgres "$conninfo"
+  local first=$port
+  measure "PostgreSQL, one process" "$port" "${pids[-1]}"
+  start_service --postgres "$conninfo"
+  measure "PostgreSQL, two processes" "$first,$port" "${pids[-2]}" "${pids[-1]}"
+}
+
+sqlite_figures
+attack_figures
+postgres_figures

@@ -2,6 +2,7 @@
 // the program by default, PostgreSQL with --postgres. See server/API.md and server/SECURITY.md.
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include <sstream>
 #include <string>
 
+#include "server/http_front.h"
 #include "server/rankd_crypto.h"
 #include "server/rankd_service.h"
 
@@ -36,15 +38,20 @@ constexpr const char* kUsage =
     "  --ticket-hours N      lifetime of a session ticket (default 24)\n"
     "  --rate-limit N        requests a second per client address, 0 for none (default 20)\n"
     "  --trust-forwarded-for take client addresses from X-Forwarded-For (only behind your own proxy)\n"
-    "  --threads N           request threads; each serves one open connection at a time (default 32)\n"
+    "  --threads N           request threads (default 32); they wait on every open connection at\n"
+    "                        once, and a connection holds one only while it has bytes to read or\n"
+    "                        a whole request to answer\n"
     "  --db-connections N    PostgreSQL connections of this process for writes, and as many again for\n"
     "                        reads, so a slow commit never holds up a leaderboard (default 8)\n"
+    "  --allow-origin ORIGIN let web pages of ORIGIN (\"https://host[:port]\", exactly) call the\n"
+    "                        service from a browser; repeat it for more (default: none)\n"
     "  --tls-cert PATH --tls-key PATH   serve HTTPS with this certificate and key\n"
     "  --clock-file PATH     read the time (Unix seconds) from PATH at every request; for tests only\n"
     "Environment: RANKD_SECRET (the hash key itself, at least 32 characters).\n";
 
 struct Options {
     std::map<std::string, std::string> values;
+    std::vector<std::string> origins;
     bool flag(const std::string& name) const { return values.count(name) > 0; }
     std::string get(const std::string& name, const std::string& fallback = "") const {
         auto found = values.find(name);
@@ -53,19 +60,19 @@ struct Options {
 };
 
 bool parseOptions(int argc, char** argv, Options& options) {
-    static const char* const kValued[] = {"--host",      "--port",           "--db",           "--postgres",
-                                          "--games",     "--secret-file",    "--ticket-hours", "--rate-limit",
-                                          "--threads",   "--db-connections", "--tls-cert",     "--tls-key",
-                                          "--clock-file"};
+    static const char* const kValued[] = {
+        "--host",        "--port",         "--db",         "--postgres",    "--games",
+        "--secret-file", "--ticket-hours", "--rate-limit", "--threads",     "--db-connections",
+        "--tls-cert",    "--tls-key",      "--clock-file", "--allow-origin"};
     for (int i = 1; i < argc; ++i) {
         std::string name = argv[i];
         if (name == "--help") {
-            options.values[name] = "1";
+            options.values.insert_or_assign(name, std::string(1, '1'));
             std::fputs(kUsage, stdout);
             return false;
         }
         if (name == "--trust-forwarded-for") {
-            options.values[name] = "1";
+            options.values.insert_or_assign(name, std::string(1, '1'));
             continue;
         }
         bool valued = false;
@@ -74,7 +81,10 @@ bool parseOptions(int argc, char** argv, Options& options) {
             std::fprintf(stderr, "rankd: unknown option or missing value: %s\n%s", name.c_str(), kUsage);
             return false;
         }
-        options.values[name] = argv[++i];
+        if (name == "--allow-origin")
+            options.origins.push_back(argv[++i]);
+        else
+            options.values[name] = argv[++i];
     }
     return true;
 }
@@ -145,7 +155,9 @@ std::function<std::int64_t()> makeClock(const std::string& clock_file) {
     return [clock_file] { return std::strtoll(readFile(clock_file).c_str(), nullptr, 10); };
 }
 
-std::unique_ptr<httplib::Server> makeServer(const Options& options) {
+// Plain HTTP goes through the service's own front; HTTPS through the library's TLS server,
+// which reads requests itself with a thread per connection.
+std::unique_ptr<httplib::Server> makeServer(const Options& options, int threads) {
     if (options.flag("--tls-cert") || options.flag("--tls-key")) {
         auto server = std::make_unique<httplib::SSLServer>(options.get("--tls-cert").c_str(),
                                                            options.get("--tls-key").c_str());
@@ -153,9 +165,22 @@ std::unique_ptr<httplib::Server> makeServer(const Options& options) {
             std::fprintf(stderr, "rankd: cannot load the TLS certificate and key\n");
             return nullptr;
         }
+        server->new_task_queue = [threads] {
+            return new httplib::ThreadPool(static_cast<std::size_t>(threads));
+        };
+        server->set_payload_max_length(rankd::RequestLimits{}.body);
         return server;
     }
-    return std::make_unique<httplib::Server>();
+    return std::make_unique<rankd::FrontServer>(threads, rankd::RequestLimits{});
+}
+
+// Each waiting connection holds a descriptor; the default soft limit of 1,024 would let a few
+// hundred idle clients keep every other one out.
+void raiseDescriptorLimit() {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
 }
 
 }  // namespace
@@ -183,11 +208,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    std::unique_ptr<httplib::Server> server = makeServer(options);
+    raiseDescriptorLimit();
+    std::unique_ptr<httplib::Server> server = makeServer(options, threads);
     if (!server) return 1;
-    server->new_task_queue = [threads] { return new httplib::ThreadPool(static_cast<std::size_t>(threads)); };
-    server->set_payload_max_length(8 * 1024);
     server->set_tcp_nodelay(true);
+    // Through the front the read timeout is the deadline of a whole request, headers and body.
     server->set_read_timeout(5, 0);
     server->set_write_timeout(5, 0);
     server->set_keep_alive_timeout(2);
@@ -202,6 +227,7 @@ int main(int argc, char** argv) {
     });
     rankd::Service service(std::move(store), settings);
     service.install(*server);
+    rankd::allowOrigins(*server, options.origins);
 
     std::string host = options.get("--host", "127.0.0.1");
     int port = std::stoi(options.get("--port", "8080"));

@@ -1,0 +1,386 @@
+#include "server/http_front.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <sys/epoll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <nlohmann/json.hpp>
+
+namespace rankd {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Bytes read from a connection at a time and at most in one turn, and the most kept of a request
+// not yet complete: the reader refuses a request well before that, this only bounds what one
+// turn may bring.
+constexpr std::size_t kReadChunk = 16384;
+constexpr std::size_t kTurnMax = 65536;
+constexpr std::size_t kReceivedMax = 131072;
+// After a refusal the connection is read and dropped for a moment before it is closed, so a
+// client that sent a little too much reads the answer instead of a reset. One that keeps sending
+// gets the reset: draining it would cost the others their turns.
+constexpr auto kLinger = std::chrono::seconds(1);
+constexpr std::size_t kLingerMax = 65536;
+constexpr auto kSweepInterval = std::chrono::milliseconds(50);
+
+// The accepting thread hands each new socket to the front at once: that takes no time, and the
+// front's own threads answer its requests.
+class HandOver : public httplib::TaskQueue {
+  public:
+    void enqueue(std::function<void()> fn) override { fn(); }
+    void shutdown() override {}
+};
+
+Clock::duration durationOf(time_t sec, time_t usec) {
+    return std::chrono::seconds(sec) + std::chrono::microseconds(usec);
+}
+
+void addressOf(int fd, bool peer, std::string& ip, int& port) {
+    sockaddr_storage address{};
+    socklen_t size = sizeof address;
+    int got = peer ? getpeername(fd, reinterpret_cast<sockaddr*>(&address), &size)
+                   : getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size);
+    if (got != 0) return;
+    char text[INET6_ADDRSTRLEN] = {};
+    if (address.ss_family == AF_INET) {
+        auto* v4 = reinterpret_cast<sockaddr_in*>(&address);
+        inet_ntop(AF_INET, &v4->sin_addr, text, sizeof text);
+        port = ntohs(v4->sin_port);
+    } else if (address.ss_family == AF_INET6) {
+        auto* v6 = reinterpret_cast<sockaddr_in6*>(&address);
+        inet_ntop(AF_INET6, &v6->sin6_addr, text, sizeof text);
+        port = ntohs(v6->sin6_port);
+    }
+    ip = text;
+}
+
+// Sends what the socket takes now; the front's own short answers fit any socket's buffer.
+void sendNow(int fd, const std::string& text) {
+    (void)send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+}
+
+const char* statusText(int status) {
+    switch (status) {
+        case 400:
+            return "Bad Request";
+        case 408:
+            return "Request Timeout";
+        case 413:
+            return "Payload Too Large";
+        case 414:
+            return "URI Too Long";
+        case 415:
+            return "Unsupported Media Type";
+        case 431:
+            return "Request Header Fields Too Large";
+        default:
+            return "Error";
+    }
+}
+
+}  // namespace
+
+struct FrontServer::Connection {
+    enum class Phase { waiting, lingering };
+    // Held by the thread that reads or answers the connection, or by the sweep; a connection is
+    // never in two threads' hands at once.
+    std::mutex mutex;
+    bool closed = false;
+    int fd = -1;
+    Phase phase = Phase::waiting;
+    std::string peer_ip, local_ip;
+    int peer_port = 0, local_port = 0;
+    std::string received;  // bytes not yet taken by a request
+    Clock::time_point waiting_since;
+    Clock::time_point linger_until;
+    std::size_t drained = 0;  // bytes dropped since a refusal
+    bool sent_continue = false;
+    std::size_t answered = 0;
+};
+
+namespace {
+
+// The request comes from memory, already read in full; the answer goes out in one write, within
+// the write timeout.
+class AnswerStream : public httplib::Stream {
+  public:
+    AnswerStream(const std::string& request, int fd, const std::string& peer_ip, int peer_port,
+                 const std::string& local_ip, int local_port)
+        : request_(request),
+          fd_(fd),
+          peer_ip_(peer_ip),
+          local_ip_(local_ip),
+          peer_port_(peer_port),
+          local_port_(local_port) {}
+
+    bool is_readable() const override { return true; }
+    bool is_writable() const override { return true; }
+    ssize_t read(char* ptr, size_t size) override {
+        size_t count = std::min(size, request_.size() - read_);
+        std::copy_n(request_.data() + read_, count, ptr);
+        read_ += count;
+        return static_cast<ssize_t>(count);
+    }
+    ssize_t write(const char* ptr, size_t size) override {
+        answer_.append(ptr, size);
+        return static_cast<ssize_t>(size);
+    }
+    void get_remote_ip_and_port(std::string& ip, int& port) const override {
+        ip = peer_ip_;
+        port = peer_port_;
+    }
+    void get_local_ip_and_port(std::string& ip, int& port) const override {
+        ip = local_ip_;
+        port = local_port_;
+    }
+    socket_t socket() const override { return fd_; }
+
+    /// Sends the answer; false when the client did not take it before `deadline`.
+    bool flush(Clock::time_point deadline) {
+        std::size_t sent = 0;
+        while (sent < answer_.size()) {
+            ssize_t n = send(fd_, answer_.data() + sent, answer_.size() - sent, MSG_NOSIGNAL);
+            if (n > 0) {
+                sent += static_cast<std::size_t>(n);
+                continue;
+            }
+            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
+            auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+            pollfd wait{fd_, POLLOUT, 0};
+            if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) return false;
+        }
+        return true;
+    }
+
+  private:
+    const std::string& request_;
+    std::size_t read_ = 0;
+    std::string answer_;
+    int fd_;
+    const std::string &peer_ip_, &local_ip_;
+    int peer_port_, local_port_;
+};
+
+}  // namespace
+
+FrontServer::FrontServer(int threads, RequestLimits limits) : limits_(limits) {
+    new_task_queue = [] { return new HandOver(); };
+    epoll_ = epoll_create1(EPOLL_CLOEXEC);
+    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
+    sweeper_ = std::thread([this] {
+        while (!stopping_) {
+            std::this_thread::sleep_for(kSweepInterval);
+            sweep();
+        }
+    });
+}
+
+FrontServer::~FrontServer() {
+    stop();
+    stopping_ = true;
+    for (std::thread& thread : threads_) thread.join();
+    sweeper_.join();
+    for (auto& [fd, connection] : connections_) ::close(fd);
+    ::close(epoll_);
+}
+
+// On the accepting thread: the new connection joins the others, to be read when bytes arrive.
+bool FrontServer::process_and_close_socket(socket_t sock) {
+    auto connection = std::make_shared<Connection>();
+    connection->fd = sock;
+    connection->waiting_since = Clock::now();
+    addressOf(sock, true, connection->peer_ip, connection->peer_port);
+    addressOf(sock, false, connection->local_ip, connection->local_port);
+    fcntl(sock, F_SETFL, fcntl(sock, F_GETFL) | O_NONBLOCK);
+    {
+        std::lock_guard lock(connections_mutex_);
+        connections_[sock] = connection;
+    }
+    arm(*connection, true);
+    return true;
+}
+
+// Each request thread takes one ready connection at a time.
+void FrontServer::serve() {
+    while (!stopping_) {
+        epoll_event event{};
+        if (epoll_wait(epoll_, &event, 1, 100) == 1) onReadable(event.data.fd);
+    }
+}
+
+void FrontServer::onReadable(int fd) {
+    Shared connection;
+    {
+        std::lock_guard lock(connections_mutex_);
+        auto found = connections_.find(fd);
+        if (found == connections_.end()) return;
+        connection = found->second;
+    }
+    std::lock_guard lock(connection->mutex);
+    if (connection->closed) return;
+    std::array<char, kReadChunk> buffer;
+    bool ended = false;
+    // A bounded number of reads per turn: a client that sends without pause waits its turn
+    // behind the others.
+    for (std::size_t taken = 0; taken < kTurnMax && connection->received.size() < kReceivedMax;) {
+        ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
+            break;
+        }
+        taken += static_cast<std::size_t>(n);
+        connection->drained += static_cast<std::size_t>(n);
+        if (connection->phase == Connection::Phase::waiting) {
+            connection->received.append(buffer.data(), static_cast<std::size_t>(n));
+        }
+    }
+    if (connection->phase == Connection::Phase::lingering) {
+        if (ended || connection->drained > kLingerMax)
+            closeConnection(*connection);
+        else
+            arm(*connection);
+        return;
+    }
+    advance(*connection, ended);
+}
+
+// Reads the requests the connection has received so far: answers each one that is whole,
+// refuses one as soon as it breaks a limit, and waits for more.
+void FrontServer::advance(Connection& connection, bool ended) {
+    for (;;) {
+        ReadRequest read = readRequest(connection.received, limits_);
+        if (read.state == ReadRequest::State::refused) {
+            refuse(connection, read.status, read.code, read.message);
+            return;
+        }
+        if (read.state == ReadRequest::State::incomplete) {
+            if (ended) {
+                closeConnection(connection);
+                return;
+            }
+            if (read.expects_continue && !connection.sent_continue) {
+                sendNow(connection.fd, "HTTP/1.1 100 Continue\r\n\r\n");
+                connection.sent_continue = true;
+            }
+            arm(connection);
+            return;
+        }
+        connection.received.erase(0, read.consumed);
+        if (!answer(connection, read.plain, ended)) {
+            closeConnection(connection);
+            return;
+        }
+        connection.waiting_since = Clock::now();
+        connection.sent_continue = false;
+    }
+}
+
+// The library answers the request from memory; false when the connection is to be closed. A
+// client that has closed its side still gets the answer to what it sent.
+bool FrontServer::answer(Connection& connection, const std::string& request, bool ended) {
+    AnswerStream stream(request, connection.fd, connection.peer_ip, connection.peer_port, connection.local_ip,
+                        connection.local_port);
+    bool last = ended || connection.answered + 1 >= keep_alive_max_count_;
+    bool closed = false;
+    process_request(stream, last, closed, {});
+    ++connection.answered;
+    bool sent = stream.flush(Clock::now() + durationOf(write_timeout_sec_, write_timeout_usec_));
+    return !last && !closed && sent;
+}
+
+void FrontServer::refuse(Connection& connection, int status, const std::string& code,
+                         const std::string& message) {
+    std::string body = nlohmann::json{{"error", {{"code", code}, {"message", message}}}}.dump();
+    sendNow(connection.fd, "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) +
+                               "\r\nContent-Type: application/json\r\nContent-Length: " +
+                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    shutdown(connection.fd, SHUT_WR);
+    connection.phase = Connection::Phase::lingering;
+    connection.received.clear();
+    connection.received.shrink_to_fit();
+    connection.linger_until = Clock::now() + kLinger;
+    connection.drained = 0;
+    arm(connection);
+}
+
+// Closes idle connections, refuses requests past their deadline and ends lingering connections.
+// A connection in a request thread's hands is left to it.
+void FrontServer::sweep() {
+    std::vector<Shared> all;
+    {
+        std::lock_guard lock(connections_mutex_);
+        all.reserve(connections_.size());
+        for (auto& [fd, connection] : connections_) all.push_back(connection);
+    }
+    Clock::time_point now = Clock::now();
+    Clock::duration idle = std::chrono::seconds(keep_alive_timeout_sec_);
+    Clock::duration deadline = durationOf(read_timeout_sec_, read_timeout_usec_);
+    for (const Shared& connection : all) {
+        std::unique_lock lock(connection->mutex, std::try_to_lock);
+        if (!lock.owns_lock() || connection->closed) continue;
+        Clock::duration waited = now - connection->waiting_since;
+        if (connection->phase == Connection::Phase::lingering) {
+            if (now >= connection->linger_until) closeConnection(*connection);
+        } else if (connection->received.empty() ? waited >= idle : waited >= deadline) {
+            if (connection->received.empty())
+                closeConnection(*connection);
+            else
+                refuse(*connection, 408, "request_timeout", "The request took too long to arrive.");
+        }
+    }
+}
+
+// Each connection is woken once per arming, so no two threads ever read it at once.
+void FrontServer::arm(Connection& connection, bool first) {
+    epoll_event event{};
+    event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    event.data.fd = connection.fd;
+    epoll_ctl(epoll_, first ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, connection.fd, &event);
+}
+
+// Out of the table first: once closed, its descriptor's number may come back with the next
+// accepted connection.
+void FrontServer::closeConnection(Connection& connection) {
+    {
+        std::lock_guard lock(connections_mutex_);
+        auto found = connections_.find(connection.fd);
+        if (found != connections_.end() && found->second.get() == &connection) connections_.erase(found);
+    }
+    connection.closed = true;
+    epoll_ctl(epoll_, EPOLL_CTL_DEL, connection.fd, nullptr);
+    ::close(connection.fd);
+}
+
+void allowOrigins(httplib::Server& server, const std::vector<std::string>& origins) {
+    if (origins.empty()) return;
+    auto allowed = [origins](const httplib::Request& req) {
+        return req.has_header("Origin") &&
+               std::find(origins.begin(), origins.end(), req.get_header_value("Origin")) != origins.end();
+    };
+    server.set_pre_routing_handler([allowed](const httplib::Request& req, httplib::Response& res) {
+        if (req.method != "OPTIONS") return httplib::Server::HandlerResponse::Unhandled;
+        res.status = 204;
+        if (allowed(req)) {
+            res.set_header("Access-Control-Allow-Methods", "GET, POST");
+            res.set_header("Access-Control-Allow-Headers", "Authorization, Content-Type");
+            res.set_header("Access-Control-Max-Age", "600");
+        }
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    // Answers differ by the asking page, so caches keep them apart.
+    server.set_post_routing_handler([allowed](const httplib::Request& req, httplib::Response& res) {
+        res.set_header("Vary", "Origin");
+        if (allowed(req)) res.set_header("Access-Control-Allow-Origin", req.get_header_value("Origin"));
+    });
+}
+
+}  // namespace rankd

@@ -1,0 +1,56 @@
+#pragma once
+// The service's HTTP front. The HTTP library would give every open connection a thread of its own
+// and read whatever a client sends; here the request threads wait on every connection at once and
+// one of them reads whatever a connection has received, as it arrives, within hard limits and a
+// deadline for the whole request (server/request_reader.h), answers the request once it is whole
+// and goes back to waiting. A slow or hostile client holds a few kilobytes, never a thread.
+
+#include <httplib.h>
+
+#include <atomic>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <unordered_map>
+#include <vector>
+
+#include "server/request_reader.h"
+
+namespace rankd {
+
+class FrontServer : public httplib::Server {
+  public:
+    /// `threads` request threads; the library's settings keep their meaning: the read timeout is
+    /// the deadline of a whole request, the keep-alive timeout how long an idle connection stays.
+    FrontServer(int threads, RequestLimits limits);
+    ~FrontServer() override;
+
+  private:
+    struct Connection;
+    using Shared = std::shared_ptr<Connection>;
+    bool process_and_close_socket(socket_t sock) override;
+    void serve();
+    void onReadable(int fd);
+    void advance(Connection& connection, bool ended);
+    bool answer(Connection& connection, const std::string& request, bool ended);
+    void refuse(Connection& connection, int status, const std::string& code, const std::string& message);
+    void sweep();
+    void arm(Connection& connection, bool first = false);
+    void closeConnection(Connection& connection);
+
+    RequestLimits limits_;
+    int epoll_ = -1;
+    std::atomic<bool> stopping_{false};
+    std::mutex connections_mutex_;
+    std::unordered_map<int, Shared> connections_;
+    std::vector<std::thread> threads_;
+    std::thread sweeper_;
+};
+
+/// Lets pages of `origins` (exact "scheme://host[:port]" texts) call the service from a browser:
+/// answers their preflight requests and marks answers to them as readable by them. Others get no
+/// such header. Nothing is installed when `origins` is empty.
+void allowOrigins(httplib::Server& server, const std::vector<std::string>& origins);
+
+}  // namespace rankd
