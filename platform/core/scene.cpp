@@ -23,6 +23,11 @@ Scene::~Scene() {
         for (auto& component : object->components_) component->onDestroyed();
 }
 
+// The root object is deleted with the scene and never before.
+std::shared_ptr<ObjectLife> Scene::life() const {
+    return root_->life();
+}
+
 Engine& Scene::engine() const {
     if (!engine_) throw std::logic_error("Scene '" + name_ + "' has no engine");
     return *engine_;

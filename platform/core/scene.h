@@ -25,6 +25,8 @@ class Scene {
 
     const std::string& name() const { return name_; }
     Engine& engine() const;
+    /// Ends with the scene, so a `Ref<Scene>` kept across frames reads as empty once it is gone.
+    std::shared_ptr<ObjectLife> life() const;
     bool hasEngine() const { return engine_ != nullptr; }
 
     /// Makes an object under `parent` (nullptr: top level). It takes part in the game once the scene
