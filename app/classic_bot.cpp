@@ -52,7 +52,7 @@ void ClassicBot::step(Scene& scene, Input& input, float frame_time) {
     // Paused, tutorial shown or match over: hands off.
     if (scene.engine().time().timeScale() == 0.0f) return;
     // A scene's controllers start in its first frame; the bot looks from the second on.
-    if (&scene != last_scene_) {
+    if (&scene != last_scene_.get()) {
         last_scene_ = &scene;
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "platform/core/ref.h"
 #include "platform/loop/random.h"
 
 namespace golazor {
@@ -49,7 +50,8 @@ class ClassicBot {
     float row_velocity_ = 0.0f;
     float waited_ = 0.0f;
     bool lined_up_ = false;
-    const Scene* last_scene_ = nullptr;
+    // The scene of the last step; a new one (or the same file loaded again) starts over.
+    Ref<const Scene> last_scene_;
     int corridor_pick_ = 0;
     // Steering target of the current big kick, world x; chosen once per kick.
     bool kick_planned_ = false;

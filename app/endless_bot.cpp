@@ -58,26 +58,27 @@ void EndlessBot::step(Scene& scene, Input& input, float frame_time) {
     input.setAxisOverride("Vertical", 0.0f);
     // Paused, tutorial shown or game over: hands off.
     if (scene.engine().time().timeScale() == 0.0f) return;
-    if (&scene != last_scene_) {
+    if (&scene != last_scene_.get()) {
         last_scene_ = &scene;
-        aim_target_ = nullptr;
-        walker_x_.clear();
+        endFenceShot();
+        walkers_.clear();
         return;
     }
     SceneObject* player_object = scene.tryFind("Player");
     if (!player_object || !scene.tryFind("Obstacles")) return;
     PlayerController& player = player_object->get<PlayerController>();
     const glm::vec3 at = player_object->position();
+    std::erase_if(walkers_, [](const Walker& w) { return !w.object; });
     const std::vector<Thing> things = lookAhead(scene, at, sectionSpeed(scene));
     shot_wait_ = std::max(0.0f, shot_wait_ - frame_time);
     // Aim mode stays open a moment after the shot; the bot plays on meanwhile.
-    if (player.show_pointer && aim_target_) {
+    if (player.show_pointer && fence_shot_) {
         aiming_ += frame_time;
         aimAtFence(scene, input, things, at.x);
         return;
     }
     aiming_ = 0.0f;
-    aim_target_ = nullptr;
+    endFenceShot();
     if (!player.is_active) return;
     // A roll puts the fire out; the bot waits for a stretch the roll can take without a jump.
     if (player.in_flames && clearFor(things, sectionSpeed(scene) * kRollSeconds) &&
@@ -127,9 +128,13 @@ std::vector<EndlessBot::Thing> EndlessBot::lookAhead(Scene& scene, const glm::ve
 void EndlessBot::foreseeWalk(Thing& thing, float speed) {
     const auto& walker = thing.object->get<EnemyBounceController>();
     const float x = thing.object->position().x;
-    const auto last = walker_x_.find(thing.object);
-    const float step = last == walker_x_.end() ? 0.0f : x - last->second;
-    walker_x_[thing.object] = x;
+    const auto last = std::find_if(walkers_.begin(), walkers_.end(),
+                                   [&](const Walker& w) { return w.object.get() == thing.object; });
+    const float step = last == walkers_.end() ? 0.0f : x - last->x;
+    if (last == walkers_.end())
+        walkers_.push_back({thing.object, x});
+    else
+        last->x = x;
     if (!walker.active || step == 0.0f || thing.ahead < 0.0f) return;
     const float seconds = std::min(thing.ahead / std::max(speed, 1.0f), kWalkForesight);
     const float reach = walker.speed * seconds;
@@ -189,7 +194,7 @@ bool EndlessBot::act(Scene& scene, const std::vector<Thing>& things, float x, fl
 // shoots. Returns true while it has the controls.
 bool EndlessBot::aimAtFence(Scene& scene, Input& input, const std::vector<Thing>& things, float x) {
     PlayerController& player = scene.find("Player").get<PlayerController>();
-    if (!player.show_pointer || !aim_target_) {
+    if (!player.show_pointer || !fence_shot_) {
         if (player.show_pointer || shot_wait_ > 0.0f || !player.has_ball || !player.stamina_full ||
             !player.can_shoot)
             return false;
@@ -201,6 +206,7 @@ bool EndlessBot::aimAtFence(Scene& scene, Input& input, const std::vector<Thing>
             shot_wait_ = 1.0f;
             // What the player cannot jump is always worth the shot.
             if (t.top < kJumpClears && random_.value() > kShotChance) return false;
+            fence_shot_ = true;
             aim_target_ = t.object;
             return press(scene, "ButtonAction");
         }
@@ -209,10 +215,10 @@ bool EndlessBot::aimAtFence(Scene& scene, Input& input, const std::vector<Thing>
     SceneObject* pointer = scene.tryFind("Pointer");
     const Thing* target = nullptr;
     for (const Thing& t : things)
-        if (t.object == aim_target_) target = &t;
+        if (t.object == aim_target_.get()) target = &t;
     if (!pointer || !target || aiming_ > kAimPatience) {
         press(scene, "ButtonAction");
-        aim_target_ = nullptr;
+        endFenceShot();
         return true;
     }
     const float want = (target->left + target->right) * 0.5f;
@@ -220,9 +226,14 @@ bool EndlessBot::aimAtFence(Scene& scene, Input& input, const std::vector<Thing>
     input.setAxisOverride("Horizontal", axisPush((want - from) * 8.0f));
     if (std::abs(want - from) < 0.1f && pointer->get<PointerController>().can_move) {
         press(scene, "ButtonAction");
-        aim_target_ = nullptr;
+        endFenceShot();
     }
     return true;
+}
+
+void EndlessBot::endFenceShot() {
+    fence_shot_ = false;
+    aim_target_ = nullptr;
 }
 
 // True when nothing that harms comes within `distance` along z.

@@ -2,9 +2,9 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
-#include <unordered_map>
 #include <vector>
 
+#include "platform/core/ref.h"
 #include "platform/loop/random.h"
 
 namespace golazor {
@@ -44,18 +44,27 @@ class EndlessBot {
     float chooseLane(const std::vector<Thing>& things, float x) const;
     bool act(Scene& scene, const std::vector<Thing>& things, float x, float speed);
     bool aimAtFence(Scene& scene, Input& input, const std::vector<Thing>& things, float x);
+    void endFenceShot();
     static bool clearFor(const std::vector<Thing>& things, float distance);
     static float sectionSpeed(Scene& scene);
     static bool press(Scene& scene, const char* button);
 
     Random random_;
-    const Scene* last_scene_ = nullptr;
-    // The fence the open aim mode is for, and how long the bot has been aiming, real seconds.
-    const SceneObject* aim_target_ = nullptr;
+    // The scene of the last step; a new one (or the same file loaded again) starts over.
+    Ref<const Scene> last_scene_;
+    // Whether the open aim mode is the bot's own fence shot, the fence it is for (empty once the
+    // fence is gone: the shot goes anyway) and how long the bot has been aiming, real seconds.
+    bool fence_shot_ = false;
+    Ref<const SceneObject> aim_target_;
     float aiming_ = 0.0f;
     float shot_wait_ = 0.0f;
-    // Where each pacer stood at the last look, world x: which way it walks.
-    std::unordered_map<const SceneObject*, float> walker_x_;
+    // Where each pacer stood at the last look, world x: which way it walks. A pacer that is gone
+    // drops out, so a new object never takes over an old one's walk.
+    struct Walker {
+        Ref<const SceneObject> object;
+        float x = 0.0f;
+    };
+    std::vector<Walker> walkers_;
 };
 
 }  // namespace golazor

@@ -23,7 +23,7 @@ struct HeadlessOptions {
     uint32_t seed = 0;
     /// Typed keys loaded into the fresh store before the start: {"ints": {}, "floats": {}, "strings": {}}.
     nlohmann::json prefs = nlohmann::json::object();
-    /// The timeline of inputs and dumps: {"events": [...]} (see the README).
+    /// The timeline of inputs and dumps: {"events": [...]} (see docs/headless-runner.md).
     nlohmann::json script = nlohmann::json::object();
     /// Where dumps are written as <name>.json, each as it is taken; nothing is written when empty.
     std::string out_dir;

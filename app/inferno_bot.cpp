@@ -53,7 +53,7 @@ void InfernoBot::step(Scene& scene, Input& input, float frame_time) {
 }
 
 void InfernoBot::play(Scene& scene, Input& input, float frame_time) {
-    if (&scene != last_scene_) {
+    if (&scene != last_scene_.get()) {
         last_scene_ = &scene;
         return;
     }

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "platform/core/ref.h"
+
 namespace golazor {
 
 class Input;
@@ -36,7 +38,8 @@ class InfernoBot {
     const SceneObject* target(Scene& scene) const;
 
     Hands hands_;
-    const Scene* last_scene_ = nullptr;
+    // The scene of the last step; a new one (or the same file loaded again) starts over.
+    Ref<const Scene> last_scene_;
     // Real seconds since aim mode opened, to give up on a target that got away.
     float aiming_ = 0.0f;
     // With the keys: those this frame holds down, and those held down now.

@@ -180,3 +180,7 @@ postgres_figures() {
 sqlite_figures
 attack_figures
 postgres_figures
+
+# ---- At scale: the SQLite log through a storm, a player's own place among a million, the top kept
+# in memory against PostgreSQL's own speed. Its own script, run after the figures above.
+bench/rankd_scale_bench.sh "$build"

@@ -36,19 +36,6 @@ GOLAZOR_REGISTER(CameraController) {
         .action("Restart", &CameraController::Restart);
 }
 
-/// Sits on the object the rig follows and clears the rig's reference when that object goes,
-/// so a destroyed asteroid is never read. Inert once the rig follows something else or is gone.
-class CameraFollowWatch : public Component {
-  public:
-    CameraController* camera = nullptr;
-
-    void onDestroyed() override {
-        if (!camera) return;
-        if (camera->follow_obj == &object()) camera->follow_obj = nullptr;
-        camera->follow_watch_ = nullptr;
-    }
-};
-
 namespace {
 
 // The low view's placement, the same in every scene; also where the big kick and the boss's
@@ -135,22 +122,10 @@ void CameraController::onFrame() {
     if (input().keyPressed(Key::C) || input().padPressed(PadButton::RightBumper)) ChangeCamera();
 }
 
-void CameraController::onDestroyed() {
-    if (follow_watch_) follow_watch_->camera = nullptr;
-    follow_watch_ = nullptr;
-}
-
-// The followed object may have been written straight into `follow_obj`; the watch is put on it
-// at the first step that sees it.
+// The reference reads as empty once the followed object is deleted at the end of its frame;
+// from the destroy on, the rig already stops following it.
 bool CameraController::followedAlive() {
-    if (!follow_obj) return false;
-    if (!follow_watch_ || &follow_watch_->object() != follow_obj) {
-        if (follow_watch_) follow_watch_->camera = nullptr;
-        follow_watch_ = follow_obj->tryGet<CameraFollowWatch>();
-        if (!follow_watch_) follow_watch_ = &follow_obj->add<CameraFollowWatch>();
-        follow_watch_->camera = this;
-    }
-    return !follow_obj->destroyPending();
+    return follow_obj && !follow_obj->destroyPending();
 }
 
 void CameraController::ChangeCamera() {

@@ -9,7 +9,6 @@
 
 namespace golazor {
 
-class CameraFollowWatch;
 class DestinationPlayerController;
 class PlayerController;
 class SoundSource;
@@ -69,7 +68,6 @@ class CameraController : public Controller {
     void onStarted() override;
     void onPhysicsStep() override;
     void onFrame() override;
-    void onDestroyed() override;
 
     /// Switches to the other view and stores it as "cam"; refused while the player is not active.
     void ChangeCamera();
@@ -93,8 +91,6 @@ class CameraController : public Controller {
     void Restart();
 
   private:
-    friend class CameraFollowWatch;
-
     void placeView(int index);
     void placeDisplayObjects(bool high);
     void setImageEffect(bool enabled);
@@ -106,9 +102,6 @@ class CameraController : public Controller {
     Sequence TimeoutSpeed();
     Sequence ShakeTimeout();
     Sequence TimeoutClassicFall();
-
-    // Tells the rig when the followed object is destroyed, so it never follows a dead object.
-    CameraFollowWatch* follow_watch_ = nullptr;
 };
 
 /// The rig on the scene's main camera; throws LookupError when there is no main camera or it

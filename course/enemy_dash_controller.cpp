@@ -1,5 +1,7 @@
 #include "course/enemy_dash_controller.h"
 
+#include "platform/render/animator.h"
+
 namespace golazor {
 
 GOLAZOR_REGISTER(EnemyDashController) {

@@ -60,8 +60,8 @@ bool contains(const std::string& text, const char* part) {
 void BallMoveController::onCreated() {
     cam = &mainCameraRig(scene());
     Camera& main = findMainCamera(scene());
-    lensDistortion = main.lensDistortionSetting();
-    chromaticAberration = main.chromaticAberrationSetting();
+    lensDistortion = {main.lensDistortionSetting(), main};
+    chromaticAberration = {main.chromaticAberrationSetting(), main};
 }
 
 void BallMoveController::onStarted() {

@@ -64,10 +64,10 @@ class BallMoveController : public Controller {
   private:
     /// The two image effects are driven (Android 10 and up, and off Android).
     bool aberration_enabled = false;
-    /// Of the main camera's post-processing profile, found at onCreated; nullptr when the profile
+    /// Of the main camera's post-processing profile, found at onCreated; empty when the profile
     /// lacks it.
-    EffectSetting* chromaticAberration = nullptr;
-    EffectSetting* lensDistortion = nullptr;
+    Ref<EffectSetting> chromaticAberration;
+    Ref<EffectSetting> lensDistortion;
 
   public:
     /// Target intensity of the lens distortion (0 to -80).

@@ -94,7 +94,8 @@ constexpr float kHiddenPanelY = -10000.0f;
 void PlayerController::onCreated() {
     cam = &mainCameraRig(scene());
     if (SceneObject* share = tryFind("ShareController")) share_controller = &share->get<ShareController>();
-    bloom = findMainCamera(scene()).bloomSetting();
+    Camera& main = findMainCamera(scene());
+    bloom = {main.bloomSetting(), main};
     // The joystick is looked up after its variant is switched on, so it is found; the other
     // variant's field stays empty.
     if (prefs().getInt("FixedJoystick") == 1) {

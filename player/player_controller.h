@@ -74,8 +74,8 @@ class PlayerController : public Controller {
   public:
     /// Dead until revived.
     bool is_dead = false;
-    /// Bloom of the main camera's post-processing profile, found at onCreated; nullptr without one.
-    EffectSetting* bloom = nullptr;
+    /// Bloom of the main camera's post-processing profile, found at onCreated; empty without one.
+    Ref<EffectSetting> bloom;
 
   private:
     /// The stamina ring "CircleStamina"; its material float "_Arc2" is the arc in degrees.

@@ -40,7 +40,7 @@ constexpr float kVignetteRate = 30.0f;
 }  // namespace
 
 void PointerController::onCreated() {
-    if (Camera* main = mainCamera(scene())) vignette = main->vignetteSetting();
+    if (Camera* main = mainCamera(scene())) vignette = {main->vignetteSetting(), *main};
 }
 
 void PointerController::onFrame() {

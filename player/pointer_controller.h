@@ -28,8 +28,8 @@ class PointerController : public Controller {
     bool can_move = false;
     /// Target vignette intensity: 0.6 while aiming, 0 after a shot.
     float vignette_intense = 0.0f;
-    /// The vignette of the main camera's profile; nullptr when the profile lacks it.
-    EffectSetting* vignette = nullptr;
+    /// The vignette of the main camera's profile; empty when the profile lacks it.
+    Ref<EffectSetting> vignette;
     /// Receives the bool "Kick2" (the shooting animation).
     Ref<Animator> anim;
     /// The ball.

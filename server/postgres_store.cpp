@@ -2,12 +2,16 @@
 // prepared once. Any number of service processes may share one database.
 
 #include <libpq-fe.h>
+#include <poll.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
 
+#include "server/leaderboard_cache.h"
 #include "server/rankd_store.h"
 
 namespace rankd {
@@ -29,7 +33,7 @@ std::string numbered(const char* text) {
 const char* const kQueries[] = {sql::kInsertPlayer,  sql::kFindPlayer,    sql::kDeleteExpiredSessions,
                                 sql::kInsertSession, sql::kSessionPlayer, sql::kSetName,
                                 sql::kTakePlayTime,  sql::kUpsertScore,   sql::kReadScore,
-                                sql::kLeaderboard};
+                                sql::kLeaderboard,   sql::kPlayerPlace};
 
 std::string statementName(const char* query) {
     for (std::size_t i = 0; i < std::size(kQueries); ++i) {
@@ -208,10 +212,94 @@ class Lease {
     explicit Lease(Pool& pool) : pool_(pool), conn_(pool.acquire()) {}
     ~Lease() { pool_.release(std::move(conn_)); }
     Connection* operator->() { return conn_.get(); }
+    Connection& operator*() { return *conn_; }
 
   private:
     Pool& pool_;
     std::unique_ptr<Connection> conn_;
+};
+
+// Empties a cache whenever any process of the service changes a board or a name on it: the
+// database tells of each such commit on the channel "rankd_boards". While its connection is down
+// the cache keeps nothing, since word of other writes could be missed.
+class BoardWatcher {
+  public:
+    BoardWatcher(std::string conninfo, LeaderboardCache& cache)
+        : conninfo_(std::move(conninfo)), cache_(cache), thread_([this] { run(); }) {}
+    ~BoardWatcher() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        stop_.notify_one();
+        thread_.join();
+    }
+
+  private:
+    void run() {
+        cache_.enable(false);
+        while (!stopping()) {
+            PGconn* conn = PQconnectdb(conninfo_.c_str());
+            if (PQstatus(conn) == CONNECTION_OK && listen(conn)) {
+                cache_.enable(true);
+                watch(conn);
+                cache_.enable(false);
+            }
+            PQfinish(conn);
+            std::unique_lock lock(mutex_);
+            stop_.wait_for(lock, std::chrono::seconds(1), [this] { return stopping_; });
+        }
+    }
+
+    static bool listen(PGconn* conn) {
+        PGresult* result = PQexec(conn, "LISTEN rankd_boards");
+        bool ok = PQresultStatus(result) == PGRES_COMMAND_OK;
+        PQclear(result);
+        return ok;
+    }
+
+    // Until the connection fails or the store closes.
+    void watch(PGconn* conn) {
+        while (!stopping()) {
+            pollfd socket{PQsocket(conn), POLLIN, 0};
+            if (poll(&socket, 1, 100) < 0 && errno != EINTR) return;
+            if (PQconsumeInput(conn) != 1) return;
+            while (PGnotify* note = PQnotifies(conn)) {
+                heard(note->extra);
+                PQfreemem(note);
+            }
+        }
+    }
+
+    // One change, as the triggers write it (server/rankd_schema.cpp).
+    void heard(const std::string& message) {
+        std::vector<std::string> parts;
+        std::size_t begin = 0;
+        for (std::size_t end; (end = message.find('\n', begin)) != std::string::npos; begin = end + 1)
+            parts.push_back(message.substr(begin, end - begin));
+        parts.push_back(message.substr(begin));
+        try {
+            if (parts.size() == 6 && parts[0] == "score")
+                return cache_.scoreChanged(parts[1], parts[2], parts[3], std::stoll(parts[4]),
+                                           std::stoll(parts[5]));
+            if (parts.size() == 2 && parts[0] == "name") return cache_.nameChanged(std::stoll(parts[1]));
+        } catch (const std::exception&) {
+            // not a message of ours: drop everything below
+        }
+        cache_.clear();
+    }
+
+    bool stopping() {
+        std::lock_guard lock(mutex_);
+        return stopping_;
+    }
+
+    const std::string conninfo_;
+    LeaderboardCache& cache_;
+    std::mutex mutex_;
+    std::condition_variable stop_;
+    bool stopping_ = false;
+    std::thread thread_;
 };
 
 class PostgresStore final : public Store {
@@ -219,7 +307,8 @@ class PostgresStore final : public Store {
     PostgresStore(const std::string& conninfo, int connections, std::string default_game)
         : default_game_(std::move(default_game)),
           writes_(conninfo, connections),
-          reads_(conninfo, connections) {}
+          reads_(conninfo, connections),
+          conninfo_(conninfo) {}
 
     void migrate() override {
         Lease lease(writes_);
@@ -240,6 +329,7 @@ class PostgresStore final : public Store {
                     lease->once(text, std::vector<std::string>(count, default_game_));
                 }
             }
+            if (version < kUnicodeNameKeysVersion) rekeyNames(*lease);
             if (version < latest) {
                 lease->exec(sql::kClearVersion);
                 lease->once(sql::kWriteVersion, {std::to_string(latest)});
@@ -255,6 +345,7 @@ class PostgresStore final : public Store {
         lease->prepareAll();  // goes back to the write pool
         writes_.prepareQueries();
         reads_.prepareQueries();
+        if (!watcher_) watcher_ = std::make_unique<BoardWatcher>(conninfo_, top_);
     }
 
     std::optional<Player> login(const std::string& game, const std::string& id_hash,
@@ -265,7 +356,7 @@ class PostgresStore final : public Store {
         if (create) {
             std::string row = std::to_string(std::stoll(new_id.substr(0, 15), nullptr, 16));
             std::string at = std::to_string(now);
-            created = lease->run(sql::kInsertPlayer, {row, game, new_id, id_hash, at, at}).changed() > 0;
+            created = lease->run(sql::kInsertPlayer, {row, game, new_id, id_hash, at}).changed() > 0;
         }
         Result found = lease->run(sql::kFindPlayer, {game, id_hash});
         if (found.rows() == 0) return std::nullopt;
@@ -303,6 +394,7 @@ class PostgresStore final : public Store {
         } catch (const UniqueViolation&) {
             return NameResult::Taken;
         }
+        top_.nameChanged(player_row);
         return NameResult::Stored;
     }
 
@@ -325,6 +417,8 @@ class PostgresStore final : public Store {
             }
             best = results[3].rows() > 0 ? results[3].integer(0, 0) : value;
             lease->exec("COMMIT");
+            // This process reads its own write at once; the others when the database tells them.
+            top_.scoreChanged(player.game, stat, period, player.row, best);
         } catch (...) {
             if (!lease->broken()) lease->exec("ROLLBACK");
             throw;
@@ -332,24 +426,50 @@ class PostgresStore final : public Store {
         return ScoreResult::Stored;
     }
 
-    std::vector<LeaderboardEntry> leaderboard(const std::string& game, const std::string& stat,
-                                              const std::string& period, std::int64_t start,
-                                              std::int64_t count) override {
+    std::shared_ptr<const LeaderboardPage> leaderboard(const std::string& game, const std::string& stat,
+                                                       const std::string& period, std::int64_t start,
+                                                       std::int64_t count) override {
+        return top_.page(game, stat, period, start, count, [&] {
+            Lease lease(reads_);
+            Result found = lease->run(sql::kLeaderboard,
+                                      {game, stat, period, std::to_string(count), std::to_string(start)});
+            std::vector<LeaderboardEntry> entries;
+            for (int i = 0; i < found.rows(); ++i)
+                entries.push_back(
+                    {*found.text(i, 0), found.text(i, 1), found.integer(i, 2), found.integer(i, 3)});
+            return entries;
+        });
+    }
+
+    std::optional<PlayerPlace> place(const std::string& game, const std::string& stat,
+                                     const std::string& period, const std::string& player_id) override {
         Lease lease(reads_);
-        Result found =
-            lease->run(sql::kLeaderboard, {game, stat, period, std::to_string(count), std::to_string(start)});
-        std::vector<LeaderboardEntry> entries;
-        for (int i = 0; i < found.rows(); ++i)
-            entries.push_back({*found.text(i, 0), found.text(i, 1), found.integer(i, 2)});
-        return entries;
+        Result found = lease->run(sql::kPlayerPlace,
+                                  {player_id, game, stat, period, game, stat, period, game, stat, period});
+        if (found.rows() == 0) return std::nullopt;
+        return PlayerPlace{found.integer(0, 2), {player_id, found.text(0, 1), found.integer(0, 0)}};
     }
 
   private:
+    // Makes every stored name's key again, within the migration's transaction.
+    static void rekeyNames(Connection& conn) {
+        Result read = conn.once(sql::kNamedPlayers, {});
+        std::vector<NamedPlayer> named;
+        for (int i = 0; i < read.rows(); ++i)
+            named.push_back({read.integer(i, 0), *read.text(i, 1), *read.text(i, 2)});
+        conn.once(sql::kClearNameKeys, {});
+        for (const auto& [row, key] : nameKeys(named))
+            conn.once(sql::kSetNameKey, {key, std::to_string(row)});
+    }
+
     const std::string default_game_;
     // Writes wait for their commit's WAL flush, which a busy disk can hold up for a long time;
     // reads never do, so they have connections of their own that a stalled flush cannot take.
     Pool writes_;
     Pool reads_;
+    const std::string conninfo_;
+    LeaderboardCache top_;
+    std::unique_ptr<BoardWatcher> watcher_;  // last: it goes first, before the cache it empties
 };
 
 }  // namespace

@@ -1,95 +1,118 @@
 #include "server/rankd_rules.h"
 
+#include <utf8proc.h>
+
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <vector>
 
 namespace rankd {
 namespace {
 
-// Classic: goals of a match of at most 5 minutes, and a goal takes a round of passes and a kick.
-// Endless: one kilometre is one course section passed. Inferno: whole seconds of a run, negated;
-// the boss cannot be beaten in under half a minute.
+// Each limit keeps every run the game can make, measured with the game's own players (the bots of
+// the headless runner, 40 to 100 seeds a mode) and given a wide margin, since a person may play
+// better than a bot.
+//
+// Classic: goals of one match. A match lasts 4 minutes of clock, 5 with the rewarded extra minute,
+// and aiming slows the clock, so a match takes at least that long. The bot scores at most 6 goals
+// in 4 minutes (one in 40 s); 5 s a goal is eight times as fast, and 60 goals fill 5 minutes at it.
+// Endless: kilometres of one run; a kilometre is one course section passed. The bot covers one in
+// 6 s of the run's timer (30 km in 191 s at best); 1 s a kilometre is six times as fast, and
+// 10,000 km would take the bot 17 hours.
+// Inferno: whole seconds of the fight, negated. The fight's timer counts scaled time (it stands
+// still while paused and counts a tenth in slow motion), so it never runs ahead of the clock: the
+// seconds are also seconds of play. Five hits bring the boss down, each with an asteroid that has
+// to roll up to the player first; the bot's wins take 16 to 61 s (16 s at best over 100 seeds).
+// A third of the fastest win, 5 s, keeps every win a player can make; a day is the longest run.
 constexpr std::array<StatisticRule, 3> kStatistics{{
-    {"Classic_month", 0, 60, 5.0},
-    {"Endless_month", 0, 10000, 1.0},
-    {"Inferno_month", -86400, -30, 1.0},
+    {"Classic_month", 0, 60, 5.0, "No Classic match ends with ", " goals"},
+    {"Endless_month", 0, 10000, 1.0, "No Endless run reaches ", " kilometres"},
+    {"Inferno_month", -86400, -5, 1.0, "No Inferno fight is won in ", " seconds"},
 }};
 
 constexpr std::size_t kNameMin = 3;
 constexpr std::size_t kNameMax = 25;
 
-// Decodes `text` as UTF-8 into code points; false on a malformed sequence.
+// A display name's characters, after NFC: every code point of valid UTF-8, none of the kinds that
+// cannot be told apart on a leaderboard. Unicode's own tables say which is which.
 bool decodeUtf8(std::string_view text, std::vector<char32_t>& points) {
-    for (std::size_t i = 0; i < text.size();) {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        int extra = lead < 0x80           ? 0
-                    : (lead >> 5) == 0x6  ? 1
-                    : (lead >> 4) == 0xe  ? 2
-                    : (lead >> 3) == 0x1e ? 3
-                                          : -1;
-        if (extra < 0) return false;
-        char32_t point = extra == 0 ? lead : lead & (0x3f >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            if (i + k >= text.size()) return false;
-            unsigned char next = static_cast<unsigned char>(text[i + k]);
-            if ((next & 0xc0) != 0x80) return false;
-            point = (point << 6) | (next & 0x3f);
-        }
-        static constexpr char32_t kMinimum[] = {0, 0x80, 0x800, 0x10000};
-        if (point < kMinimum[extra] || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff)) return false;
-        points.push_back(point);
-        i += extra + 1;
+    const auto* bytes = reinterpret_cast<const utf8proc_uint8_t*>(text.data());
+    auto left = static_cast<utf8proc_ssize_t>(text.size());
+    while (left > 0) {
+        utf8proc_int32_t point = 0;
+        utf8proc_ssize_t used = utf8proc_iterate(bytes, left, &point);
+        if (used <= 0 || !utf8proc_codepoint_valid(point)) return false;
+        points.push_back(static_cast<char32_t>(point));
+        bytes += used;
+        left -= used;
     }
     return true;
 }
 
-void appendUtf8(char32_t point, std::string& out) {
-    if (point < 0x80) {
-        out.push_back(static_cast<char>(point));
-    } else if (point < 0x800) {
-        out.push_back(static_cast<char>(0xc0 | (point >> 6)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3f)));
-    } else if (point < 0x10000) {
-        out.push_back(static_cast<char>(0xe0 | (point >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3f)));
-    } else {
-        out.push_back(static_cast<char>(0xf0 | (point >> 18)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 12) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | ((point >> 6) & 0x3f)));
-        out.push_back(static_cast<char>(0x80 | (point & 0x3f)));
+std::string encodeUtf8(const std::vector<char32_t>& points, std::size_t begin, std::size_t end) {
+    std::string out;
+    for (std::size_t i = begin; i < end; ++i) {
+        utf8proc_uint8_t bytes[4];
+        utf8proc_ssize_t size = utf8proc_encode_char(static_cast<utf8proc_int32_t>(points[i]), bytes);
+        out.append(reinterpret_cast<const char*>(bytes), static_cast<std::size_t>(size));
     }
+    return out;
 }
 
-// Control characters, the line and paragraph separators and the invisible format marks.
-bool isPrintable(char32_t point) {
-    if (point < 0x20 || (point >= 0x7f && point < 0xa0)) return false;
-    if (point == 0xad || (point >= 0x200b && point <= 0x200f) || (point >= 0x2028 && point <= 0x202e))
-        return false;
-    if ((point >= 0x2060 && point <= 0x206f) || point == 0xfeff || (point >= 0xfff9 && point <= 0xfffb))
-        return false;
-    return true;
+// The text in NFC, or none when it is not valid UTF-8.
+std::optional<std::string> mapped(std::string_view text, int options) {
+    utf8proc_uint8_t* out = nullptr;
+    utf8proc_ssize_t size = utf8proc_map(
+        reinterpret_cast<const utf8proc_uint8_t*>(text.data()), static_cast<utf8proc_ssize_t>(text.size()),
+        &out, static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | options));
+    if (size < 0) return std::nullopt;
+    std::string result(reinterpret_cast<const char*>(out), static_cast<std::size_t>(size));
+    std::free(out);
+    return result;
+}
+
+utf8proc_category_t categoryOf(char32_t point) {
+    return utf8proc_category(static_cast<utf8proc_int32_t>(point));
 }
 
 bool isSpace(char32_t point) {
-    return point == ' ' || point == 0xa0 || point == 0x3000;
+    return categoryOf(point) == UTF8PROC_CATEGORY_ZS;
 }
 
-// Lower case for the Latin letters players type: ASCII, Latin-1 and Latin Extended-A. Other
-// scripts compare as typed.
-char32_t foldCase(char32_t point) {
-    if (point >= 'A' && point <= 'Z') return point + 0x20;
-    if (point >= 0xc0 && point <= 0xde && point != 0xd7) return point + 0x20;
-    if (point == 0x178) return 0xff;  // Ÿ, whose small letter is in Latin-1
-    if (point >= 0x100 && point <= 0x17f && point != 0x130 && point != 0x138 && point != 0x149) {
-        bool odd_lower = (point >= 0x139 && point <= 0x148) || (point >= 0x179 && point <= 0x17e);
-        if (odd_lower) return (point % 2 == 1) ? point + 1 : point;
-        return (point % 2 == 0) ? point + 1 : point;
+// Characters no player can see or tell apart: controls, format marks (the tag characters among
+// them), private use, unassigned code points and noncharacters, line and paragraph separators,
+// and the default-ignorable ones that show nothing (the grapheme joiner, the Hangul fillers).
+bool isShowable(char32_t point) {
+    switch (categoryOf(point)) {
+        case UTF8PROC_CATEGORY_CC:
+        case UTF8PROC_CATEGORY_CF:
+        case UTF8PROC_CATEGORY_CO:
+        case UTF8PROC_CATEGORY_CN:
+        case UTF8PROC_CATEGORY_CS:
+        case UTF8PROC_CATEGORY_ZL:
+        case UTF8PROC_CATEGORY_ZP:
+            return false;
+        default:
+            return !utf8proc_get_property(static_cast<utf8proc_int32_t>(point))->ignorable;
     }
-    return point;
+}
+
+// Whether the character leaves a mark of its own: not a space, not a mark set on another
+// character, not the braille pattern with no dots (which shows as a blank).
+bool isVisible(char32_t point) {
+    constexpr char32_t kBrailleBlank = 0x2800;
+    switch (categoryOf(point)) {
+        case UTF8PROC_CATEGORY_ZS:
+        case UTF8PROC_CATEGORY_MN:
+        case UTF8PROC_CATEGORY_MC:
+        case UTF8PROC_CATEGORY_ME:
+            return false;
+        default:
+            return point != kBrailleBlank;
+    }
 }
 
 ApiError nameError(std::string code, std::string message) {
@@ -140,33 +163,52 @@ std::int64_t playSecondsFor(const StatisticRule& rule, std::int64_t value) {
 
 std::optional<ApiError> checkValue(const StatisticRule& rule, std::int64_t value) {
     if (value >= rule.min_value && value <= rule.max_value) return std::nullopt;
-    std::string name(rule.name);
+    // Inferno values are negated times; the player knows the time.
+    const std::int64_t shown = rule.min_value < 0 ? -value : value;
     return ApiError{400, "value_out_of_range",
-                    "The value " + std::to_string(value) + " of " + name +
-                        " is outside what a run can make (" + std::to_string(rule.min_value) + " to " +
-                        std::to_string(rule.max_value) + ")."};
+                    std::string(rule.refusal) + std::to_string(shown) + std::string(rule.unit) + "."};
+}
+
+std::string displayNameKey(std::string_view text) {
+    // Full case folding of the NFC text ("STRASSE" and "straße" are one name), with every run of
+    // spaces one plain space, so a name cannot be taken again with a different space in it.
+    std::string folded = mapped(text, UTF8PROC_CASEFOLD).value_or(std::string(text));
+    std::vector<char32_t> points;
+    if (!decodeUtf8(folded, points)) return folded;
+    std::string key;
+    bool in_space = false;
+    for (char32_t point : points) {
+        if (isSpace(point)) {
+            if (!in_space) key.push_back(' ');
+            in_space = true;
+            continue;
+        }
+        in_space = false;
+        key += encodeUtf8({point}, 0, 1);
+    }
+    return key;
 }
 
 std::optional<ApiError> checkDisplayName(std::string_view typed, DisplayName& name) {
+    std::optional<std::string> composed = mapped(typed, 0);
     std::vector<char32_t> points;
-    if (!decodeUtf8(typed, points))
+    if (!composed || !decodeUtf8(*composed, points))
         return nameError("name_invalid_text", "The name is not valid UTF-8 text.");
     std::size_t begin = 0, end = points.size();
     while (begin < end && isSpace(points[begin])) ++begin;
     while (end > begin && isSpace(points[end - 1])) --end;
+    bool visible = false;
     for (std::size_t i = begin; i < end; ++i) {
-        if (!isPrintable(points[i])) {
+        if (!isShowable(points[i])) {
             return nameError("name_not_printable", "The name holds a character that cannot be shown.");
         }
+        visible = visible || isVisible(points[i]);
     }
     if (end - begin < kNameMin) return nameError("name_too_short", "The name needs at least 3 characters.");
     if (end - begin > kNameMax) return nameError("name_too_long", "The name may have at most 25 characters.");
-    name.text.clear();
-    name.key.clear();
-    for (std::size_t i = begin; i < end; ++i) {
-        appendUtf8(points[i], name.text);
-        appendUtf8(foldCase(points[i]), name.key);
-    }
+    if (!visible) return nameError("name_blank", "The name needs a letter, digit or sign that shows.");
+    name.text = encodeUtf8(points, begin, end);
+    name.key = displayNameKey(name.text);
     return std::nullopt;
 }
 

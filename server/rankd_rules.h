@@ -35,6 +35,9 @@ struct StatisticRule {
     std::int64_t min_value;
     std::int64_t max_value;
     double seconds_per_unit;
+    /// The refusal of an impossible value, for the player: `refusal`, the number, `unit`.
+    std::string_view refusal;
+    std::string_view unit;
 };
 
 /// The rule of statistic `name`, or none when the game keeps no such statistic.
@@ -44,13 +47,16 @@ std::int64_t playSecondsFor(const StatisticRule& rule, std::int64_t value);
 /// Why `value` cannot be a run's value of `rule`, or none when it can.
 std::optional<ApiError> checkValue(const StatisticRule& rule, std::int64_t value);
 
-/// A display name as stored (`text`) and as compared for uniqueness (`key`, case folded).
+/// A display name as stored (`text`, NFC) and as compared for uniqueness (`key`).
 struct DisplayName {
     std::string text;
     std::string key;
 };
-/// Trims `typed` and checks it is 3 to 25 printable characters of valid UTF-8; the refusal
-/// otherwise.
+/// Brings `typed` to NFC, trims spaces at both ends and checks it is 3 to 25 characters that can
+/// all be shown, some of them visible; the refusal otherwise.
 std::optional<ApiError> checkDisplayName(std::string_view typed, DisplayName& name);
+/// The key two names share when players could not tell them apart: NFC, full case folding, every
+/// run of spaces one space. Any stored text has one, even a name refused today.
+std::string displayNameKey(std::string_view text);
 
 }  // namespace rankd

@@ -1,9 +1,11 @@
 #include "server/rankd_service.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "server/rankd_crypto.h"
 
@@ -29,7 +31,40 @@ struct Refusal {
     throw Refusal{ApiError{status, std::move(code), std::move(message)}};
 }
 
+// Reads a JSON text and says whether any of its objects names a key twice: the parser keeps
+// only one of the two, and which one a program sees differs from one parser to the next.
+class DuplicateKeyFinder : public nlohmann::json_sax<json> {
+  public:
+    bool null() override { return true; }
+    bool boolean(bool) override { return true; }
+    bool number_integer(number_integer_t) override { return true; }
+    bool number_unsigned(number_unsigned_t) override { return true; }
+    bool number_float(number_float_t, const string_t&) override { return true; }
+    bool string(string_t&) override { return true; }
+    bool binary(binary_t&) override { return true; }
+    bool start_object(std::size_t) override {
+        keys_.emplace_back();
+        return true;
+    }
+    bool key(string_t& name) override { return keys_.back().insert(name).second; }
+    bool end_object() override {
+        keys_.pop_back();
+        return true;
+    }
+    bool start_array(std::size_t) override { return true; }
+    bool end_array() override { return true; }
+    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+        return false;
+    }
+
+  private:
+    std::vector<std::set<string_t>> keys_;
+};
+
 json parseBody(const httplib::Request& req) {
+    DuplicateKeyFinder finder;
+    if (!json::sax_parse(req.body, &finder, json::input_format_t::json, false))
+        refuse(400, "invalid_json", "The request body is not a JSON object with each field once.");
     json body = json::parse(req.body, nullptr, false);
     if (body.is_discarded() || !body.is_object())
         refuse(400, "invalid_json", "The request body is not a JSON object.");
@@ -48,6 +83,17 @@ std::int64_t queryInteger(const httplib::Request& req, const char* name, std::in
                    " to " + std::to_string(high) + ".");
     }
     return value;
+}
+
+// The ticket of an "Authorization: Bearer <ticket>" header; the scheme's name is compared without
+// regard to case, as every HTTP authentication scheme is. Empty for any other header.
+std::string bearerTicket(const std::string& header) {
+    static constexpr std::string_view kBearer = "bearer ";
+    if (header.size() < kBearer.size()) return "";
+    for (std::size_t i = 0; i < kBearer.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(header[i])) != kBearer[i]) return "";
+    }
+    return header.substr(kBearer.size());
 }
 
 const char* reasonOf(int status) {
@@ -97,6 +143,7 @@ void Service::install(httplib::Server& server) {
     server.Post("/v1/name", [this](const auto& req, auto& res) { handle(req, res, &Service::updateName); });
     server.Get("/v1/leaderboard",
                [this](const auto& req, auto& res) { handle(req, res, &Service::leaderboard); });
+    server.Get("/v1/rank", [this](const auto& req, auto& res) { handle(req, res, &Service::place); });
     server.Get("/v1/health",
                [](const auto&, auto& res) { res.set_content("{\"ok\":true}", "application/json"); });
     // Refusals made by the HTTP layer itself (unknown path, body too large, unreadable request)
@@ -173,9 +220,8 @@ void Service::login(Request& request) {
 
 Player Service::requirePlayer(Request& request) {
     std::string header = request.req.get_header_value("Authorization");
-    static constexpr std::string_view kBearer = "Bearer ";
     if (header.empty()) refuse(401, "missing_ticket", "Log in first: the request carries no session ticket.");
-    std::string ticket = header.compare(0, kBearer.size(), kBearer) == 0 ? header.substr(kBearer.size()) : "";
+    std::string ticket = bearerTicket(header);
     bool well_formed = ticket.size() == kTicketBytes * 2 &&
                        ticket.find_first_not_of("0123456789abcdef") == std::string::npos;
     bool expired = false;
@@ -236,8 +282,8 @@ void Service::updateStatistics(Request& request) {
         if (store_->submitScore(player, name, period, update.value, play_seconds, request.now, best) ==
             ScoreResult::TooFast) {
             refuse(429, "value_too_fast",
-                   "This score of " + name +
-                       " could not have been played since the last one; play a full run first.");
+                   "This score needs more playing time than has passed since your last one; play a "
+                   "full run first.");
         }
         play_seconds = 0;
         answer["statistics"].push_back({{"name", name}, {"period", period}, {"value", best}});
@@ -259,7 +305,7 @@ void Service::updateName(Request& request) {
     request.res.set_content(json{{"display_name", name.text}}.dump(), "application/json");
 }
 
-void Service::leaderboard(Request& request) {
+Service::Board Service::boardOf(Request& request) const {
     const httplib::Request& req = request.req;
     std::string named = req.has_param("game") ? req.get_param_value("game") : "";
     const std::string& game = gameOf(req.has_param("game") ? &named : nullptr, 404);
@@ -272,18 +318,43 @@ void Service::leaderboard(Request& request) {
         if (!isPeriod(period))
             refuse(400, "invalid_parameter", "The parameter period must be a month written YYYY-MM.");
     }
+    return Board{game, std::string(rule->name), period};
+}
+
+void Service::place(Request& request) {
+    Board board = boardOf(request);
+    const httplib::Request& req = request.req;
+    std::string player_id = req.has_param("player_id") ? req.get_param_value("player_id") : "";
+    if (player_id.empty() || player_id.size() > 32)
+        refuse(400, "invalid_parameter", "The parameter player_id names the player.");
+    std::optional<PlayerPlace> found = store_->place(board.game, board.stat, board.period, player_id);
+    if (!found) refuse(404, "not_ranked", "You have no score on this leaderboard for that month yet.");
+    json answer = {{"game", board.game},     {"stat", board.stat},          {"period", board.period},
+                   {"player_id", player_id}, {"position", found->position}, {"value", found->entry.value}};
+    if (found->entry.display_name) answer["display_name"] = *found->entry.display_name;
+    request.res.set_content(answer.dump(), "application/json");
+}
+
+void Service::leaderboard(Request& request) {
+    const httplib::Request& req = request.req;
+    auto [game, stat, period] = boardOf(request);
     std::int64_t start = queryInteger(req, "start", 0, 0, kMaxStart);
     std::int64_t max = queryInteger(req, "max", 30, 1, kMaxEntries);
-    json entries = json::array();
-    std::int64_t position = start;
-    for (const LeaderboardEntry& entry :
-         store_->leaderboard(game, std::string(rule->name), period, start, max)) {
-        json item = {{"position", position++}, {"player_id", entry.player_id}, {"value", entry.value}};
-        if (entry.display_name) item["display_name"] = *entry.display_name;
-        entries.push_back(std::move(item));
-    }
-    json answer = {{"game", game}, {"stat", rule->name}, {"period", period}, {"entries", std::move(entries)}};
-    request.res.set_content(answer.dump(), "application/json");
+    // The first pages are asked for far more often than they change: each page's answer is made
+    // once and sent as it is while the page lasts.
+    std::shared_ptr<const LeaderboardPage> page = store_->leaderboard(game, stat, period, start, max);
+    std::call_once(page->answered, [&] {
+        json entries = json::array();
+        std::int64_t position = start;
+        for (const LeaderboardEntry& entry : page->entries) {
+            json item = {{"position", position++}, {"player_id", entry.player_id}, {"value", entry.value}};
+            if (entry.display_name) item["display_name"] = *entry.display_name;
+            entries.push_back(std::move(item));
+        }
+        page->answer =
+            json{{"game", game}, {"stat", stat}, {"period", period}, {"entries", std::move(entries)}}.dump();
+    });
+    request.res.set_content(page->answer, "application/json");
 }
 
 }  // namespace rankd

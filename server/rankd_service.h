@@ -37,6 +37,14 @@ class Service {
     void updateStatistics(Request& request);
     void updateName(Request& request);
     void leaderboard(Request& request);
+    void place(Request& request);
+    /// The board a read names: game, statistic and period, with their defaults and checks.
+    struct Board {
+        std::string game;
+        std::string stat;
+        std::string period;
+    };
+    Board boardOf(Request& request) const;
     Player requirePlayer(Request& request);
     /// The game a request names (`requested`, none for the default game), or its refusal.
     const std::string& gameOf(const std::string* requested, int unknown_status) const;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -25,14 +26,31 @@ struct Player {
     std::int64_t row = 0;  ///< internal key, never shown
     std::string id;        ///< the service id the game shows and stores
     std::optional<std::string> display_name;
-    std::int64_t play_mark = 0;  ///< Unix seconds since which play time counts (creation, last score)
-    std::string game;            ///< the game whose account this is
+    std::int64_t play_mark =
+        0;             ///< Unix seconds of the last score, since which play time counts; 0 before one
+    std::string game;  ///< the game whose account this is
 };
 
 struct LeaderboardEntry {
     std::string player_id;
     std::optional<std::string> display_name;
     std::int64_t value = 0;
+    std::int64_t row = 0;  ///< the player's internal key, never shown
+};
+
+/// Entries of one page of a board, and the answer the service made of them once, for every read
+/// of the same page while it stays as it is.
+struct LeaderboardPage {
+    explicit LeaderboardPage(std::vector<LeaderboardEntry> read) : entries(std::move(read)) {}
+    std::vector<LeaderboardEntry> entries;
+    mutable std::once_flag answered;
+    mutable std::string answer;
+};
+
+/// A player's place on a board: how many entries come before theirs, and their entry.
+struct PlayerPlace {
+    std::int64_t position = 0;
+    LeaderboardEntry entry;
 };
 
 enum class ScoreResult { Stored, TooFast };
@@ -63,10 +81,16 @@ class Store {
     virtual ScoreResult submitScore(const Player& player, const std::string& stat, const std::string& period,
                                     std::int64_t value, std::int64_t play_seconds, std::int64_t now,
                                     std::int64_t& best) = 0;
-    /// Entries of (game, stat, period) from `start`, highest first, earlier achievers first among equals.
-    virtual std::vector<LeaderboardEntry> leaderboard(const std::string& game, const std::string& stat,
-                                                      const std::string& period, std::int64_t start,
-                                                      std::int64_t count) = 0;
+    /// Entries of (game, stat, period) from `start`, highest first, earlier achievers first among
+    /// equals. The first pages come from memory until a change may touch them.
+    virtual std::shared_ptr<const LeaderboardPage> leaderboard(const std::string& game,
+                                                               const std::string& stat,
+                                                               const std::string& period, std::int64_t start,
+                                                               std::int64_t count) = 0;
+    /// The place of player `player_id` on (game, stat, period) in the leaderboard's order, or none
+    /// when the player has no score there. Its cost does not grow with the number of players.
+    virtual std::optional<PlayerPlace> place(const std::string& game, const std::string& stat,
+                                             const std::string& period, const std::string& player_id) = 0;
 };
 
 /// Opens the SQLite store in `path` (WAL, created when missing) and migrates it; rows from before
@@ -82,6 +106,19 @@ std::unique_ptr<Store> openPostgresStore(const std::string& conninfo, int connec
 using Migrations = std::vector<std::vector<const char*>>;
 extern const Migrations kSqliteMigrations;
 extern const Migrations kPostgresMigrations;
+
+/// An account with a display name, as the name keys are made again (schema version 3 on).
+struct NamedPlayer {
+    std::int64_t row = 0;
+    std::string game;
+    std::string display_name;
+};
+/// The schema version from which name keys are NFC and fully case folded; a database reaching it
+/// has every stored name's key made again by `nameKeys`.
+inline constexpr std::int64_t kUnicodeNameKeysVersion = 3;
+/// The unique key of each name (oldest accounts first), as the rules make it today; a name that
+/// now collides with an older account's gets a key of its own, so every stored name still loads.
+std::vector<std::pair<std::int64_t, std::string>> nameKeys(const std::vector<NamedPlayer>& players);
 
 /// Queries with `?` placeholders; the PostgreSQL back end numbers them.
 namespace sql {
@@ -99,6 +136,12 @@ extern const char* const kTakePlayTime;
 extern const char* const kUpsertScore;
 extern const char* const kReadScore;
 extern const char* const kLeaderboard;
+extern const char* const kPlayerPlace;
+/// Counts every score's place from nothing (an empty rank_counts), as after a bulk load.
+extern const char* const kCountAllPlaces;
+extern const char* const kNamedPlayers;
+extern const char* const kClearNameKeys;
+extern const char* const kSetNameKey;
 }  // namespace sql
 
 }  // namespace rankd

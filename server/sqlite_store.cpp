@@ -8,6 +8,7 @@
 #include <mutex>
 #include <thread>
 
+#include "server/leaderboard_cache.h"
 #include "server/rankd_store.h"
 
 namespace rankd {
@@ -70,10 +71,17 @@ class SqliteStore final : public Store {
         exec("PRAGMA journal_mode=WAL");
         exec("PRAGMA synchronous=NORMAL");
         exec("PRAGMA foreign_keys=ON");
-        // Checkpoints run on a connection of their own, so a request never waits for one.
-        exec("PRAGMA wal_autocheckpoint=0");
-        exec("PRAGMA journal_size_limit=67108864");
-        checkpointer_ = std::thread([this, path] { checkpointLoop(path); });
+        // A thread of its own copies the log into the database file as it grows, on a connection
+        // that has read the database (a checkpoint on one that never has does nothing), so the
+        // copying and its flushes stay off the requests' path. The log can only start over from
+        // its beginning when all of it has been copied at the moment a write begins, which a
+        // steady stream of writes never leaves time for: that step is the writing connection's,
+        // at the end of the commit that brings the log to about 4 MB, and by then there is little
+        // left to copy. The file is cut back to 4 MB, so neither a burst of writes nor a full disk
+        // leaves a large log behind.
+        sqlite3_wal_hook(db_, &SqliteStore::afterCommit, this);
+        exec("PRAGMA journal_size_limit=4194304");
+        copier_ = std::thread([this, path] { copyLog(path); });
     }
     ~SqliteStore() override {
         {
@@ -81,7 +89,7 @@ class SqliteStore final : public Store {
             stopping_ = true;
         }
         stop_.notify_one();
-        checkpointer_.join();
+        copier_.join();
         for (auto& [text, stmt] : statements_) sqlite3_finalize(stmt);
         sqlite3_close(db_);
     }
@@ -105,6 +113,7 @@ class SqliteStore final : public Store {
             for (auto step = version; step < latest; ++step) {
                 for (const char* text : kSqliteMigrations[static_cast<std::size_t>(step)]) runWithGame(text);
             }
+            if (version < kUnicodeNameKeysVersion) rekeyNames();
             if (hasRows("PRAGMA foreign_key_check"))
                 throw StoreError("SQLite: a score or session lost its player");
             exec(sql::kClearVersion);
@@ -129,7 +138,6 @@ class SqliteStore final : public Store {
                 .bind(game)
                 .bind(new_id)
                 .bind(id_hash)
-                .bind(now)
                 .bind(now)
                 .step();
             created = insert.changes() > 0;
@@ -172,6 +180,7 @@ class SqliteStore final : public Store {
         } catch (const Statement::ConstraintError&) {
             return NameResult::Taken;
         }
+        top_.nameChanged(player_row);
         return NameResult::Stored;
     }
 
@@ -191,25 +200,54 @@ class SqliteStore final : public Store {
             .bind(value)
             .bind(now)
             .step();
-        Statement read = prepare(sql::kReadScore);
-        read.bind(stat).bind(period).bind(player.row);
-        best = read.step() ? read.integer(0) : value;
+        {
+            // Reset before the commit: a statement left on its row holds a read of the log open,
+            // and a log that is being read cannot be checkpointed and start over.
+            Statement read = prepare(sql::kReadScore);
+            read.bind(stat).bind(period).bind(player.row);
+            best = read.step() ? read.integer(0) : value;
+        }
         tx.commit();
+        top_.scoreChanged(player.game, stat, period, player.row, best);
         return ScoreResult::Stored;
     }
 
-    std::vector<LeaderboardEntry> leaderboard(const std::string& game, const std::string& stat,
-                                              const std::string& period, std::int64_t start,
-                                              std::int64_t count) override {
+    std::shared_ptr<const LeaderboardPage> leaderboard(const std::string& game, const std::string& stat,
+                                                       const std::string& period, std::int64_t start,
+                                                       std::int64_t count) override {
+        return top_.page(game, stat, period, start, count, [&] {
+            std::lock_guard lock(mutex_);
+            Statement query = prepare(sql::kLeaderboard);
+            query.bind(game).bind(stat).bind(period).bind(count).bind(start);
+            std::vector<LeaderboardEntry> entries;
+            while (query.step())
+                entries.push_back({*query.text(0), query.text(1), query.integer(2), query.integer(3)});
+            return entries;
+        });
+    }
+
+    std::optional<PlayerPlace> place(const std::string& game, const std::string& stat,
+                                     const std::string& period, const std::string& player_id) override {
         std::lock_guard lock(mutex_);
-        Statement query = prepare(sql::kLeaderboard);
-        query.bind(game).bind(stat).bind(period).bind(count).bind(start);
-        std::vector<LeaderboardEntry> entries;
-        while (query.step()) entries.push_back({*query.text(0), query.text(1), query.integer(2)});
-        return entries;
+        Statement query = prepare(sql::kPlayerPlace);
+        query.bind(player_id).bind(game).bind(stat).bind(period);
+        for (int i = 0; i < 2; ++i) query.bind(game).bind(stat).bind(period);
+        if (!query.step()) return std::nullopt;
+        return PlayerPlace{query.integer(2), {player_id, query.text(1), query.integer(0)}};
     }
 
   private:
+    // Makes every stored name's key again, within the migration's transaction.
+    void rekeyNames() {
+        std::vector<NamedPlayer> named;
+        {
+            Statement read = prepare(sql::kNamedPlayers);
+            while (read.step()) named.push_back({read.integer(0), *read.text(1), *read.text(2)});
+        }
+        exec(sql::kClearNameKeys);
+        for (const auto& [row, key] : nameKeys(named)) prepare(sql::kSetNameKey).bind(key).bind(row).step();
+    }
+
     // Rolls back unless committed; the lock is already held.
     class Transaction {
       public:
@@ -277,27 +315,45 @@ class SqliteStore final : public Store {
         return Statement(db_, found->second);
     }
 
-    // Copies the log into the database file twice a second, beside the writer, never blocking it.
-    void checkpointLoop(const std::string& path) {
+    // Copies what the log holds into the database file every 50 ms, beside the writer, never
+    // blocking it (a passive checkpoint waits for nobody).
+    void copyLog(const std::string& path) {
         sqlite3* db = nullptr;
         if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr) ==
             SQLITE_OK) {
-            sqlite3_busy_timeout(db, 1000);
             std::unique_lock lock(stop_mutex_);
-            while (!stop_.wait_for(lock, std::chrono::milliseconds(500), [this] { return stopping_; })) {
+            while (!stop_.wait_for(lock, std::chrono::milliseconds(50), [this] { return stopping_; })) {
+                std::lock_guard copying(checkpoint_mutex_);
+                sqlite3_exec(db, "SELECT 1 FROM sqlite_master LIMIT 1", nullptr, nullptr, nullptr);
                 sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
             }
         }
         sqlite3_close(db);
     }
 
+    // After each commit of the writing connection, with the store's lock held: once the log holds
+    // about 4 MB, the rest of it is copied here. While a pass of the copier is under way the
+    // commit does not wait for it (only one checkpoint runs at a time): the first commit after
+    // it copies what is left. No other reader is in the log then, so the next write starts it
+    // over.
+    static int afterCommit(void* self, sqlite3* db, const char*, int frames) {
+        constexpr int kFramesBeforeRestart = 1000;
+        std::unique_lock copying(static_cast<SqliteStore*>(self)->checkpoint_mutex_, std::try_to_lock);
+        if (frames >= kFramesBeforeRestart && copying.owns_lock())
+            sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr);
+        return SQLITE_OK;
+    }
+
     const std::string default_game_;
     sqlite3* db_ = nullptr;
     std::mutex mutex_;
-    std::thread checkpointer_;
+    std::thread copier_;
+    std::mutex checkpoint_mutex_;  // one checkpoint at a time: the copier's or the writer's
     std::mutex stop_mutex_;
     std::condition_variable stop_;
     bool stopping_ = false;
+    // This process is the only writer of its file, so its own writes are all that change a board.
+    LeaderboardCache top_;
     std::map<const char*, sqlite3_stmt*> statements_;
 };
 

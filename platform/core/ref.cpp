@@ -1,5 +1,6 @@
 #include "platform/core/ref.h"
 
+#include "platform/core/scene.h"
 #include "platform/core/scene_object.h"
 
 namespace golazor::ref_detail {
@@ -10,6 +11,10 @@ std::shared_ptr<ObjectLife> lifeOf(const SceneObject& object) {
 
 std::shared_ptr<ObjectLife> lifeOf(const Component& component) {
     return component.object().life();
+}
+
+std::shared_ptr<ObjectLife> lifeOf(const Scene& scene) {
+    return scene.life();
 }
 
 void throwGone() {

@@ -18,20 +18,25 @@ struct ObjectLife {
 namespace ref_detail {
 std::shared_ptr<ObjectLife> lifeOf(const SceneObject& object);
 std::shared_ptr<ObjectLife> lifeOf(const Component& component);
+std::shared_ptr<ObjectLife> lifeOf(const Scene& scene);
 [[noreturn]] void throwGone();
 }  // namespace ref_detail
 
-/// A reference to a scene object or a component (a controller, a label...) that is kept across
-/// frames: a designer value, an action binding's target, a pointer a controller looks up once and
-/// keeps. Once the target has been deleted the reference reads as empty, so using it fails like a
-/// look-up that finds nothing (one log line, the entry point ends) instead of touching freed
-/// memory. It converts to a plain pointer for calls that use the target at once.
+/// A reference to a scene object, a component (a controller, a label...) or a whole scene that is
+/// kept across frames: a designer value, an action binding's target, a pointer a controller looks
+/// up once and keeps, the scene a scripted player last saw. Once the target has been deleted the reference
+/// reads as empty, so using it fails like a look-up that finds nothing (one log line, the entry point ends)
+/// instead of touching freed memory. It converts to a plain pointer for calls that use the target at once.
 template <class T>
 class Ref {
   public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* target) { *this = target; }
+    /// A part of a component that lives as long as the component (a setting of the camera's
+    /// profile); empty when `part` is nullptr.
+    template <class Owner>
+    Ref(T* part, const Owner& owner) : target_(part), life_(part ? ref_detail::lifeOf(owner) : nullptr) {}
     template <class U>
     requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& other)
         : target_(other.target_), life_(other.life_) {}

@@ -27,6 +27,11 @@ SceneHost& Scene::host() const {
     return *host_;
 }
 
+// The root object is deleted with the scene and never before.
+std::shared_ptr<ObjectLife> Scene::life() const {
+    return root_->life();
+}
+
 Engine& Scene::engine() const {
     return host().engine();
 }

@@ -29,6 +29,8 @@ class Scene {
     Engine& engine() const;
     /// The frame loop that runs the scene; throws std::logic_error for a bare tree.
     SceneHost& host() const;
+    /// Ends with the scene, so a `Ref<Scene>` kept across frames reads as empty once it is gone.
+    std::shared_ptr<ObjectLife> life() const;
     bool hasEngine() const { return host_ != nullptr; }
 
     /// Makes an object under `parent` (nullptr: top level). It takes part in the game once the scene

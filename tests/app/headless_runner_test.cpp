@@ -189,6 +189,47 @@ TEST(DeterminismTest, ScriptedRunWithTimeScaleChangesHashesToAConstant) {
     EXPECT_NE(hash, hashObjects(runHeadless(driftRun(8)).dumps.back().second));
 }
 
+// One run of each mode played by its scripted player with a fixed seed, hashed at its end.
+struct GoldenRun {
+    const char* scene;
+    const char* bot;
+    double seconds;
+    // The hash of the final scene. A change of behaviour that is meant changes it: run the test
+    // and copy the hash its failure prints into this one line.
+    uint64_t digest;
+};
+
+// Long enough for a goal in Classic, a dozen sections and the game-over panel in Endless, and a
+// lost heart in the middle of the boss fight in Inferno (whose win would end in "Stats").
+const GoldenRun kGoldenRuns[] = {
+    {"Classic", "classic", 90.0, 16565940288983203216ull},
+    {"Endless", "endless", 90.0, 14640731260768630714ull},
+    {"Inferno", "inferno", 30.0, 5098084716517320539ull},
+};
+
+uint64_t goldenHash(const GoldenRun& run) {
+    HeadlessOptions o;
+    o.scene = run.scene;
+    o.bot = run.bot;
+    o.seconds = run.seconds;
+    o.seed = 11;
+    o.prefs = {{"ints", {{"Time_length", 4}}}, {"strings", {{"Mode", run.scene}}}};
+    for (const char* mode : {"Classic", "Endless", "Inferno"})
+        o.prefs["ints"][std::string("Tutorial_") + mode] = 1;
+    const HeadlessResult r = runHeadless(o);
+    EXPECT_TRUE(r.ok);
+    return r.ok ? hashObjects(r.dumps.back().second) : 0;
+}
+
+TEST(DeterminismTest, EveryModePlayedByItsBotEndsInItsGoldenDigest) {
+    for (const GoldenRun& run : kGoldenRuns) {
+        SCOPED_TRACE(run.scene);
+        const uint64_t hash = goldenHash(run);
+        ASSERT_EQ(hash, goldenHash(run)) << "two runs with the same seed differ";
+        EXPECT_EQ(hash, run.digest) << "the " << run.scene << " run now ends in " << hash << "ull";
+    }
+}
+
 TEST(HeadlessRunnerTest, ScriptPausesAndDumpsShowTheState) {
     HeadlessOptions o;
     o.scene = "Endless";

@@ -78,8 +78,9 @@ inline json infernoScene(float damage, const PlayerSceneOptions& options) {
     start["position"] = v3(0.0f, 0.0f, -60.0f);
     json asteroids = json::array();
     for (int i = 1; i <= 4; ++i) asteroids.push_back(asteroid(i));
-    json extra = json::array({shownLater("FaceEffect"), named("DrippingFlamesCam"), named("Pointer_final"),
-                              start, named("Asteroids", json::array(), asteroids)});
+    // The flames in front of the camera come with the camera rig.
+    json extra = json::array({shownLater("FaceEffect"), named("Pointer_final"), start,
+                              named("Asteroids", json::array(), asteroids)});
     for (const char* name : {"Sound_monster_hit", "Sound_boss_end", "Sound_wind", "Sound_explode1"})
         extra.push_back(player_scene::sound(name));
     // Before the player, which must stay last.

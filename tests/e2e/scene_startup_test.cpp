@@ -1,6 +1,7 @@
 // Every scene started as a player meets it, on a fresh install (the tutorials showing) and with
 // the tutorials seen, then paused and resumed with Escape: no look-up may fail on the way, apart
-// from the ones each case names.
+// from the ones the game's rules make fail there, each named with its reason. A named failure
+// that no longer happens fails the test too, so the list never hides more than it must.
 
 #include <gtest/gtest.h>
 
@@ -17,10 +18,15 @@ namespace {
 
 using nlohmann::json;
 
+// A failed look-up the game's rules make, and why.
+struct Allowed {
+    std::string_view line;
+    const char* reason;
+};
+
 struct StartCase {
     const char* scene;
-    // Failed look-ups the game is known to make there.
-    std::vector<std::string_view> expected;
+    std::vector<Allowed> allowed;
 };
 
 void PrintTo(const StartCase& c, std::ostream* os) {
@@ -51,17 +57,29 @@ TEST_P(SceneStart, NoLookUpFailsThatIsNotNamed) {
         SCOPED_TRACE(seen ? "tutorials seen" : "fresh install");
         const HeadlessResult r = startAndPause(GetParam().scene, seen);
         ASSERT_TRUE(r.ok);
-        expectNoLookupFailures(r.log, GetParam().expected);
+        std::vector<std::string_view> lines;
+        for (const Allowed& a : GetParam().allowed) {
+            lines.push_back(a.line);
+            bool happened = false;
+            for (const std::string& l : r.log) happened = happened || l.find(a.line) != std::string::npos;
+            EXPECT_TRUE(happened) << "named but no longer failing (" << a.reason << "): " << a.line;
+        }
+        expectNoLookupFailures(r.log, lines);
     }
 }
 
-// Escape in "Stats" pauses as in a playing scene, and the screen has none of the pause's
-// objects. The distance counter that the section picker of "Endless" reads is not in the scene yet.
+// Escape pauses "Stats" as it pauses a playing scene, and the screen holds none of the pause's
+// objects: pausing stops at its first step, resuming at its first missing object.
+const std::vector<Allowed> kStatsPause = {
+    {"'Sound_pause' not found in scene 'Stats'", "pausing plays the pause sound first"},
+    {"'Music' not found in scene 'Stats'", "resuming plays the scene's music after the time scale"},
+};
+
 INSTANTIATE_TEST_SUITE_P(Scenes, SceneStart,
                          ::testing::Values(StartCase{"Menu", {}}, StartCase{"Config", {}},
                                            StartCase{"Ranking", {}}, StartCase{"Classic", {}},
-                                           StartCase{"Endless", {"'KMController'"}}, StartCase{"Inferno", {}},
-                                           StartCase{"Stats", {"'Sound_pause'", "'Music'"}}),
+                                           StartCase{"Endless", {}}, StartCase{"Inferno", {}},
+                                           StartCase{"Stats", kStatsPause}),
                          [](const auto& info) { return std::string(info.param.scene); });
 
 }  // namespace

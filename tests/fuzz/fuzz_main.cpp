@@ -1,8 +1,9 @@
 // golazor_fuzz: a bounded mutation pass over everything the game reads from outside. It starts
 // from the real scene files, templates and test fixtures, and from scripts and preference files
-// of the shapes the README shows, changes them a few places at a time from a fixed seed, and
-// feeds each one through the real code: the scene library loading a scene or a template, the
-// headless runner checking a script or preferences, and a few frames of the loaded scene.
+// of the shapes docs/headless-runner.md shows, changes them a few places at a time from a fixed
+// seed, and feeds each one through the real code: the scene library loading a scene or a
+// template, the headless runner checking a script or preferences, and a few frames of the loaded
+// scene.
 // Refusals are what bad input should get; a crash, a sanitizer report, a library exception that
 // escapes or an input that runs longer than the watchdog allows fails the pass. The input being
 // tried is always in <work>/current.json, so a failure leaves its reproduction behind.

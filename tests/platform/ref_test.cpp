@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 #include <malloc.h>
 
+#include <memory>
 #include <string>
 
 #include "platform/core/registry.h"
+#include "platform/core/scene.h"
 #include "platform/ui/button.h"
 #include "tests/platform/engine_fixture.h"
 
@@ -106,6 +108,19 @@ TEST_F(KeptReferences, ASequenceWhoseTargetIsDestroyedDuringItsWaitEndsAtTheUse)
     harness.frames(10);
     EXPECT_EQ(keeper->sequence_steps, 1);
     EXPECT_EQ(harness.logLines("a reference whose target was destroyed").size(), 1u);
+}
+
+// A scripted player keeps the scene it last saw to tell a new scene from the one it plays. The
+// allocator may hand the next scene the freed one's address, so the address alone cannot tell.
+TEST(KeptReferenceLife, ASceneReferenceReadsEmptyOnceTheSceneIsDeleted) {
+    auto first = std::make_unique<Scene>(nullptr, "First");
+    Ref<const Scene> seen = first.get();
+    EXPECT_EQ(seen.get(), first.get());
+    first.reset();
+    EXPECT_FALSE(seen);
+    EXPECT_TRUE(seen.expired());
+    auto second = std::make_unique<Scene>(nullptr, "Second");
+    EXPECT_NE(seen.get(), second.get()) << "even at the same address";
 }
 
 TEST(KeptReferenceLife, TemplateInstancesMadeAndDestroyedManyTimesLeaveNothingBehind) {

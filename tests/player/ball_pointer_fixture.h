@@ -1,9 +1,9 @@
 #pragma once
 
 // A small playing scene for the ball and the aim pointer: the player at its feet with the ball,
-// the pointer ahead on the pitch, the main camera with its rig and post-processing profile, and
-// the few objects the player and the rig look up. Physics is installed, so shots really fly and
-// touch the pointer.
+// the pointer ahead on the pitch, the game's own camera rig with its post-processing profile,
+// and the few objects the player and the rig look up. Physics is installed, so shots really fly
+// and touch the pointer.
 
 #include <gtest/gtest.h>
 
@@ -62,18 +62,18 @@ inline json obstacle(const std::string& name, const std::string& tag = "Obstacle
             {"components", {boxCollider(1.0f, 1.0f, 1.0f, false)}}};
 }
 
-inline json ballScene(const BallSceneOptions& o = {}) {
-    json camera_component = {{"type", "Camera"}, {"chromatic_aberration", 0.0f}, {"bloom", 0.0f}};
-    if (o.lens_distortion) camera_component["lens_distortion"] = 0.0f;
-    if (o.vignette) camera_component["vignette"] = 0.0f;
-    json camera = {{"name", "Main Camera"},
-                   {"tag", "MainCamera"},
-                   {"position", vec3Json(0.69f, 0.43f, -8.9f)},
-                   {"components",
-                    {camera_component,
-                     {{"type", "CameraController"}, {"speed", 1.0f}, {"shaking", 0.1f}},
-                     {{"type", "CustomPostProcessing"}}}}};
+/// The game's own camera rig; a test that wants a profile without an effect takes it out.
+inline json cameraRig(SceneLibrary& library, const BallSceneOptions& o) {
+    json rig = library.templateJson("Camera_rig");
+    for (json& c : rig["components"])
+        if (c["type"] == "Camera") {
+            if (!o.lens_distortion) c.erase("lens_distortion");
+            if (!o.vignette) c.erase("vignette");
+        }
+    return rig;
+}
 
+inline json ballScene(const BallSceneOptions& o, json camera) {
     json ball_children = json::array(
         {{{"name", "SoccerBall"}, {"components", {{{"type", "BallController"}, {"speed", 1000}}}}}});
     if (o.ball_effect)
@@ -159,7 +159,7 @@ inline json ballScene(const BallSceneOptions& o = {}) {
 struct BallRig : EngineHarness {
     explicit BallRig(const BallSceneOptions& options = {}) {
         device.setSdkLevel(options.sdk_level);
-        start(options.mode, ballScene(options));
+        start(options.mode, ballScene(options, cameraRig(engine.library(), options)));
         // Held from the start: a detached ball is no longer found below the player.
         ball_ = &object("Player/Ball").get<BallMoveController>();
         mesh_ = &object("Player/Ball/SoccerBall").get<BallController>();

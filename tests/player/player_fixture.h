@@ -1,10 +1,11 @@
 #pragma once
 
 // A small playing scene around the player: the player with its four collision shapes, hearts and
-// dash effect, the ball at its feet, the pointer ahead, the camera rig with its profile and image
-// effect, the on-screen joysticks, the sensitivity panel, the stamina ring, the game-over panel
-// with its offer, the sounds, and per mode the course, run timer and boss. Physics is installed,
-// so the kinematic moves and the double jump's impulse really happen.
+// dash effect, the ball at its feet, the pointer ahead, the game's own camera rig (its profile,
+// image effect and the flames in front of it), the on-screen joysticks, the sensitivity panel,
+// the stamina ring, the game-over panel with its offer, the sounds, and per mode the course, run
+// timer and boss. Physics is installed, so the kinematic moves and the double jump's impulse
+// really happen.
 
 #include <gtest/gtest.h>
 
@@ -43,8 +44,6 @@ struct PlayerSceneOptions {
     bool can_slowmo = true;
     bool can_jump = true;
     bool can_roll = true;
-    /// The main camera's profile carries a vignette.
-    bool vignette = true;
     /// Stored before the scene starts, unless `fresh_install`.
     int fixed_joystick = 0;
     float stored_sensitivity = 1.0f;
@@ -92,18 +91,6 @@ inline json button(const std::string& name) {
 // A panel holder: always active, its child 0 the panel itself, hidden.
 inline json holder(const std::string& name, json panel_children = json::array()) {
     return named(name, json::array(), {named("Info", json::array(), std::move(panel_children), false)});
-}
-
-inline json camera(const PlayerSceneOptions& o) {
-    json profile = {
-        {"type", "Camera"}, {"bloom", 0.0f}, {"lens_distortion", 0.0f}, {"chromatic_aberration", 0.0f}};
-    if (o.vignette) profile["vignette"] = 0.0f;
-    json c = named("Main Camera", {profile,
-                                   {{"type", "CameraController"}, {"speed", 1.0f}, {"shaking", 0.0f}},
-                                   {{"type", "CustomPostProcessing"}}});
-    c["tag"] = "MainCamera";
-    c["position"] = v3(0.69f, 0.43f, -8.9f);
-    return c;
 }
 
 inline json player(const PlayerSceneOptions& o) {
@@ -182,10 +169,18 @@ inline json sensitivity() {
 
 inline json playerScene(const PlayerSceneOptions& o) {
     json objects =
-        json::array({camera(o), pointer(), canvas(), sensitivity(),
+        // The camera rig is the game's own; the name is spelled out for the tests that look
+        // through the list by name.
+        json::array({{{"template", "Camera_rig"}, {"name", "Main Camera"}},
+                     pointer(),
+                     canvas(),
+                     sensitivity(),
                      named("CircleStamina", {{{"type", "MeshRenderer"}, {"mesh", "Plane"}}}),
                      named("FlameRopa", json::array(), {named("Fire", json::array(), json::array(), false)}),
-                     image("ButtonAction"), image("ButtonJump"), image("ButtonRoll"), label("PowerupText"),
+                     image("ButtonAction"),
+                     image("ButtonJump"),
+                     image("ButtonRoll"),
+                     label("PowerupText"),
                      named("ButtonPowerup", json::array(), {button("Power")})});
     objects.push_back(holder("Gameover", {label("TextResult"), button("ButtonRestart")}));
     json one_life =

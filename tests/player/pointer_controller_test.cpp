@@ -115,6 +115,21 @@ TEST(PointerVignetteTest, ApproachesItsTargetAtThirtyPerSecondWhileActive) {
     EXPECT_NEAR(vignette.intensity, 0.6f * 0.75f, 1e-5f);
 }
 
+// The settings are parts of the camera: once it is gone they read as empty and the frames that
+// would darken the picture write nowhere.
+TEST(PointerVignetteTest, TheSettingsOfADestroyedCameraReadAsEmpty) {
+    BallRig r;
+    PointerController& p = r.pointer();
+    ASSERT_TRUE(p.vignette);
+    ASSERT_TRUE(r.player().bloom);
+    p.vignette_intense = 0.6f;
+    p.active = true;
+    r.scene().destroy(r.object("Main Camera"));
+    r.frames(3);
+    EXPECT_TRUE(p.vignette.expired());
+    EXPECT_TRUE(r.player().bloom.expired());
+}
+
 TEST(PointerVignetteTest, AProfileWithoutAVignetteStillAimsAndShoots) {
     BallSceneOptions options;
     options.vignette = false;

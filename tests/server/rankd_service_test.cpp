@@ -15,142 +15,12 @@
 
 #include "server/rankd_crypto.h"
 #include "server/rankd_store.h"
+#include "tests/server/rankd_fixture.h"
 #include "tests/server/rankd_harness.h"
 #include "tests/support/files.h"
 
 namespace golazor::test {
 namespace {
-
-using nlohmann::json;
-
-constexpr std::int64_t kLastMinuteOfNovember = 1796083140;  // 2026-11-30 23:59:00 UTC
-constexpr std::int64_t kHour = 3600;
-
-class RankdTest : public ::testing::TestWithParam<std::string> {
-  protected:
-    static void TearDownTestSuite() { cluster_.reset(); }
-
-    void SetUp() override {
-        if (GetParam() == "postgres") {
-            if (!cluster_) cluster_ = std::make_unique<PostgresCluster>();
-            if (!cluster_->running()) GTEST_SKIP() << "PostgreSQL tests skipped: " << cluster_->problem();
-        }
-        setClock(kLastMinuteOfNovember);
-        start({});
-    }
-
-    // Starts (or restarts) the service with the test's clock, key and database plus `extra`.
-    // The service's own time zone is far from UTC, so local time would show.
-    void start(std::vector<std::string> extra) {
-        service_.reset();
-        service_ = std::make_unique<RankdProcess>(arguments(extra),
-                                                  std::vector<std::string>{"TZ=Pacific/Kiritimati"});
-        ASSERT_GT(service_->port(), 0) << "the service did not start";
-        client_ = std::make_unique<httplib::Client>("127.0.0.1", service_->port());
-    }
-    std::vector<std::string> arguments(const std::vector<std::string>& extra) {
-        std::vector<std::string> args = {"--rate-limit",  "0",
-                                         "--clock-file",  (folder_.path() / "clock").string(),
-                                         "--secret-file", (folder_.path() / "key").string()};
-        if (GetParam() == "postgres") {
-            if (conninfo_.empty()) conninfo_ = cluster_->newDatabase("t" + std::to_string(++databases_));
-            args.insert(args.end(), {"--postgres", conninfo_, "--db-connections", "4"});
-        } else {
-            args.insert(args.end(), {"--db", db().string()});
-        }
-        args.insert(args.end(), extra.begin(), extra.end());
-        if (!std::filesystem::exists(folder_.path() / "key")) {
-            std::ofstream(folder_.path() / "key") << kKey;
-        }
-        return args;
-    }
-
-    // Runs `statements` on the test's database as an operator would, beside the service; the first
-    // column of the first row of the last one's answer ("" when none).
-    std::string sql(const std::string& statements) {
-        std::string answer;
-        if (GetParam() == "postgres") {
-            PGconn* conn = PQconnectdb(conninfo_.c_str());
-            PGresult* result = PQexec(conn, statements.c_str());
-            ExecStatusType status = PQresultStatus(result);
-            EXPECT_TRUE(status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) << PQerrorMessage(conn);
-            if (status == PGRES_TUPLES_OK && PQntuples(result) > 0) answer = PQgetvalue(result, 0, 0);
-            PQclear(result);
-            PQfinish(conn);
-            return answer;
-        }
-        sqlite3* connection = nullptr;
-        sqlite3_open(db().c_str(), &connection);
-        char* error = nullptr;
-        auto first = [](void* out, int columns, char** values, char**) {
-            auto& text = *static_cast<std::string*>(out);
-            if (text.empty() && columns > 0 && values[0]) text = values[0];
-            return 0;
-        };
-        EXPECT_EQ(sqlite3_exec(connection, statements.c_str(), first, &answer, &error), SQLITE_OK)
-            << (error ? error : "");
-        sqlite3_free(error);
-        sqlite3_close(connection);
-        return answer;
-    }
-    // A database of its own for the test, with nothing in it.
-    void emptyDatabase() {
-        service_.reset();
-        if (GetParam() == "postgres") {
-            conninfo_ = cluster_->newDatabase("t" + std::to_string(++databases_));
-        } else {
-            for (const char* suffix : {"", "-wal", "-shm"}) std::filesystem::remove(db().string() + suffix);
-        }
-    }
-
-    static constexpr const char* kKey = "0123456789abcdef0123456789abcdef-test-key";
-
-    std::filesystem::path db() const { return folder_.path() / "rank.sqlite3"; }
-    void setClock(std::int64_t now) {
-        now_ = now;
-        std::ofstream(folder_.path() / "clock") << now;
-    }
-    void advance(std::int64_t seconds) { setClock(now_ + seconds); }
-
-    Answer post(const std::string& path, const json& body, const std::string& ticket = "") {
-        httplib::Headers headers;
-        if (!ticket.empty()) headers.emplace("Authorization", "Bearer " + ticket);
-        return answerOf(client_->Post(path.c_str(), headers, body.dump(), "application/json"));
-    }
-    Answer get(const std::string& path) { return answerOf(client_->Get(path.c_str())); }
-
-    struct Account {
-        std::string player_id;
-        std::string ticket;
-    };
-    Account login(const std::string& device, const std::string& game = "") {
-        json body = {{"custom_id", device}, {"create", true}};
-        if (!game.empty()) body["game"] = game;
-        Answer answer = post("/v1/login", body);
-        EXPECT_EQ(answer.status, 200) << answer.body.dump();
-        if (answer.status != 200) return {};
-        return {answer.body["player_id"], answer.body["ticket"]};
-    }
-    Answer sendStat(const Account& account, const std::string& stat, std::int64_t value) {
-        return post("/v1/stats", {{"statistics", {{{"name", stat}, {"value", value}}}}}, account.ticket);
-    }
-    json board(const std::string& stat, const std::string& query = "") {
-        Answer answer = get("/v1/leaderboard?stat=" + stat + query);
-        EXPECT_EQ(answer.status, 200) << answer.body.dump();
-        return answer.body["entries"];
-    }
-
-    static std::unique_ptr<PostgresCluster> cluster_;
-    static int databases_;
-    TempFolder folder_{"rankd-test"};
-    std::string conninfo_;
-    std::unique_ptr<RankdProcess> service_;
-    std::unique_ptr<httplib::Client> client_;
-    std::int64_t now_ = 0;
-};
-
-std::unique_ptr<PostgresCluster> RankdTest::cluster_;
-int RankdTest::databases_ = 0;
 
 TEST_P(RankdTest, LoginNamesStatsAndLeaderboardHaveTheShapesTheGameReads) {
     Answer first = post("/v1/login", {{"custom_id", "device-A"}, {"create", true}});
@@ -413,26 +283,6 @@ TEST_P(RankdTest, AnUnknownOrMalformedGameIsRefusedWithAReason) {
         << "a service told of a malformed game id does not start";
 }
 
-// The tables as the first service made them, before it kept games, and rows in them.
-const char* const kFirstServiceDatabase = R"(
-CREATE TABLE players (row_id BIGINT PRIMARY KEY, player_id TEXT NOT NULL UNIQUE,
-  id_hash TEXT NOT NULL UNIQUE, display_name TEXT, name_key TEXT UNIQUE, created_at BIGINT NOT NULL,
-  play_mark BIGINT NOT NULL);
-CREATE TABLE sessions (ticket_hash TEXT PRIMARY KEY,
-  player_row BIGINT NOT NULL REFERENCES players(row_id), expires_at BIGINT NOT NULL);
-CREATE INDEX sessions_by_player ON sessions(player_row, expires_at);
-CREATE TABLE scores (stat TEXT NOT NULL, period TEXT NOT NULL,
-  player_row BIGINT NOT NULL REFERENCES players(row_id), value BIGINT NOT NULL,
-  achieved_at BIGINT NOT NULL, PRIMARY KEY (stat, period, player_row));
-CREATE INDEX scores_top ON scores(stat, period, value DESC, achieved_at, player_row);
-INSERT INTO players VALUES (11, '00000000000000b0', '@OLD@', 'Old Striker', 'old striker', 1790000000, 1790000000),
-  (22, '0000000000000160', '@KEEPER@', NULL, NULL, 1790000000, 1796000000);
-INSERT INTO sessions VALUES ('@TICKET@', 11, 1796169540), ('@EXPIRED@', 22, 1796000000);
-INSERT INTO scores VALUES ('Classic_month', '2026-11', 11, 12, 1795000000),
-  ('Classic_month', '2026-11', 22, 9, 1796000000), ('Classic_month', '2026-10', 22, 30, 1793000000),
-  ('Inferno_month', '2026-11', 11, -95, 1795500000);
-)";
-
 TEST_P(RankdTest, ADatabaseFromBeforeGamesKeepsEveryRowInTheDefaultGame) {
     emptyDatabase();
     const std::string ticket(64, 'c');
@@ -501,7 +351,7 @@ TEST_P(RankdTest, ValuesARunCannotMakeAreRefusedWithAReason) {
     std::vector<Case> cases = {
         {{{"name", "Classic_month"}, {"value", -1}}, "value_out_of_range"},
         {{{"name", "Classic_month"}, {"value", 61}}, "value_out_of_range"},
-        {{{"name", "Inferno_month"}, {"value", -10}}, "value_out_of_range"},
+        {{{"name", "Inferno_month"}, {"value", -4}}, "value_out_of_range"},
         {{{"name", "Inferno_month"}, {"value", 95}}, "value_out_of_range"},
         {{{"name", "Endless_month"}, {"value", 10001}}, "value_out_of_range"},
         {{{"name", "Endless_month"}, {"value", 18446744073709551566ull}}, "value_out_of_range"},
@@ -513,6 +363,9 @@ TEST_P(RankdTest, ValuesARunCannotMakeAreRefusedWithAReason) {
         Answer answer = post("/v1/stats", {{"statistics", {refused.update}}}, player.ticket);
         EXPECT_EQ(answer.status, 400) << refused.update.dump();
         EXPECT_EQ(answer.errorCode(), refused.code) << refused.update.dump();
+        // The sentence is the player's: it names the mode, never the statistic.
+        std::string message = answer.body["error"].value("message", "");
+        EXPECT_EQ(message.find("_month"), std::string::npos) << message;
     }
     // A run of 40 goals takes minutes of play: right after another score it cannot be real.
     ASSERT_EQ(sendStat(player, "Classic_month", 4).status, 200);
@@ -523,6 +376,32 @@ TEST_P(RankdTest, ValuesARunCannotMakeAreRefusedWithAReason) {
     advance(kHour);
     EXPECT_EQ(sendStat(player, "Classic_month", 40).status, 200);
     EXPECT_EQ(board("Classic_month")[0]["value"], 40);
+}
+
+// Runs the game's own players have made: the fastest Inferno wins of the bot (scaled time, slow
+// motion counting a tenth), its best Classic match and Endless run. Each is the first score of an
+// account made at that moment, as when the player first logs in on the ranking screen after a
+// run the service never saw begin.
+TEST_P(RankdTest, EveryRunTheGameCanMakeIsKeptEvenAsAnAccountsFirstScore) {
+    struct Run {
+        const char* stat;
+        std::int64_t value;
+    };
+    const Run runs[] = {{"Inferno_month", -16}, {"Inferno_month", -20}, {"Inferno_month", -34},
+                        {"Inferno_month", -61}, {"Classic_month", 6},   {"Endless_month", 30}};
+    int device = 0;
+    for (const Run& run : runs) {
+        Account fresh = login("device-first-" + std::to_string(++device));
+        Answer answer = sendStat(fresh, run.stat, run.value);
+        EXPECT_EQ(answer.status, 200) << run.stat << " " << run.value << ": " << answer.body.dump();
+    }
+    // A second run right after the first still has to fit in the time since.
+    Account player = login("device-second");
+    ASSERT_EQ(sendStat(player, "Inferno_month", -20).status, 200);
+    advance(10);
+    EXPECT_EQ(sendStat(player, "Inferno_month", -16).errorCode(), "value_too_fast");
+    advance(10);
+    EXPECT_EQ(sendStat(player, "Inferno_month", -16).status, 200);
 }
 
 TEST_P(RankdTest, HttpFailuresCarryACodeAndAReport) {

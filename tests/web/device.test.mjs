@@ -14,8 +14,8 @@ after(async () => {
   await stop(site.child);
 });
 
-// The menu's share panel at 960 x 540: the panel's button, then "Send" and "Rate" on it.
-const sharePanel = [572, 422], send = [362, 234], rate = [362, 304];
+// The menu's share panel at 960 x 540: the panel's button, then "Send" and "Rate" on its card at the top.
+const sharePanel = [572, 422], send = [225, 87], rate = [735, 87];
 
 // Opens the share panel and presses its "Send" once the panel is on screen.
 async function pressSend(page) {
