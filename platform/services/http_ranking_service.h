@@ -10,8 +10,8 @@
 #include <thread>
 
 #include "platform/loop/service_queue.h"
+#include "platform/services/api_ranking_service.h"
 #include "platform/services/ranking_api.h"
-#include "platform/services/ranking_service.h"
 
 namespace httplib {
 class Client;
@@ -35,7 +35,7 @@ std::string rankingGameFromEnvironment();
 /// has been left. A request of a scene that was left is given up (waiting, or in flight), so a
 /// service that never answers holds up no later scene. The requests and the reading of their
 /// answers are RankingApi's; this class is their transport.
-class HttpRankingService : public RankingService {
+class HttpRankingService : public ApiRankingService {
   public:
     /// `address` as "http://host:port"; `queue` must outlive this service.
     HttpRankingService(ServiceQueue& queue, std::string address,
@@ -45,30 +45,18 @@ class HttpRankingService : public RankingService {
     HttpRankingService(const HttpRankingService&) = delete;
     HttpRankingService& operator=(const HttpRankingService&) = delete;
 
-    void login(const std::string& custom_id, bool create, Success<std::string> on_success,
-               Failure on_failure) override;
-    void updateStatistics(const std::vector<StatisticUpdate>& updates, Done on_success,
-                          Failure on_failure) override;
-    void updateDisplayName(const std::string& name, Success<std::string> on_success,
-                           Failure on_failure) override;
-    void getLeaderboard(const std::string& statistic, int start, int max,
-                        Success<std::vector<RankingEntry>> on_success, Failure on_failure) override;
-    void getPlayerRank(const std::string& statistic, Success<std::optional<RankingPlace>> on_success,
-                       Failure on_failure) override;
-
     /// Seconds a connection may take to open, and an answer to come: together within the
     /// ranking screen's 8 s wait.
     static constexpr int kConnectSeconds = 2;
     static constexpr int kReadSeconds = 5;
 
   private:
-    struct Request;
     struct Job {
         ServiceQueue::SceneTicket scene = 0;
         std::function<void()> run;
     };
     // Runs `request` on the worker and posts its answer for the scene active now.
-    void submit(Request request);
+    void submit(RankingCall request) override;
     // Drops the waiting requests of other scenes than `scene` and stops one in flight (the
     // mutex held).
     void dropLeftScenes(ServiceQueue::SceneTicket scene);
@@ -76,8 +64,6 @@ class HttpRankingService : public RankingService {
 
     ServiceQueue& queue_;
     const std::string address_;
-    // Used on the worker only.
-    RankingApi api_;
     std::mutex mutex_;
     std::condition_variable wake_;
     std::deque<Job> jobs_;

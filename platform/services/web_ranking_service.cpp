@@ -62,15 +62,6 @@ EM_JS(char*, webRankingAddress, (), {
 });
 // clang-format on
 
-// The callback of a result: the success with its value, or the failure with its error.
-template <class T, class Success>
-std::function<void()> callbackOf(RankingResult<T> result, Success on_success,
-                                 const RankingService::Failure& on_failure) {
-    if (auto* error = std::get_if<RankingError>(&result))
-        return [on_failure, error = std::move(*error)] { on_failure(error); };
-    return [on_success, value = std::move(std::get<T>(result))] { on_success(value); };
-}
-
 std::string headersJson(const RankingRequest& request) {
     nlohmann::json headers = nlohmann::json::object();
     for (const auto& [name, value] : request.headers) headers[name] = value;
@@ -87,7 +78,7 @@ std::string WebRankingService::pageAddress() {
 }
 
 WebRankingService::WebRankingService(ServiceQueue& queue, std::string address, std::string game)
-    : queue_(queue), address_(std::move(address)), api_(std::move(game)) {
+    : ApiRankingService(std::move(game)), queue_(queue), address_(std::move(address)) {
     active_service = this;
 }
 
@@ -96,8 +87,8 @@ WebRankingService::~WebRankingService() {
     if (active_service == this) active_service = nullptr;
 }
 
-void WebRankingService::submit(Request request) {
-    request.scene = queue_.ticket();
+void WebRankingService::submit(RankingCall call) {
+    Request request{std::move(call), queue_.ticket()};
     std::erase_if(waiting_, [&request](const Request& r) { return r.scene != request.scene; });
     // The answer could only be dropped when it came: the wait for it would hold up this scene's
     // own requests behind it.
@@ -115,7 +106,7 @@ void WebRankingService::startNext() {
     in_flight_ = std::move(waiting_.front());
     waiting_.pop_front();
     in_flight_id_ = next_id_++;
-    const RankingRequest http = in_flight_->make();
+    const RankingRequest http = in_flight_->call.make();
     webFetchStart(in_flight_id_, http.method.c_str(), (address_ + http.path).c_str(),
                   headersJson(http).c_str(), http.body.c_str(), kTimeoutMilliseconds);
 }
@@ -124,7 +115,7 @@ void WebRankingService::answered(int id, int status, const std::string& body) {
     if (!in_flight_ || id != in_flight_id_) return;
     Request request = std::move(*in_flight_);
     in_flight_.reset();
-    queue_.post(request.scene, request.read(status, body));
+    queue_.post(request.scene, request.call.read(status, body));
     startNext();
 }
 
@@ -133,62 +124,8 @@ void WebRankingService::failed(int id, const std::string& why) {
     Request request = std::move(*in_flight_);
     in_flight_.reset();
     queue_.post(request.scene,
-                [fail = request.on_failure, error = RankingApi::unreachable(why)] { fail(error); });
+                [fail = request.call.on_failure, error = RankingApi::unreachable(why)] { fail(error); });
     startNext();
-}
-
-void WebRankingService::login(const std::string& custom_id, bool create, Success<std::string> on_success,
-                              Failure on_failure) {
-    Request request{[this, custom_id, create] { return api_.login(custom_id, create); }, nullptr, on_failure};
-    request.read = [this, on_success = std::move(on_success), on_failure](int status,
-                                                                          const std::string& body) {
-        RankingResult<RankingLogin> login = api_.readLogin(status, body);
-        if (auto* error = std::get_if<RankingError>(&login))
-            return callbackOf<std::string>(std::move(*error), on_success, on_failure);
-        return callbackOf<std::string>(std::get<RankingLogin>(login).player_id, on_success, on_failure);
-    };
-    submit(std::move(request));
-}
-
-void WebRankingService::updateStatistics(const std::vector<StatisticUpdate>& updates, Done on_success,
-                                         Failure on_failure) {
-    Request request{[this, updates] { return api_.updateStatistics(updates); }, nullptr, on_failure};
-    request.read = [on_success = std::move(on_success), on_failure](int status, const std::string& body) {
-        return callbackOf<std::monostate>(
-            RankingApi::readStatistics(status, body), [on_success](std::monostate) { on_success(); },
-            on_failure);
-    };
-    submit(std::move(request));
-}
-
-void WebRankingService::updateDisplayName(const std::string& name, Success<std::string> on_success,
-                                          Failure on_failure) {
-    Request request{[this, name] { return api_.updateDisplayName(name); }, nullptr, on_failure};
-    request.read = [on_success = std::move(on_success), on_failure](int status, const std::string& body) {
-        return callbackOf<std::string>(RankingApi::readDisplayName(status, body), on_success, on_failure);
-    };
-    submit(std::move(request));
-}
-
-void WebRankingService::getLeaderboard(const std::string& statistic, int start, int max,
-                                       Success<std::vector<RankingEntry>> on_success, Failure on_failure) {
-    Request request{[this, statistic, start, max] { return api_.leaderboard(statistic, start, max); },
-                    nullptr, on_failure};
-    request.read = [on_success = std::move(on_success), on_failure](int status, const std::string& body) {
-        return callbackOf<std::vector<RankingEntry>>(RankingApi::readLeaderboard(status, body), on_success,
-                                                     on_failure);
-    };
-    submit(std::move(request));
-}
-
-void WebRankingService::getPlayerRank(const std::string& statistic,
-                                      Success<std::optional<RankingPlace>> on_success, Failure on_failure) {
-    Request request{[this, statistic] { return api_.playerRank(statistic); }, nullptr, on_failure};
-    request.read = [on_success = std::move(on_success), on_failure](int status, const std::string& body) {
-        return callbackOf<std::optional<RankingPlace>>(RankingApi::readPlayerRank(status, body), on_success,
-                                                       on_failure);
-    };
-    submit(std::move(request));
 }
 
 }  // namespace golazor

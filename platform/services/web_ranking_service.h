@@ -6,8 +6,7 @@
 #include <string>
 
 #include "platform/loop/service_queue.h"
-#include "platform/services/ranking_api.h"
-#include "platform/services/ranking_service.h"
+#include "platform/services/api_ranking_service.h"
 
 namespace golazor {
 
@@ -17,7 +16,7 @@ namespace golazor {
 /// posted to `queue` with the ticket of the scene that asked, so its callback runs on the game
 /// thread in a later frame, or not at all once that scene has been left. A request of a scene
 /// that was left is given up (waiting, or in flight).
-class WebRankingService : public RankingService {
+class WebRankingService : public ApiRankingService {
   public:
     /// `address` as "http://host:port/prefix" (the page's own origin with "/api" when the page's
     /// server passes the service on); `queue` must outlive this service. One at a time.
@@ -30,17 +29,6 @@ class WebRankingService : public RankingService {
     /// The page's own origin followed by "/api", or the page's "ranking" parameter when set.
     static std::string pageAddress();
 
-    void login(const std::string& custom_id, bool create, Success<std::string> on_success,
-               Failure on_failure) override;
-    void updateStatistics(const std::vector<StatisticUpdate>& updates, Done on_success,
-                          Failure on_failure) override;
-    void updateDisplayName(const std::string& name, Success<std::string> on_success,
-                           Failure on_failure) override;
-    void getLeaderboard(const std::string& statistic, int start, int max,
-                        Success<std::vector<RankingEntry>> on_success, Failure on_failure) override;
-    void getPlayerRank(const std::string& statistic, Success<std::optional<RankingPlace>> on_success,
-                       Failure on_failure) override;
-
     /// Milliseconds a request may take from start to its whole answer, within the ranking screen's
     /// 8 s wait (the desktop allows 2 s to connect and 5 s to answer).
     static constexpr int kTimeoutMilliseconds = 7000;
@@ -51,19 +39,16 @@ class WebRankingService : public RankingService {
     void failed(int id, const std::string& why);
 
   private:
+    // A call and the scene that made it.
     struct Request {
-        std::function<RankingRequest()> make;
-        std::function<std::function<void()>(int status, const std::string& body)> read;
-        Failure on_failure;
+        RankingCall call;
         ServiceQueue::SceneTicket scene = 0;
     };
-    void submit(Request request);
+    void submit(RankingCall call) override;
     void startNext();
 
     ServiceQueue& queue_;
     const std::string address_;
-    // Keeps the session of the last login.
-    RankingApi api_;
     std::deque<Request> waiting_;
     std::optional<Request> in_flight_;
     int in_flight_id_ = 0;
