@@ -9,6 +9,7 @@
 #include "platform/core/registry.h"
 #include "platform/data/scene_library.h"
 #include "tests/platform/engine_fixture.h"
+#include "tests/platform/load_error_of.h"
 
 namespace golazor::test {
 namespace {
@@ -32,12 +33,7 @@ class SceneFormsTest : public ::testing::Test {
 
     std::string loadError(const json& objects) {
         library().addScene("Broken", sceneOf(objects));
-        try {
-            library().loadOrThrow("Broken");
-        } catch (const LoadError& e) {
-            return e.what();
-        }
-        return "loaded";
+        return loadErrorOf(library(), "Broken");
     }
 
     test::EngineHarness h;

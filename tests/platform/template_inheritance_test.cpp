@@ -9,6 +9,7 @@
 #include "platform/core/registry.h"
 #include "platform/data/scene_library.h"
 #include "tests/platform/engine_fixture.h"
+#include "tests/platform/load_error_of.h"
 
 namespace golazor::test {
 namespace {
@@ -34,12 +35,7 @@ class TemplateInheritanceTest : public ::testing::Test {
     // The load error of a scene made of one instance of `name`.
     std::string loadError(const std::string& name) {
         library().addScene("Broken", sceneOf({{{"template", name}}}));
-        try {
-            library().loadOrThrow("Broken");
-        } catch (const LoadError& e) {
-            return e.what();
-        }
-        return "loaded";
+        return loadErrorOf(library(), "Broken");
     }
 
     test::EngineHarness h;

@@ -1,17 +1,12 @@
 // A still screen draws nothing, and anything that changes what it shows draws again, with the
 // real renderer in a hidden window: a box in front of the camera and two buttons over it.
 
-#include <SDL.h>
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
-#include <memory>
 #include <nlohmann/json.hpp>
 
-#include "platform/render/gl_renderer.h"
-#include "platform/render/sdl_window.h"
-#include "tests/platform/engine_fixture.h"
-#include "tests/support/driver_allocations.h"
+#include "tests/support/offscreen_renderer.h"
 
 namespace golazor::test {
 namespace {
@@ -37,27 +32,13 @@ json stillScene() {
     return sceneOf({camera, box, canvas});
 }
 
-class StillFrame : public ::testing::Test {
+class StillFrame : public OffscreenRendererTest {
   protected:
     void SetUp() override {
-        DRIVER_ALLOCATIONS_BEGIN();
-        if (SDL_Init(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no display: " << SDL_GetError();
-        GameWindow::Options options;
-        options.hidden = true;
-        window_ = std::make_unique<GameWindow>();
-        if (!window_->open(options)) GTEST_SKIP() << "no OpenGL context: " << window_->error();
-        renderer_ = std::make_unique<GlRenderer>(defaultResourceDir());
-        renderer_->setOffscreen(true);
-        ASSERT_TRUE(renderer_->init());
+        openRenderer();
+        if (IsSkipped() || HasFatalFailure()) return;
         renderer_->setKeepStillFrames(true);
-        h_.engine.setRenderHook(renderer_.get());
         h_.start("Still", stillScene());
-    }
-    void TearDown() override {
-        renderer_.reset();
-        window_.reset();
-        SDL_Quit();
-        DRIVER_ALLOCATIONS_END();
     }
 
     // Runs one frame and says what it drew.
@@ -66,10 +47,6 @@ class StillFrame : public ::testing::Test {
         return renderer_->stats();
     }
     void hover(glm::vec2 point) { h_.ui.pointerMove(UiSystem::kMousePointer, point); }
-
-    EngineHarness h_;
-    std::unique_ptr<GameWindow> window_;
-    std::unique_ptr<GlRenderer> renderer_;
 };
 
 TEST_F(StillFrame, NothingIsDrawnUntilSomethingOnScreenChanges) {
