@@ -387,15 +387,16 @@ int codeAt(vec2 uv) {
 }
 
 // The outline colour and how much of it shows at a point of the picture. A hidden part shown
-// as a silhouette is a faint tint over what hides it, edged with a line of its colour where the
-// figure ends, so that it reads as something behind rather than a second figure in front.
+// as a silhouette is a light tint over what hides it, edged with a bold line of its colour where
+// the figure ends: it reads as something behind rather than a second figure in front, yet the
+// pass target stays plain to see through the player's own body.
 vec4 outlineAt(vec2 uv) {
     int here = codeAt(uv);
     if ((here & 3) == 2) {
         for (int i = 0; i < 8; ++i)
-            if ((codeAt(uv + kAround[i] * u_outline_reach * 0.5) & 3) == 0)
-                return vec4(u_outline_colors[here >> 2], 0.9);
-        return vec4(u_outline_colors[here >> 2], 0.22);
+            if ((codeAt(uv + kAround[i] * u_outline_reach) & 3) == 0)
+                return vec4(u_outline_colors[here >> 2], 1.0);
+        return vec4(u_outline_colors[here >> 2], 0.35);
     }
     if ((here & 3) != 0) return vec4(0.0);
     // The first direction that reaches an outlined texel gives the colour.

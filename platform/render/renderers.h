@@ -72,7 +72,7 @@ class Light : public Component {
 class Outline : public Component {
   public:
     /// "OutlineAll" (also where other things hide the object), "OutlineVisible" (only where it
-    /// shows), or "SilhouetteOnly" (where it is hidden, a line where it ends over a faint tint;
+    /// shows), or "SilhouetteOnly" (where it is hidden, a bold line where it ends over a light tint;
     /// nothing where it shows).
     std::string mode = "OutlineVisible";
     glm::vec4 color{1.0f, 0.9f, 0.1f, 1.0f};

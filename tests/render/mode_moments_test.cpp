@@ -147,6 +147,26 @@ std::vector<Moment> moments() {
                         };
                         EXPECT_GT(s.count(0, 600, 1280, 720, grass), 1280 * 110) << "grass at the bottom";
                     }});
+    // The player lined up with the teammate to pass: the teammate stands straight behind him, and
+    // his figure shows through the player's body as a bold green line around a tint strong
+    // enough to tell the shirt under it apart from the player's red.
+    json line_up = events({press(1.0, "Left"), lift(1.02, "Left")});
+    list.push_back(
+        {"ClassicTeammateBehindThePlayer",
+         "Classic",
+         3.0,
+         line_up,
+         {"Round/Friend_hit/Body/Model/Torso/Shirt", "Player/Model/Torso/Shirt"},
+         [](const Shot& s) {
+             const std::vector<int> shirt = s.rgb(0);
+             ASSERT_EQ(shirt.size(), 3u) << s.probes[0].dump();
+             ASSERT_LT(std::abs(s.probes[0].value("x", 0) - s.probes[1].value("x", 0)), 60)
+                 << "the teammate is behind the player: " << s.probes.dump();
+             EXPECT_GT(shirt[1], 95) << "the tint over the player's shirt: " << s.probes[0].dump();
+             const auto line = [](const unsigned char* p) { return p[1] > 220 && p[0] < 120 && p[2] < 160; };
+             const int x = s.probes[0].value("x", 0), y = s.probes[0].value("y", 0);
+             EXPECT_GT(s.count(x - 100, y - 150, x + 100, y + 120, line), 1500) << "the silhouette's line";
+         }});
     return list;
 }
 

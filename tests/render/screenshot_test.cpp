@@ -153,7 +153,7 @@ TEST_F(Screenshots, DemoShapesShowWhereTheCameraPutsThem) {
 
 // The highlights drawn by the camera's composite: the ball's yellow outline all around it, and
 // the teammate behind the wall as a green line where the figure ends with the wall showing
-// through a faint tint inside (a solid fill read as a second figure in front of the wall).
+// through a light tint inside (a solid fill read as a second figure in front of the wall).
 void expectDemoHighlights(Shot& shot) {
     ASSERT_FALSE(shot.rgb.empty());
     const json& probes = shot.report["probes"];
