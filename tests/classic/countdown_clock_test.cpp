@@ -47,9 +47,8 @@ json clockScene() {
          player_scene::sound("Sound_finish"), player_scene::sound("Sound_failed"),
          player_scene::sound("Sound_error"),
          named("CountdownController", {{{"type", "CountdownController"}}})});
-    json& objects = scene["objects"];
     // Before "Player", whose onCreated looks the grid up.
-    objects.insert(objects.end() - 1, added.begin(), added.end());
+    player_scene::insertBeforePlayer(scene, added);
     return scene;
 }
 
@@ -63,6 +62,7 @@ EngineConfig clockConfig(const ClockOptions& o) {
 struct ClockRig : EngineHarness {
     explicit ClockRig(const ClockOptions& o = {}) : EngineHarness(clockConfig(o)), step(o.fixed_step) {
         prefs.setInt("cam", 1);
+        tutorialRead(prefs, "Classic");
         if (o.time_length) prefs.setInt("Time_length", *o.time_length);
         device.setLanguage(o.language);
         start("Classic", clockScene());

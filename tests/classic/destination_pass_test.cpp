@@ -61,28 +61,19 @@ json teammate() {
     return f;
 }
 
-// The pitch of a Classic round in front of the player of the player's own test scene.
+// The pitch of a Classic round in front of the player of the player's own test scene, with the
+// game's own result grid, goal, pitch and sounds.
 json pitchScene() {
     json scene = playerScene({.mode = "Classic"});
-    json& objects = scene["objects"];
-    json& ball = objects.back()["children"][3];
-    ball["children"][0]["components"].push_back({{"type", "MeshRenderer"}, {"mesh", "Sphere"}});
-    ball["children"][0]["components"].push_back({{"type", "Outline"}});
     json round = named("Round", json::array(), {row(), corridors(), teammate()});
     round["position"] = v3(0.0f, 0.0f, kRoundZ);
-    json progress = json::array();
-    for (int i = 0; i < 5; ++i) progress.push_back(image("Segment" + std::to_string(i)));
-    json added =
-        json::array({round, named("ShareController", {{{"type", "ShareController"}}}),
-                     named("Progress", json::array(), progress), label("TextGoals"),
-                     named("Porteria", json::array(), {named("Marker", json::array(), json::array(), false)}),
-                     named("Plane_start", {{{"type", "MeshRenderer"}, {"mesh", "Plane"}},
-                                           {{"type", "ScrollTex"}, {"ScrollY", -0.5f}}})});
-    for (const char* name : {"Sound_special", "Sound_failed", "Sound_error", "Sound_ok1", "Sound_ok2",
-                             "Sound_ok3", "Sound_ok4", "Sound_ok5", "Sound_ok6"})
-        added.push_back(sound(name));
+    json added = json::array({round});
+    for (const char* name :
+         {"ShareController", "Hud", "Porteria", "Plane_start", "Sound_special", "Sound_failed", "Sound_error",
+          "Sound_ok1", "Sound_ok2", "Sound_ok3", "Sound_ok4", "Sound_ok5", "Sound_ok6"})
+        added.push_back(realObject("Classic", name));
     // Before the player, whose creation looks up the grid.
-    objects.insert(objects.end() - 1, added.begin(), added.end());
+    insertBeforePlayer(scene, added);
     return scene;
 }
 
@@ -93,6 +84,7 @@ struct Pitch : test::EngineHarness {
     /// `settle`: run the match's opening transition to its end, so the first section is in place.
     explicit Pitch(bool settle = true) {
         prefs.setInt("cam", 1);
+        tutorialRead(prefs, "Classic");
         start("Classic", pitchScene());
         frames(1, kStep);
         if (settle) untilSettled();
@@ -104,7 +96,7 @@ struct Pitch : test::EngineHarness {
         return *found;
     }
     DestinationPlayerController& mate() { return obj("Friend_hit").get<DestinationPlayerController>(); }
-    PlayerController& player() { return obj("Player").get<PlayerController>(); }
+    PlayerController& player() { return obj("/Player").get<PlayerController>(); }
     BallMoveController& ball() { return obj("Ball").get<BallMoveController>(); }
     ShareController& grid() { return obj("ShareController").get<ShareController>(); }
     EnemyRowController& row() { return obj("Enem_row").get<EnemyRowController>(); }

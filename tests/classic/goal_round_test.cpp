@@ -102,26 +102,20 @@ struct GoalRig : test::EngineHarness {
     // `missing` names a top-level object left out of the field.
     explicit GoalRig(int cam = 1, const std::string& missing = "") {
         prefs.setInt("cam", cam);
+        tutorialRead(prefs, "Classic");
         prefs.setInt("FixedJoystick", 0);
         prefs.setFloat("SliderSensitivity", 1.0f);
         PlayerSceneOptions options;
         options.mode = "Classic";
         options.cam = cam;
         json file = player_scene::playerScene(options);
-        // The teammate hides and shows the ball's model while the section slides.
-        for (json& o : file["objects"])
-            if (o["name"] == "Player")
-                for (json& child : o["children"])
-                    if (child["name"] == "Ball")
-                        child["children"][0]["components"].push_back(
-                            {{"type", "MeshRenderer"}, {"mesh", "Sphere"}});
         // In front of the player, whose creation looks up the result grid.
         json objects = goalEnd();
         for (json& o : middleOfThePitch()) objects.push_back(std::move(o));
         for (json& o : file["objects"]) objects.push_back(std::move(o));
         json kept = json::array();
         for (json& o : objects)
-            if (o["name"] != missing) kept.push_back(std::move(o));
+            if (player_scene::keyOf(o) != missing) kept.push_back(std::move(o));
         file["objects"] = std::move(kept);
         start("Classic", std::move(file));
         // The teammate's first transition lays out the row and brings the section in.
@@ -135,7 +129,7 @@ struct GoalRig : test::EngineHarness {
     }
     GoalController& goal() { return object("football_goal").get<GoalController>(); }
     PorteroController& keeper() { return object("Enem_row2").get<PorteroController>(); }
-    PlayerController& player() { return object("Player").get<PlayerController>(); }
+    PlayerController& player() { return object("/Player").get<PlayerController>(); }
     ShareController& grid() { return object("ShareController").get<ShareController>(); }
     CameraController& rig() { return object("Main Camera").get<CameraController>(); }
     ScrollTex& scroller() { return object("Plane_start").get<ScrollTex>(); }
@@ -195,7 +189,7 @@ TEST(GoalRound, OnlyTheBallEndsARound) {
     GoalRig rig;
     for (const char* receiver : {"football_goal", "Enem_row2", "OutsideNet"})
         rig.engine.deliverTriggerEntered(rig.object(receiver),
-                                         rig.object("Player/Player_colliders/Player_body").get<Collider>());
+                                         rig.object("Player/Player_colliders/Player").get<Collider>());
     EXPECT_FALSE(rig.resultShown());
     EXPECT_EQ(rig.player().total_shoots_goal, 0);
     EXPECT_EQ(rig.grid().text, "");

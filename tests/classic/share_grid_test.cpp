@@ -31,18 +31,18 @@ json gridScene() {
     for (int i = 0; i < 5; ++i)
         segments.push_back(player_scene::named("Segment" + std::to_string(i),
                                                {{{"type", "Image"}, {"color", {0, 1, 0, 1}}}}));
-    json& objects = scene["objects"];
     // Before "Player", whose onCreated looks the grid up.
-    auto at = objects.end() - 1;
-    at = objects.insert(at, player_scene::named("Progress", json::array(), segments));
-    at = objects.insert(at, player_scene::label("TextGoals", "0"));
-    objects.insert(at, player_scene::named("ShareController", {{{"type", "ShareController"}}}));
+    player_scene::insertBeforePlayer(
+        scene, json::array({player_scene::named("ShareController", {{{"type", "ShareController"}}}),
+                            player_scene::label("TextGoals", "0"),
+                            player_scene::named("Progress", json::array(), segments)}));
     return scene;
 }
 
 struct GridRig : EngineHarness {
     GridRig() {
         prefs.setInt("cam", 1);
+        tutorialRead(prefs, "Classic");
         start("Classic", gridScene());
         frames(1, 0.02f);
     }

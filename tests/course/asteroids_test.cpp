@@ -16,7 +16,6 @@ namespace golazor::test {
 namespace {
 
 using test::InfernoRig;
-using test::inferno_scene::kHeadZ;
 
 constexpr float kGravity = -9.81f;
 
@@ -59,7 +58,7 @@ TEST(Asteroids, AHeldBallDoesNothingAndAKickedOneSendsItIntoTheBossesFace) {
     r.touchBall(2, true);
     EXPECT_EQ(r.audio.count("Sound_explode1"), 1);
     EXPECT_EQ(r.body(2).constraints, RigidBody::kFreezePosition);
-    const glm::vec3 target{0.0f, 8.0f, kHeadZ};
+    const glm::vec3 target = r.aboveHead();
     const float left = glm::distance(r.asteroid(2).position(), target);
     r.steps(10);
     // One step of gravity still acts before the frozen axes take hold.
@@ -172,7 +171,7 @@ TEST(Asteroids, TheKillingShotStartsTheFinaleWhileAnotherIsStillOnItsWay) {
     EXPECT_GT(r.engine.time().timeScale(), 1.0f) << "the camera's chase speeds time up";
 
     r.reachTitan(3);
-    EXPECT_TRUE(r.object("Titan")->get<Animator>().GetBool("Die"));
+    EXPECT_TRUE(r.object("Titan/Model")->get<Animator>().GetBool("Die"));
 }
 
 }  // namespace

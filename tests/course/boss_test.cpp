@@ -35,7 +35,7 @@ TEST(Boss, EachHitTakesDamageOffTheBarAndOnlyExactlyZeroKills) {
         r.bar().value = c.start;
         for (size_t i = 0; i < c.bars.size(); ++i) {
             SCOPED_TRACE(testing::Message() << "damage " << c.damage << ", hit " << i + 1);
-            ASSERT_FALSE(r.object("Titan")->get<Animator>().GetBool("Die"));
+            ASSERT_FALSE(r.object("Titan/Model")->get<Animator>().GetBool("Die"));
             r.titan().Hit();
             EXPECT_FLOAT_EQ(r.bar().value, c.bars[i]);
             if (i + 1 < c.bars.size()) {
@@ -44,7 +44,7 @@ TEST(Boss, EachHitTakesDamageOffTheBarAndOnlyExactlyZeroKills) {
             }
             r.steps(1);
         }
-        EXPECT_TRUE(r.object("Titan")->get<Animator>().GetBool("Die")) << "damage " << c.damage;
+        EXPECT_TRUE(r.object("Titan/Model")->get<Animator>().GetBool("Die")) << "damage " << c.damage;
         EXPECT_EQ(r.object("EnemyLifeSlider"), nullptr);
     }
 }

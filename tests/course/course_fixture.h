@@ -1,12 +1,14 @@
 #pragma once
 
-// The player scene of "Endless" with a small course of its own: fourteen sections under
-// "Obstacles" (the last the bonus), each a trigger box off to the side of the lane that slides
-// towards the pass marker "Start"; the distance counter with its label, bar, trophies and star.
+// The player scene of "Endless" with a small course of its own: fourteen sections under the
+// game's "Obstacles" (the last the bonus), each a trigger box off to the side of the lane that
+// slides towards the pass marker "Start"; and the game's distance counter with its label, bar,
+// trophies and star.
 
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "course/km_controller.h"
@@ -65,40 +67,25 @@ inline json sections(const CourseOptions& o) {
     return list;
 }
 
-/// Replaces the top-level object named `name` in `scene`, or adds `object` when there is none.
-inline void put(json& scene, const std::string& name, json object) {
-    for (json& o : scene["objects"])
-        if (o["name"] == name) {
-            o = std::move(object);
-            return;
-        }
-    // Before the player, which comes last in the file.
-    json& objects = scene["objects"];
-    objects.insert(objects.end() - 1, std::move(object));
-}
-
 inline json courseScene(const CourseOptions& o) {
     json scene = player_scene::playerScene(PlayerSceneOptions{});
-    put(scene, "Obstacles",
-        named("Obstacles",
-              {{{"type", "ObstacleController"},
-                {"multiplier", o.multiplier},
-                {"multiplier_aux", o.multiplier}}},
-              sections(o)));
+    // Sections of the tests' own in place of the game's, which would bring their obstacles.
+    json& course = player_scene::topLevel(scene, "Obstacles");
+    player_scene::setValues(course, "ObstacleController",
+                            {{"multiplier", o.multiplier}, {"multiplier_aux", o.multiplier}});
+    course["children"] = sections(o);
+    // The game's distance counter, its bar set to the round and easing the tests ask for.
+    json& counter = player_scene::topLevel(scene, "KMController");
+    for (json& child : counter["children"])
+        if (child["name"] == "SliderDistance") {
+            player_scene::setValues(child, "Slider", {{"max_value", o.round_length}});
+            player_scene::setValues(child, "SliderClassicController", {{"speed", o.bar_speed}});
+        }
     json marker = box(1.0f);
     marker["size"] = v3(1.0f, 1.0f, kStartDepth);
     json start = named("Start", {marker});
     start["position"] = v3(kSideX, 0.0f, kStartZ);
-    put(scene, "Start", start);
-    put(scene, "SliderDistance",
-        named("SliderDistance", {{{"type", "Slider"}, {"max_value", o.round_length}},
-                                 {{"type", "SliderClassicController"}, {"speed", o.bar_speed}}}));
-    put(scene, "TextScore", player_scene::label("TextScore"));
-    json trophies = json::array();
-    for (int i = 0; i < 4; ++i) trophies.push_back(named("Trophy" + std::to_string(i)));
-    put(scene, "Trophies", named("Trophies", json::array(), trophies));
-    put(scene, "Star", player_scene::image("Star"));
-    put(scene, "KMController", named("KMController", {{{"type", "KMController"}}}));
+    player_scene::insertBeforePlayer(scene, json::array({start}));
     return scene;
 }
 
@@ -111,13 +98,19 @@ struct CourseRig : EngineHarness {
 
     explicit CourseRig(const CourseOptions& options = {}) {
         prefs.setInt("cam", 1);
+        tutorialRead(prefs, "Endless");
         prefs.setFloat("SliderSensitivity", 1.0f);
         start("Endless", course_scene::courseScene(options));
         frames(1, kStep);
     }
 
-    SceneObject& object(const std::string& path) { return *scene().tryFindAny(path); }
-    PlayerController& player() { return object("Player").get<PlayerController>(); }
+    /// The object at `path`, active or not; fails the test when there is none.
+    SceneObject& object(const std::string& path) {
+        SceneObject* found = scene().tryFindAny(path);
+        if (!found) throw std::runtime_error("fixture has no object " + path);
+        return *found;
+    }
+    PlayerController& player() { return object("/Player").get<PlayerController>(); }
     ObstacleController& picker() { return object("Obstacles").get<ObstacleController>(); }
     MenuController& menu() { return object("MenuController").get<MenuController>(); }
     KMController& km() { return object("KMController").get<KMController>(); }

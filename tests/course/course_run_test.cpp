@@ -94,6 +94,8 @@ TEST(CourseRun, TheMenusRestartCountsFromZeroAtTheNextPass) {
     ASSERT_TRUE(r.untilNextPick());
     ASSERT_TRUE(r.untilNextPick());
     const int running = r.activeSection();
+    // The restart button stands on the game-over panel, with the one-more-life offer.
+    r.object("Gameover").child(0).setActive(true);
     r.menu().RestartGame();
     ObstacleController& picker = r.picker();
     EXPECT_EQ(picker.total_in_row, -1);

@@ -1,8 +1,9 @@
 #pragma once
 
-// The player scene of "Inferno" with the boss and its four asteroids, for the tests of the fight's
-// controllers. The boss stands far ahead (its head at z 100), so an asteroid sent back to it flies
-// for seconds before it arrives; the asteroids start high up on the boss's side.
+// The player scene of "Inferno" with the game's own boss, asteroids, start marker and fight
+// sounds, for the tests of the fight's controllers. The boss is moved far ahead (its head at z
+// 100), so an asteroid sent back to it flies for seconds before it arrives; the asteroids start
+// high up on the boss's side.
 
 #include <gtest/gtest.h>
 
@@ -21,70 +22,26 @@ namespace golazor::test {
 namespace inferno_scene {
 
 using nlohmann::json;
-using player_scene::named;
 using player_scene::v3;
 
 inline constexpr float kHeadZ = 100.0f;
 
-// A holder whose child 0 is hidden until the game shows it.
-inline json shownLater(const std::string& name) {
-    return named(name, json::array(), {named(name + "_child", json::array(), json::array(), false)});
-}
-
-inline json asteroid(int index) {
-    const std::string name = "Asteroid" + std::to_string(index);
-    json a = named(name,
-                   {{{"type", "RigidBody"}, {"mass", 1.0f}, {"gravity", true}},
-                    {{"type", "Collider"}, {"shape", "sphere"}, {"radius", 0.5f}},
-                    {{"type", "Animator"}},
-                    {{"type", "AsteroidController"}, {"anim", "Asteroids/" + name}}},
-                   {named("Effect", json::array(), {named("Fire")}),
-                    named("Rock", json::array(), {named("Stone", json::array(), json::array(), index != 4)})},
-                   index != 4);
-    a["position"] = v3(-3.0f + 2.0f * static_cast<float>(index), 12.0f, 40.0f);
-    a["tag"] = "Obstacle";
-    return a;
-}
-
-inline json titan(float damage) {
-    json head = named("mixamorig_Head");
-    head["position"] = v3(0.0f, 6.0f, kHeadZ);
-    json t =
-        named("Titan",
-              {{{"type", "Animator"}},
-               {{"type", "Collider"}, {"shape", "box"}, {"size", v3(6.0f, 12.0f, 2.0f)}, {"trigger", true}},
-               {{"type", "TitanController"}, {"damage", damage}}},
-              {head});
-    t["position"] = v3(0.0f, 4.0f, kHeadZ);
-    return t;
-}
-
 inline json infernoScene(float damage, const PlayerSceneOptions& options) {
     json scene = player_scene::playerScene(options);
-    json& objects = scene["objects"];
-    for (json& object : objects) {
-        if (object["name"] == "Titan") object = titan(damage);
-        if (object["name"] == "Heart") {
-            object = named("Heart",
-                           {{{"type", "Collider"}, {"shape", "sphere"}, {"radius", 0.3f}, {"trigger", true}},
-                            {{"type", "HeartController"}, {"speed", 5.0f}}});
-            object["position"] = v3(0.0f, -10.0f, 0.0f);
-        }
-        if (object["name"] == "Wallflame") object["components"].push_back({{"type", "WallflameController"}});
-    }
-    json start = named(
-        "Start",
-        {{{"type", "Collider"}, {"shape", "box"}, {"size", v3(40.0f, 10.0f, 4.0f)}, {"trigger", true}}});
+    json& boss = player_scene::topLevel(scene, "Character_Boss");
+    boss["position"] = v3(0.0f, kPitchY, kHeadZ);
+    player_scene::setValues(boss, "TitanController", {{"damage", damage}});
+    json asteroids = player_scene::realObject("Inferno", "Asteroids");
+    // Side by side, high up and well ahead of the player, so each throw is seen from its start.
+    for (int i = 0; i < 4; ++i)
+        asteroids["children"][i]["position"] = v3(-3.0f + 2.0f * static_cast<float>(i + 1), 12.0f, 40.0f);
+    json start = player_scene::realObject("Inferno", "Start");
+    // Behind the player and the camera, so an asteroid reaches it only when a test says so.
     start["position"] = v3(0.0f, 0.0f, -60.0f);
-    json asteroids = json::array();
-    for (int i = 1; i <= 4; ++i) asteroids.push_back(asteroid(i));
-    // The flames in front of the camera come with the camera rig.
-    json extra = json::array({shownLater("FaceEffect"), named("Pointer_final"), start,
-                              named("Asteroids", json::array(), asteroids)});
+    json extra = json::array({player_scene::realObject("Inferno", "Pointer_final"), start, asteroids});
     for (const char* name : {"Sound_monster_hit", "Sound_boss_end", "Sound_wind", "Sound_explode1"})
-        extra.push_back(player_scene::sound(name));
-    // Before the player, which must stay last.
-    objects.insert(objects.end() - 1, extra.begin(), extra.end());
+        extra.push_back(player_scene::realObject("Inferno", name));
+    player_scene::insertBeforePlayer(scene, extra);
     return scene;
 }
 
@@ -96,6 +53,7 @@ struct InfernoRig : EngineHarness {
 
     explicit InfernoRig(float damage = 0.2f, int cam = 1) {
         prefs.setInt("cam", cam);
+        tutorialRead(prefs, "Inferno");
         prefs.setFloat("SliderSensitivity", 1.0f);
         engine.library().addScene("Stats", sceneOf(nlohmann::json::array()));
         PlayerSceneOptions o;
@@ -112,7 +70,9 @@ struct InfernoRig : EngineHarness {
     Slider& bar() { return object("EnemyLifeSlider")->get<Slider>(); }
     bool fire() { return object("Wallfire")->child(0).activeSelf(); }
     bool flash() { return object("FaceEffect")->child(0).activeSelf(); }
-    PlayerController& player() { return object("Player")->get<PlayerController>(); }
+    /// Where a kicked asteroid flies to: two units above the boss's head.
+    glm::vec3 aboveHead() { return object("mixamorig_Head")->position() + glm::vec3(0.0f, 2.0f, 0.0f); }
+    PlayerController& player() { return object("/Player")->get<PlayerController>(); }
     BallMoveController& ball() { return object("Player/Ball")->get<BallMoveController>(); }
     SceneObject& asteroid(int i) { return *object("Asteroids/Asteroid" + std::to_string(i)); }
     AsteroidController& asteroidController(int i) { return asteroid(i).get<AsteroidController>(); }

@@ -112,17 +112,14 @@ inline json hitCopy(const std::string& name) {
 
 inline json courseScene(const PlayerSceneOptions& o) {
     json scene = player_scene::playerScene(o);
+    // The course's sounds come with the game's "Endless". The pass marker stands behind the
+    // player, reached only when a test says so.
+    player_scene::insertBeforePlayer(
+        scene, json::array({at(named("Start", {box(1.0f, true)}), 0.0f, 0.0f, -60.0f),
+                            // A loose object whose name only contains "Ball", as the
+                            // supermarket's "Balls_other".
+                            at(named("Balls_other", {box(0.2f, true)}), -20.0f, 0.0f, -60.0f)}));
     json& objects = scene["objects"];
-    for (json& object : objects)
-        if (object["name"] == "ButtonPowerup")
-            object["children"][0]["components"].push_back({{"type", "Image"}});
-    for (const char* name :
-         {"Sound_break", "Sound_cow", "Sound_hit", "Sound_bird_joputa", "Sound_bird_joputa2",
-          "Sound_chicken_fire", "Sound_bird_damage", "Sound_bird_attack", "Sound_bird_attack2"})
-        objects.push_back(player_scene::sound(name));
-    objects.push_back(at(named("Start", {box(1.0f, true)}), 0.0f, 0.0f, -60.0f));
-    // A loose object whose name only contains "Ball", as the supermarket's "Balls_other".
-    objects.push_back(at(named("Balls_other", {box(0.2f, true)}), -20.0f, 0.0f, -60.0f));
     objects.insert(objects.begin(), section());
     return scene;
 }
@@ -135,6 +132,7 @@ struct CourseRig : EngineHarness {
 
     explicit CourseRig(const PlayerSceneOptions& options = {}, int censured = 0) {
         prefs.setInt("cam", 1);
+        tutorialRead(prefs, options.mode);
         prefs.setInt("Censured", censured);
         engine.library().addTemplate("Bird_bomb", course_scene::hitCopy("Bird_bomb_copy"));
         engine.library().addTemplate("Bird_hit", course_scene::hitCopy("Bird_hit_copy"));
@@ -155,7 +153,8 @@ struct CourseRig : EngineHarness {
     T& get(const std::string& path) {
         return object(path).get<T>();
     }
-    PlayerController& player() { return get<PlayerController>("Player"); }
+    PlayerController& player() { return get<PlayerController>("/Player"); }
+    SceneObject& playerObject() { return object("/Player"); }
     BallMoveController& ball() { return get<BallMoveController>("Ball"); }
     RigidBody& body(const std::string& path) { return get<RigidBody>(path); }
     int played(const std::string& name) { return audio.count(name); }
@@ -176,11 +175,12 @@ struct CourseRig : EngineHarness {
         player().has_ball = false;
         steps(1);
     }
-    /// Puts the object at `mover` onto the world position of `target`; the next step finds the
-    /// contact.
+    /// Puts the collision shape of the object at `mover` onto the shape of `target`; the next
+    /// step finds the contact.
     void meet(const std::string& mover, const std::string& target) {
-        object(mover).setPosition(object(target).position());
-        if (mover == "Ball") ball().pos = object(target).position();
+        const glm::vec3 at = meetingPlace(object(mover), object(target));
+        object(mover).setPosition(at);
+        if (mover == "Ball") ball().pos = at;
         steps(1);
     }
     /// The loose ball, carrying `powerup`, flies into the object at `target`.

@@ -30,26 +30,22 @@ const glm::vec3 kParked{0.0f, -10.0f, 0.0f};
 struct HeartRig : test::EngineHarness {
     HeartRig(float speed, float radius) {
         prefs.setInt("cam", 1);
+        tutorialRead(prefs, "Inferno");
         prefs.setFloat("SliderSensitivity", 1.0f);
         PlayerSceneOptions o;
         o.mode = "Inferno";
         json scene = test::player_scene::playerScene(o);
-        for (json& object : scene["objects"])
-            if (object["name"] == "Heart") {
-                object =
-                    named("Heart",
-                          {{{"type", "Collider"}, {"shape", "sphere"}, {"radius", radius}, {"trigger", true}},
-                           {{"type", "HeartController"}, {"speed", speed}}});
-                object["position"] = v3(kParked.x, kParked.y, kParked.z);
-            }
+        json& heart = test::player_scene::topLevel(scene, "Heart");
+        test::player_scene::setValues(heart, "Collider", {{"radius", radius}});
+        test::player_scene::setValues(heart, "HeartController", {{"speed", speed}});
         start("Inferno", scene);
         frames(1, kStep);
     }
     SceneObject& object(const std::string& path) { return *scene().tryFindAny(path); }
     SceneObject& heartObject() { return object("Heart"); }
     HeartController& heart() { return heartObject().get<HeartController>(); }
-    PlayerController& player() { return object("Player").get<PlayerController>(); }
-    glm::vec3 feet() { return object("Player").position(); }
+    PlayerController& player() { return object("/Player").get<PlayerController>(); }
+    glm::vec3 feet() { return object("/Player").position(); }
     // Releases the heart `ahead` units in front of the player, as the heart asteroid does.
     void release(float ahead) {
         heartObject().setPosition(feet() + glm::vec3(0.0f, 1.2f, ahead));
@@ -73,7 +69,9 @@ TEST(Heart, FliesAtHalfAUnitTowardsThePlayerWhereverItGoes) {
     EXPECT_GT(r.feet().x, first_x + 0.5f) << "the player really moved";
     EXPECT_TRUE(r.heart().active);
 
-    // Within one step of the target it lands on it exactly.
+    // Within one step of the target it lands on it exactly. It flies at the height of the
+    // player's running shape, which would collect it on arrival; that shape steps aside here.
+    r.object("Player_colliders/Player").setActive(false);
     r.input.setAxisOverride("Horizontal", std::nullopt);
     r.frames(30, kStep);
     r.heart().speed = 1000.0f;

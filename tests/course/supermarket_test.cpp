@@ -85,11 +85,11 @@ json shop() {
 
 json shopScene() {
     json scene = player_scene::playerScene({});
+    // The shop's sounds come with the game's "Endless"; a loose thing whose name only contains
+    // "Ball".
+    player_scene::insertBeforePlayer(
+        scene, json::array({at(named("Ballon", {trigger(0.2f)}), -20.0f, 0.0f, -60.0f)}));
     json& objects = scene["objects"];
-    for (const char* name : {"Sound_sliding_door", "Sound_break", "Sound_tendalia"})
-        objects.push_back(player_scene::sound(name));
-    // A loose thing whose name only contains "Ball".
-    objects.push_back(at(named("Ballon", {trigger(0.2f)}), -20.0f, 0.0f, -60.0f));
     objects.insert(objects.begin(), shop());
     return scene;
 }
@@ -97,6 +97,7 @@ json shopScene() {
 struct ShopRig : EngineHarness {
     explicit ShopRig(uint32_t seed = 1) : EngineHarness(config(seed)) {
         prefs.setInt("cam", 1);
+        tutorialRead(prefs, "Endless");
         engine.library().addTemplate("Shelf", named("Shelf"));
         start("Endless", shopScene());
         steps(1);
@@ -117,16 +118,26 @@ struct ShopRig : EngineHarness {
     int played(const std::string& name) { return audio.count(name); }
     void steps(int n) { frames(n, kStep); }
 
-    /// The object at `mover` onto the world position of `target`; the next step finds the contact.
+    /// The shape of the object at `mover` onto the shape of `target`; the next step finds the
+    /// contact.
     void meet(const std::string& mover, const std::string& target) {
-        object(mover).setPosition(object(target).position());
-        if (mover == "Ball") object("Ball").get<BallMoveController>().pos = object(target).position();
+        const glm::vec3 at = meetingPlace(object(mover), object(target));
+        object(mover).setPosition(at);
+        if (mover == "Ball") object("Ball").get<BallMoveController>().pos = at;
         steps(1);
     }
-    /// The trigger at `target` just above the ball at the player's feet, clear of the player.
-    void meetHeldBall(const std::string& target) {
-        object(target).setPosition(object("Ball").position() + glm::vec3(0.0f, 0.3f, 0.0f));
-        steps(1);
+    /// The trigger at `target` touches the ball at the player's feet. The held ball's sphere lies
+    /// inside the player's running shape, so no place touches it alone: the contact is handed
+    /// over as the physics step would.
+    void meetHeldBall(const std::string& target) { handOver(target, "Ball"); }
+    /// The trigger at `target` touches the player's running shape alone, handed over for the
+    /// same reason.
+    void meetPlayerAlone(const std::string& target) { handOver(target, "Player_colliders/Player"); }
+    /// The contact of the shape at `shape` with `target`, and the end of its frame, which takes
+    /// away what the contact destroyed.
+    void handOver(const std::string& target, const std::string& shape) {
+        engine.deliverTriggerEntered(object(target), object(shape).get<Collider>());
+        scene().flushDestroyed();
     }
     /// Out of the trigger it touched again, far to the side.
     void leave(const std::string& mover) {
@@ -336,6 +347,8 @@ TEST_P(CartTest, OnlyTheBallCrashesItThroughTheDisplayOnce) {
     auto touch = [&] {
         if (c.held_ball)
             r.meetHeldBall("Cart");
+        else if (std::string(c.toucher) == "Player")
+            r.meetPlayerAlone("Cart");
         else
             r.meet("Cart", c.toucher);
     };

@@ -68,12 +68,14 @@ json trainSection() {
 struct TrainRig : EngineHarness {
     explicit TrainRig(bool with_items = true) {
         prefs.setInt("cam", 1);
+        tutorialRead(prefs, "Endless");
         prefs.setFloat("SliderSensitivity", 1.0f);
         json scene = player_scene::playerScene(PlayerSceneOptions{});
         json section = trainSection();
         if (!with_items) section["children"].erase(1);
         json& objects = scene["objects"];
         objects.insert(objects.begin(), section);
+        // The only train sound the game's "Endless" does not hold at the top: its sections carry it.
         objects.push_back(player_scene::sound("Sound_train1"));
         start("Endless", scene);
         steps(1);
@@ -91,7 +93,7 @@ struct TrainRig : EngineHarness {
     void steps(int n) { frames(n, kStep); }
 
     /// The contact of `shape` (a collider's object) with the trigger of `target`, as a step finds it.
-    void touch(const std::string& target, const std::string& shape = "Player/Player_colliders/Player_body") {
+    void touch(const std::string& target, const std::string& shape = "Player/Player_colliders/Player") {
         engine.deliverTriggerEntered(object(target), object(shape).get<Collider>());
     }
     /// The player, standing at world x `x`, passes the door.
@@ -111,7 +113,7 @@ struct TrainRig : EngineHarness {
             ball.object().setParent(nullptr);
             object("Player").get<PlayerController>().has_ball = false;
         }
-        ball.object().setPosition(object("Train_bomb").position());
+        ball.object().setPosition(meetingPlace(ball.object(), object("Train_bomb")));
         ball.pos = ball.object().position();
         steps(1);
     }
@@ -199,7 +201,7 @@ TEST(TrainDoor, OtherContactsAndOtherDoorsChangeNothing) {
     const Case cases[] = {
         {"Door_start", "Player/Ball"},
         {"Door_start", "Pointer"},
-        {"Door_side", "Player/Player_colliders/Player_body"},
+        {"Door_side", "Player/Player_colliders/Player"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.door) + " " + c.shape);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -60,7 +61,7 @@ TEST(PlayerJumpTest, NormalJumpTimeline) {
 TEST(PlayerJumpTest, DoubleJumpTimeline) {
     PlayerRig r;
     PlayerController& p = r.player();
-    p.SetPowerup("jump");
+    r.givePowerup("jump");
     p.Jump();
     EXPECT_EQ(p.powerup_total, 2) << "one use spent";
     EXPECT_TRUE(r.animator().GetTrigger("Jump2"));
@@ -139,7 +140,7 @@ TEST(PlayerRollTest, SpeedDashRefillsStaminaAndSpeedsTheCourseUpForPointEight) {
         PlayerRig r(o);
         PlayerController& p = r.player();
         ObstacleController& course = r.object("Obstacles").get<ObstacleController>();
-        p.SetPowerup("speed");
+        r.givePowerup("speed");
         // Right after a shot.
         p.stamina_full = false;
         p.stamina_percent = 360.0f;
@@ -171,13 +172,14 @@ TEST(PlayerRollTest, SpeedDashRefillsStaminaAndSpeedsTheCourseUpForPointEight) {
 TEST(PlayerRollTest, AHurtRollWhileHoldingSpeedDoesNotDash) {
     PlayerRig r;
     PlayerController& p = r.player();
-    p.SetPowerup("speed");
+    const float pace = r.object("Obstacles").get<ObstacleController>().multiplier;
+    r.givePowerup("speed");
     r.touch("Rock");
     EXPECT_EQ(p.life_total, 2);
     EXPECT_EQ(r.played("Sound_hurt1") + r.played("Sound_hurt2"), 1);
     EXPECT_EQ(r.played("Sound_dash"), 0);
     EXPECT_EQ(p.powerup_total, 3);
-    EXPECT_EQ(r.object("Obstacles").get<ObstacleController>().multiplier, 1.2f);
+    EXPECT_EQ(r.object("Obstacles").get<ObstacleController>().multiplier, pace);
     EXPECT_EQ(r.activeShape(), kRolling);
     EXPECT_TRUE(r.rig().is_shaking);
     r.seconds(0.78f);
@@ -207,8 +209,7 @@ TEST(PlayerAimTest, OpeningInSlowMotionAndClosing) {
     EXPECT_TRUE(p.show_pointer);
     EXPECT_FALSE(p.can_move);
     EXPECT_FLOAT_EQ(r.timeScale(), 0.1f);
-    EXPECT_EQ(pointer.position(), glm::vec3(0.69f, 0.5f, 6.0f))
-        << "back at its start; Endless view 1 keeps y, z";
+    EXPECT_EQ(pointer.position(), r.pointer_start) << "back at its start; Endless view 1 keeps y, z";
     EXPECT_TRUE(r.object("Pointer/Marker").activeSelf());
     EXPECT_FALSE(r.imageEffect().enabled);
     EXPECT_EQ(r.played("Sound_target"), 1);
@@ -243,14 +244,15 @@ TEST(PlayerAimTest, WithoutSlowMotionThePointerKeepsItsXAndTimeRunsOn) {
 }
 
 TEST(PlayerAimTest, PointerPlacementByViewAndMode) {
+    // A height or depth left empty is the one the scene gives the pointer.
     struct Case {
         const char* mode;
         int cam;
-        glm::vec3 expected;
+        std::optional<float> y, z;
     };
-    const Case cases[] = {{"Classic", 2, {0.69f, 0.78f, -3.9f}}, {"Endless", 2, {0.69f, 0.7f, 6.0f}},
-                          {"Classic", 1, {0.69f, 0.69f, -3.0f}}, {"Endless", 1, {0.69f, 0.5f, 6.0f}},
-                          {"Inferno", 2, {0.69f, 0.5f, 6.0f}},   {"Inferno", 1, {0.69f, 0.5f, 6.0f}}};
+    const Case cases[] = {{"Classic", 2, 0.78f, -3.9f}, {"Endless", 2, 0.7f, {}},
+                          {"Classic", 1, 0.69f, -3.0f}, {"Endless", 1, {}, {}},
+                          {"Inferno", 2, {}, {}},       {"Inferno", 1, {}, {}}};
     for (const Case& c : cases) {
         PlayerSceneOptions o;
         o.mode = c.mode;
@@ -258,9 +260,9 @@ TEST(PlayerAimTest, PointerPlacementByViewAndMode) {
         PlayerRig r(o);
         r.player().TogglePointer();
         const glm::vec3 at = r.object("Pointer").position();
-        EXPECT_NEAR(at.x, c.expected.x, 1e-6f) << c.mode << " " << c.cam;
-        EXPECT_FLOAT_EQ(at.y, c.expected.y) << c.mode << " " << c.cam;
-        EXPECT_FLOAT_EQ(at.z, c.expected.z) << c.mode << " " << c.cam;
+        EXPECT_NEAR(at.x, r.pointer_start.x, 1e-6f) << c.mode << " " << c.cam;
+        EXPECT_FLOAT_EQ(at.y, c.y.value_or(r.pointer_start.y)) << c.mode << " " << c.cam;
+        EXPECT_FLOAT_EQ(at.z, c.z.value_or(r.pointer_start.z)) << c.mode << " " << c.cam;
     }
 }
 
@@ -341,11 +343,12 @@ TEST(PlayerPauseTest, PausingClosesAimModeFirstAndShowsTheSensitivityPanel) {
     EXPECT_FALSE(r.pointer().active);
     EXPECT_EQ(r.timeScale(), 0.0f);
     EXPECT_FALSE(p.is_active);
-    EXPECT_EQ(r.object("Sensitivity").position(), glm::vec3(0.0f, 2.0f, 5.0f));
+    const glm::vec3 shown = r.sensitivityShown();
+    EXPECT_EQ(r.object("Sensitivity").position(), shown);
     EXPECT_EQ(r.object("TextJoystickSensitivity").get<Label>().text, "Sensitivity: 1");
     r.tap(Key::Escape);
     EXPECT_FALSE(r.menu().paused);
-    EXPECT_EQ(r.object("Sensitivity").position(), glm::vec3(0.0f, -10000.0f, 5.0f));
+    EXPECT_EQ(r.object("Sensitivity").position(), glm::vec3(shown.x, -10000.0f, shown.z));
     EXPECT_EQ(r.timeScale(), 1.0f);
 }
 

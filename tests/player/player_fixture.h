@@ -1,23 +1,30 @@
 #pragma once
 
-// A small playing scene around the player: the player with its four collision shapes, hearts and
-// dash effect, the ball at its feet, the pointer ahead, the game's own camera rig (its profile,
-// image effect and the flames in front of it), the on-screen joysticks, the sensitivity panel,
-// the stamina ring, the game-over panel with its offer, the sounds, and per mode the course, run
-// timer and boss. Physics is installed, so the kinematic moves and the double jump's impulse
-// really happen.
+// A playing scene around the player, made of the game's own objects: the mode's scene file gives
+// the playing shell (menu, panels, joysticks, sensitivity, sounds), the camera rig, the player
+// rig (its four collision shapes, hearts, flames, dash, stamina ring and ball) and the pointer
+// rig, and per mode the course's controller, distance counter and power-up button, or the boss
+// with its heart, life bar and fire. The fixture adds only the obstacles the tests touch the
+// player with. Physics is installed, so the kinematic moves and the double jump's impulse really
+// happen.
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "classic/camera_controller.h"
 #include "course/obstacle_controller.h"
 #include "platform/audio/sound_source.h"
 #include "platform/core/scene.h"
+#include "platform/loop/engine.h"
 #include "platform/physics/collider.h"
 #include "platform/physics/rigid_body.h"
+#include "platform/prefs/preference_store.h"
 #include "platform/render/animator.h"
 #include "platform/render/camera.h"
 #include "platform/render/renderers.h"
@@ -93,142 +100,145 @@ inline json holder(const std::string& name, json panel_children = json::array())
     return named(name, json::array(), {named("Info", json::array(), std::move(panel_children), false)});
 }
 
-inline json player(const PlayerSceneOptions& o) {
-    json shapes = json::array();
-    const char* shape_names[] = {"Player_body", "Player_Roll", "Player_jump", "Player_jump2"};
-    for (int i = 0; i < 4; ++i) {
-        json shape = named(
-            shape_names[i],
-            {{{"type", "Collider"}, {"shape", "box"}, {"size", v3(0.5f, 1.6f, 0.3f)}, {"trigger", true}}},
-            json::array(), i == 0);
-        shapes.push_back(shape);
+/// The name a top-level object of a scene text goes by: its own, or its template's.
+inline std::string keyOf(const json& object) {
+    return object.value("name", object.value("template", ""));
+}
+
+/// The game's scene that `mode` is played in; a mode the game has no scene for plays in "Endless".
+inline std::string sceneFileOf(const std::string& mode) {
+    return mode == "Classic" || mode == "Inferno" ? mode : "Endless";
+}
+
+/// The game's scene file of `mode`.
+inline const json& realScene(const std::string& mode) {
+    static std::map<std::string, json> read;
+    const std::string file = sceneFileOf(mode);
+    auto found = read.find(file);
+    if (found != read.end()) return found->second;
+    std::ifstream in(std::filesystem::path(defaultSceneDir()) / (file + ".json"));
+    return read[file] = json::parse(in);
+}
+
+/// The top-level object of the game's `mode` scene that is named `name` or, unnamed, starts from
+/// the template `name`.
+inline json realObject(const std::string& mode, const std::string& name) {
+    for (const json& o : realScene(mode)["objects"])
+        if (keyOf(o) == name) return o;
+    ADD_FAILURE() << "the " << mode << " scene has no object " << name;
+    return named(name);
+}
+
+/// The course's controller with its sections standing still and empty: their obstacles would
+/// run down the lane into the player, and the picker only needs a section to switch on.
+inline json stillCourse(json course) {
+    for (json& section : course["children"]) {
+        section.erase("children");
+        for (json& c : section["components"])
+            if (c["type"] == "OneObstacleController") c["speed"] = 0.0f;
     }
-    json hearts = json::array();
-    for (int i = 0; i < 3; ++i)
-        hearts.push_back(
-            named("Heart" + std::to_string(i), {{{"type", "SpriteRenderer"}, {"sprite", "heart_full"}}}));
-    json ball = named("Ball", ballComponents(),
-                      {named("SoccerBall", {{{"type", "BallController"}, {"speed", 1000}}})});
-    ball["position"] = v3(0.0f, 0.7760974f, -0.112999916f);
-    json p =
-        named("Player",
-              {{{"type", "RigidBody"}, {"mass", 1.0f}, {"gravity", true}, {"constraints", 116}},
-               {{"type", "Animator"}},
-               {{"type", "PlayerController"},
-                {"speed", 3.0f},
-                {"anim", "Player"},
-                {"ball", "Player/Ball"},
-                {"pointer", "Pointer"},
-                {"can_move", true},
-                {"can_slowmo", o.can_slowmo},
-                {"can_jump", o.can_jump},
-                {"can_roll", o.can_roll}}},
-              {named("Player_colliders", json::array(), shapes), named("Life", json::array(), hearts),
-               named("Effect", json::array(), {named("Dash", json::array(), json::array(), false)}), ball});
-    p["position"] = v3(0.69f, kPitchY, 0.0f);
-    return p;
+    return course;
 }
 
-inline json pointer() {
-    json p =
-        named("Pointer",
-              {{{"type", "Collider"}, {"shape", "box"}, {"size", v3(1.0f, 1.0f, 0.3f)}, {"trigger", true}},
-               {{"type", "PointerController"},
-                {"speed", 1.0f},
-                {"anim", "Player"},
-                {"ball", "Player/Ball"},
-                {"player", "Player"}}},
-              {named("Marker")});
-    p["position"] = v3(0.69f, 0.5f, 6.0f);
-    return p;
-}
-
-inline json canvas() {
-    return named(
-        "Canvas", json::array(),
-        {named("FixedJoystick", {{{"type", "Joystick"}}}, json::array(), false),
-         named("FloatingJoystick", {{{"type", "Joystick"}, {"floating", true}}}, json::array(), false),
-         named("Buttons")});
-}
-
-inline json sensitivity() {
-    json slider = named(
-        "SliderSensitivity",
-        {{{"type", "Slider"},
-          {"value", 1.0f},
-          {"min_value", 0.1f},
-          {"max_value", 2.0f},
-          {"on_value_changed",
-           {{{"target", "Player"}, {"type", "PlayerController"}, {"action", "SliderSensitivityChange"}}}}}});
-    json panel = named(
-        "Sensitivity", json::array(),
-        {slider, label("TextJoystickSensitivity"), label("TextJoystickSensitivityLabel", "Sensitivity")});
-    panel["position"] = v3(0.0f, 2.0f, 5.0f);
-    return panel;
+/// Changes designer values of the `type` component of a scene text's object: through "set" on a
+/// template's instance, else on the component itself.
+inline void setValues(json& object, const std::string& type, const json& values) {
+    if (object.contains("template")) {
+        object["set"]["."][type].update(values);
+        return;
+    }
+    for (json& c : object["components"])
+        if (c["type"] == type) c.update(values);
 }
 
 inline json playerScene(const PlayerSceneOptions& o) {
-    json objects =
-        // The camera rig is the game's own; the name is spelled out for the tests that look
-        // through the list by name.
-        json::array({{{"template", "Camera_rig"}, {"name", "Main Camera"}},
-                     pointer(),
-                     canvas(),
-                     sensitivity(),
-                     named("CircleStamina", {{{"type", "MeshRenderer"}, {"mesh", "Plane"}}}),
-                     named("FlameRopa", json::array(), {named("Fire", json::array(), json::array(), false)}),
-                     image("ButtonAction"),
-                     image("ButtonJump"),
-                     image("ButtonRoll"),
-                     label("PowerupText"),
-                     named("ButtonPowerup", json::array(), {button("Power")})});
-    objects.push_back(holder("Gameover", {label("TextResult"), button("ButtonRestart")}));
-    json one_life =
-        named("OneLife", json::array(), {named("Offer", json::array(), {button("ButtonOneLife")})});
-    objects.push_back(one_life);
-    objects.push_back(holder("Paused"));
-    objects.push_back(holder("Loading"));
-    objects.push_back(named("MenuController", {{{"type", "MenuController"}}}));
-    objects.push_back(
-        named("SpotreelRewarded", {{{"type", "SpotreelRewardedController"}, {"inactive", true}}}));
-    objects.push_back(
-        named("SpotreelInterstitial", {{{"type", "SpotreelInterstitialController"}, {"inactive", true}}}));
-    if (o.mode != "Classic") objects.push_back(named("GameController", {{{"type", "GameController"}}}));
-    if (o.mode == "Endless") {
-        objects.push_back(named(
-            "Obstacles", {{{"type", "ObstacleController"}, {"multiplier", 1.2f}, {"multiplier_aux", 1.2f}}}));
-        objects.push_back(
-            named("SliderDistance", {{{"type", "Slider"}, {"max_value", 10.0f}, {"value", 4.0f}},
-                                     {{"type", "SliderClassicController"}, {"value", 4.0f}}}));
+    const std::string& m = o.mode;
+    // The shell, camera rig, player and pointer as the mode's scene places them, with its own
+    // "set"s (the player's size, the ball's collider, the Classic buttons).
+    json objects = json::array({realObject(m, "PlayingShell"), realObject(m, "Camera_rig")});
+    // The pause panel's help button opens the mode's tutorial.
+    objects.push_back(realObject(m, "Tutorial_" + sceneFileOf(m)));
+    if (m == "Endless") {
+        objects.push_back(stillCourse(realObject(m, "Obstacles")));
+        for (const char* name : {"KMController", "Powerup", "Course_sounds"})
+            objects.push_back(realObject(m, name));
     }
-    if (o.mode == "Inferno") {
-        objects.push_back(named("Titan", {{{"type", "TitanController"}}}));
-        objects.push_back(named("Heart"));
-        // The boss's life bar and the fire of its second phase, which a full revive resets.
-        json bar = named("EnemyLifeSlider", {{{"type", "Slider"}, {"value", 1.0f}, {"max_value", 1.0f}}});
-        objects.push_back(named("BossLife", json::array(), {bar}));
-        objects.push_back(
-            named("Wallfire", json::array(), {named("Fire", json::array(), json::array(), false)}));
-    }
+    if (m == "Inferno")
+        for (const char* name : {"Character_Boss", "Heart", "BossLife", "Wallfire"})
+            objects.push_back(realObject(m, name));
+    // What the tests touch the player with, far from its path: the contacts are handed over by
+    // the test itself.
     json rock = named("Rock", {{{"type", "Collider"}, {"shape", "box"}, {"trigger", true}}});
     rock["tag"] = "Obstacle";
     rock["position"] = v3(40.0f, 0.0f, 40.0f);
-    json flame = named("Wallflame", {{{"type", "Collider"}, {"shape", "box"}, {"trigger", true}}});
+    // "Inferno" has a flame wall of its own, moved off the lane here.
+    json flame = m == "Inferno"
+                     ? realObject(m, "Wallflame")
+                     : named("Wallflame", {{{"type", "Collider"}, {"shape", "box"}, {"trigger", true}}});
     flame["position"] = v3(-40.0f, 0.0f, 40.0f);
     objects.push_back(rock);
     objects.push_back(flame);
-    for (const char* name : {"Music", "Sound_pause", "Sound_stamina", "Sound_target", "Sound_cam",
-                             "Sound_jump", "Sound_roll", "Sound_dash", "Sound_hurt1", "Sound_hurt2",
-                             "Sound_kick1", "Sound_kick2", "Sound_kick3", "Sound_burn", "Sound_die",
-                             "Sound_heart", "Sound_monster_laught", "Sound_train_motor", "Sound_bomb"})
-        objects.push_back(sound(name));
-    // Last: its onCreated looks up the camera and the joysticks, and an object later in the file
-    // is not active yet while the objects before it are created.
-    objects.push_back(player(o));
+    // The abilities a test asks for, over the mode's own.
+    json player = realObject(m, "Player_rig");
+    setValues(player, "PlayerController",
+              {{"can_slowmo", o.can_slowmo}, {"can_jump", o.can_jump}, {"can_roll", o.can_roll}});
+    // Last, as in the game: the player's onCreated looks up the camera and the joysticks, and an
+    // object later in the file is not active yet while the objects before it are created.
+    objects.push_back(player);
+    objects.push_back(realObject(m, "Pointer_rig"));
     return sceneOf(objects);
 }
 
+/// The object named `name` at or below `object` in a scene text, or nullptr.
+inline const json* namedIn(const json& object, const std::string& name) {
+    if (object.value("name", "") == name) return &object;
+    const auto children = object.find("children");
+    if (children == object.end()) return nullptr;
+    for (const json& child : *children)
+        if (const json* found = namedIn(child, name)) return found;
+    return nullptr;
+}
+
+/// Where the game's template `template_name` places its object `name`, as written there.
+inline glm::vec3 placedIn(SceneLibrary& library, const std::string& template_name, const std::string& name) {
+    const json* found = namedIn(library.templateJson(template_name), name);
+    if (!found) throw std::runtime_error(template_name + " has no object " + name);
+    const json at = found->value("position", v3(0.0f, 0.0f, 0.0f));
+    return {at[0].get<float>(), at[1].get<float>(), at[2].get<float>()};
+}
+
+/// Puts `extra` before the player and its pointer, which come last in the file.
+inline void insertBeforePlayer(json& scene, const json& extra) {
+    json& objects = scene["objects"];
+    objects.insert(objects.end() - 2, extra.begin(), extra.end());
+}
+
+/// The top-level object of `scene` that goes by `name`; fails the test when there is none.
+inline json& topLevel(json& scene, const std::string& name) {
+    for (json& o : scene["objects"])
+        if (keyOf(o) == name) return o;
+    throw std::runtime_error("the scene has no object " + name);
+}
+
 }  // namespace player_scene
+
+/// How far an object's collision shape sits from its place; nothing without a shape.
+inline glm::vec3 shapeOffset(const SceneObject& object) {
+    const Collider* shape = object.tryGet<Collider>();
+    return shape ? shape->center : glm::vec3(0.0f);
+}
+
+/// Where `mover` goes so that its collision shape sits on the shape of `target`: the game's ball
+/// carries its sphere below its own place, at the ball's mesh.
+inline glm::vec3 meetingPlace(const SceneObject& mover, const SceneObject& target) {
+    return target.position() + shapeOffset(target) - shapeOffset(mover);
+}
+
+/// Stores the mode's tutorial as read on an earlier start, so that it closes at once and the
+/// game runs: the fixtures play after it unless a test is about the first start.
+inline void tutorialRead(PreferenceStore& prefs, const std::string& mode) {
+    prefs.setInt("Tutorial_" + mode, 1);
+}
 
 /// The scene above on the real engine with physics. Frames are 0.02 s long, one physics step
 /// each, so a kinematic move asked for in one frame is carried out at the start of the next.
@@ -240,21 +250,33 @@ struct PlayerRig : EngineHarness {
             prefs.setInt("cam", options.cam);
             prefs.setInt("FixedJoystick", options.fixed_joystick);
             prefs.setFloat("SliderSensitivity", options.stored_sensitivity);
+            tutorialRead(prefs, options.mode);
         }
         start(options.mode, player_scene::playerScene(options));
+        player_start = playerObject().position();
+        pointer_start = object("Pointer").position();
         frames(1);
     }
 
-    SceneObject& object(const std::string& path) { return *scene().tryFindAny(path); }
-    PlayerController& player() { return object("Player").get<PlayerController>(); }
-    SceneObject& playerObject() { return object("Player"); }
+    /// Where the scene places the player and the pointer.
+    glm::vec3 player_start;
+    glm::vec3 pointer_start;
+
+    /// The object at `path`, active or not; fails the test when there is none.
+    SceneObject& object(const std::string& path) {
+        SceneObject* found = scene().tryFindAny(path);
+        if (!found) throw std::runtime_error("fixture has no object " + path);
+        return *found;
+    }
+    PlayerController& player() { return object("/Player").get<PlayerController>(); }
+    SceneObject& playerObject() { return object("/Player"); }
     PointerController& pointer() { return object("Pointer").get<PointerController>(); }
     BallMoveController& ball() { return object("Player/Ball").get<BallMoveController>(); }
     CameraController& rig() { return object("Main Camera").get<CameraController>(); }
     Camera& camera() { return object("Main Camera").get<Camera>(); }
     CustomPostProcessing& imageEffect() { return object("Main Camera").get<CustomPostProcessing>(); }
     MenuController& menu() { return object("MenuController").get<MenuController>(); }
-    Animator& animator() { return object("Player").get<Animator>(); }
+    Animator& animator() { return object("Player/Model").get<Animator>(); }
     SoundSource& sound(const std::string& name) { return object(name).get<SoundSource>(); }
     Collider& ballCollider() { return object("Player/Ball").get<Collider>(); }
     float timeScale() { return engine.time().timeScale(); }
@@ -292,6 +314,15 @@ struct PlayerRig : EngineHarness {
         input.setPadButton(button, true);
         steps(1);
         input.setPadButton(button, false);
+    }
+    /// Where the sensitivity panel stands when shown: the playing shell's own place for it.
+    glm::vec3 sensitivityShown() {
+        return player_scene::placedIn(engine.library(), "PlayingShell", "Sensitivity");
+    }
+    /// Shows the power-up button and hands the power-up over, as a trolley's award does.
+    void givePowerup(const std::string& name) {
+        object("ButtonPowerup").child(0).setActive(true);
+        player().SetPowerup(name);
     }
     /// Sends the ball away as a shot would and holds it far ahead, so it cannot be picked up.
     void ballAway() {

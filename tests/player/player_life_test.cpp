@@ -135,7 +135,7 @@ TEST(PlayerDeathTest, StatisticsAtDeathOnlyInEndless) {
         r.player().score = 5.0f;
         r.object("GameController").get<GameController>().timer = 20.0f;
         const bool endless = std::string(mode) == "Endless";
-        if (endless) r.player().SetPowerup("bomb");
+        if (endless) r.givePowerup("bomb");
         kill(r);
         if (endless) {
             EXPECT_EQ(r.prefs.getInt("Score"), 5);
@@ -175,7 +175,8 @@ TEST(PlayerDeathTest, EndlessGameOverWritesTheDistanceReached) {
 TEST(PlayerDeathTest, TheSpeedDashEndsOnlyAfterARevive) {
     PlayerRig r;
     ObstacleController& course = r.object("Obstacles").get<ObstacleController>();
-    r.player().SetPowerup("speed");
+    const float pace = course.multiplier;
+    r.givePowerup("speed");
     r.player().Roll();
     r.player().life_total = 1;
     r.touch("Rock");
@@ -183,7 +184,7 @@ TEST(PlayerDeathTest, TheSpeedDashEndsOnlyAfterARevive) {
     EXPECT_EQ(course.multiplier, 2.5f) << "the dash's end waits in scaled time";
     r.player().Revive(1);
     r.seconds(0.8f);
-    EXPECT_FLOAT_EQ(course.multiplier, 1.2f);
+    EXPECT_FLOAT_EQ(course.multiplier, pace) << "back to the course's own pace";
 }
 
 TEST(PlayerReviveTest, OneHeartTimeline) {
@@ -283,26 +284,26 @@ TEST(PlayerPowerupTest, ANewPowerupReplacesTheOldOneAndTintsItsButton) {
     Image& action = r.object("ButtonAction").get<Image>();
     Image& jump = r.object("ButtonJump").get<Image>();
     Image& roll = r.object("ButtonRoll").get<Image>();
-    p.SetPowerup("bomb");
+    r.givePowerup("bomb");
     EXPECT_EQ(p.powerup_total, 3);
     EXPECT_EQ(r.object("PowerupText").get<Label>().text, "3");
     EXPECT_EQ(action.color, kYellow);
     p.UpdatePowerup();
     EXPECT_EQ(r.object("PowerupText").get<Label>().text, "2");
-    p.SetPowerup("speed");
+    r.givePowerup("speed");
     EXPECT_EQ(p.powerup, "speed");
     EXPECT_EQ(p.powerup_total, 3);
     EXPECT_EQ(action.color, kWhite);
     EXPECT_EQ(roll.color, kYellow);
     EXPECT_EQ(jump.color, kWhite);
-    p.SetPowerup("other");
+    r.givePowerup("other");
     EXPECT_EQ(roll.color, kWhite) << "an unknown name tints no button";
 }
 
 TEST(PlayerPowerupTest, TheLastUseDropsThePowerup) {
     PlayerRig r;
     PlayerController& p = r.player();
-    p.SetPowerup("jump");
+    r.givePowerup("jump");
     for (int i = 0; i < 3; ++i) p.UpdatePowerup();
     EXPECT_EQ(p.powerup_total, 0);
     EXPECT_EQ(p.powerup, "");
@@ -316,7 +317,7 @@ TEST(PlayerPowerupTest, TheLastUseDropsThePowerup) {
 TEST(PlayerPowerupTest, ButtonPowerupUsesThePowerupThroughItsAction) {
     PlayerRig r;
     PlayerController& p = r.player();
-    p.SetPowerup("speed");
+    r.givePowerup("speed");
     p.powerup_total = 0;
     p.ButtonPowerup();
     EXPECT_TRUE(p.is_active) << "no uses left: nothing, even though the name is still there";
@@ -325,7 +326,7 @@ TEST(PlayerPowerupTest, ButtonPowerupUsesThePowerupThroughItsAction) {
     EXPECT_EQ(r.played("Sound_dash"), 1);
     EXPECT_EQ(p.powerup_total, 2);
     r.seconds(1.1f);
-    p.SetPowerup("bomb");
+    r.givePowerup("bomb");
     p.ButtonPowerup();
     EXPECT_TRUE(p.show_pointer) << "the bomb opens aim mode";
     EXPECT_EQ(p.powerup_total, 3) << "a bomb is spent when the ball touches an obstacle";
@@ -336,11 +337,11 @@ TEST(PlayerRoundTest, RestartPutsThePlayerBackWithSteeringOn) {
     PlayerController& p = r.player();
     p.rounds = 4;
     p.can_move = false;
-    r.playerObject().setPosition({1.5f, kPitchY, 0.0f});
+    r.playerObject().setPosition(r.player_start + glm::vec3(0.8f, 0.0f, 0.0f));
     p.Restart();
     EXPECT_EQ(p.rounds, 0);
     EXPECT_TRUE(p.can_move);
-    EXPECT_EQ(r.playerObject().position(), glm::vec3(0.69f, kPitchY, 0.0f));
+    EXPECT_EQ(r.playerObject().position(), r.player_start);
 }
 
 TEST(PlayerStatsTest, SaveStatsWritesTheKeysOfTheMode) {

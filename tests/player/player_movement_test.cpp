@@ -5,6 +5,7 @@
 
 #include "platform/input/input.h"
 #include "platform/prefs/preference_store.h"
+#include "shell/tutorial_controller.h"
 #include "tests/player/player_fixture.h"
 
 namespace golazor::test {
@@ -21,6 +22,10 @@ TEST(PlayerStartTest, FirstStartEverStoresSensitivityOneAndUsesTheFloatingJoysti
     PlayerController& p = r.player();
     EXPECT_EQ(r.prefs.getFloat("SliderSensitivity"), 1.0f);
     EXPECT_EQ(r.object("SliderSensitivity").get<Slider>().value, 1.0f);
+    // The first start ever opens the tutorial over the game, which holds the on-screen controls
+    // back until it is closed.
+    EXPECT_FALSE(r.object("Canvas").child(1).activeSelf());
+    r.object("TutorialController").get<TutorialController>().Close(false);
     EXPECT_FALSE(r.object("Canvas").child(0).activeSelf());
     EXPECT_TRUE(r.object("Canvas").child(1).activeSelf());
     EXPECT_EQ(r.prefs.getString("Mode"), "Endless");
@@ -36,7 +41,7 @@ TEST(PlayerStartTest, FirstStartEverStoresSensitivityOneAndUsesTheFloatingJoysti
     EXPECT_EQ(r.arc(), 360.0f);
     // The panel is moved out of view, not switched off.
     const glm::vec3 panel = r.object("Sensitivity").position();
-    EXPECT_EQ(panel, glm::vec3(0.0f, -10000.0f, 5.0f));
+    EXPECT_EQ(panel, glm::vec3(r.sensitivityShown().x, -10000.0f, r.sensitivityShown().z));
     EXPECT_TRUE(r.shown("Sensitivity/SliderSensitivity"));
 }
 
@@ -160,10 +165,11 @@ TEST(PlayerSensitivityTest, ShowAndHideMoveThePanelAndRefreshTheLabel) {
     PlayerRig r;
     r.prefs.setFloat("SliderSensitivity", 1.3f);
     r.player().ShowSensitivity();
-    EXPECT_EQ(r.object("Sensitivity").position(), glm::vec3(0.0f, 2.0f, 5.0f));
+    const glm::vec3 shown = r.sensitivityShown();
+    EXPECT_EQ(r.object("Sensitivity").position(), shown);
     EXPECT_EQ(r.object("TextJoystickSensitivity").get<Label>().text, "Sensitivity: 1.3");
     r.player().HideSensitivity();
-    EXPECT_EQ(r.object("Sensitivity").position(), glm::vec3(0.0f, -10000.0f, 5.0f));
+    EXPECT_EQ(r.object("Sensitivity").position(), glm::vec3(shown.x, -10000.0f, shown.z));
 }
 
 TEST(PlayerStaminaTest, TheRingRefillsIn2Point4SecondsWhileTheBallIsAtTheFeet) {

@@ -1,6 +1,6 @@
 // Pause and resume with the on-screen controls, the input lock after resuming, the refusals
-// while a panel covers the game, and the restart in place, on the small playing scene of the
-// player's tests with the shell's controls panel, pause button and tutorial holder added.
+// while a panel covers the game, and the restart in place, on the playing scene of the player's
+// tests.
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 #include "platform/ui/button.h"
 #include "platform/ui/image.h"
 #include "platform/ui/ui_control.h"
+#include "shell/tutorial_controller.h"
 #include "tests/player/player_fixture.h"
 
 namespace golazor::test {
@@ -20,41 +21,21 @@ namespace ps = player_scene;
 const glm::vec4 kYellow{1.0f, 0.92156863f, 0.015686275f, 1.0f};
 const glm::vec4 kWhite{1.0f};
 
-json menuCall(const std::string& action) {
-    return {{"target", "MenuController"}, {"type", "MenuController"}, {"action", action}};
-}
-
-// The pause button stays on screen while the controls panel is hidden, tinted to show the pause.
-json shellObjects() {
-    json pause_button = ps::named(
-        "ButtonPause", {{{"type", "Image"}}, {{"type", "Button"}, {"on_click", {menuCall("TogglePause")}}}});
-    return json::array({ps::holder("Controls"), pause_button, ps::holder("TutorialController")});
-}
-
 struct PauseRig : test::EngineHarness {
     static constexpr float kStep = 0.02f;
 
     explicit PauseRig(const PlayerSceneOptions& options = {}) {
         prefs.setInt("FixedJoystick", options.fixed_joystick);
         prefs.setFloat("SliderSensitivity", 1.0f);
-        json scene = ps::playerScene(options);
-        json& objects = scene["objects"];
-        for (json& o : objects)
-            if (o["name"] == "Paused")
-                o["children"][0]["children"].push_back(ps::named(
-                    "ButtonResume", {{{"type", "Button"}, {"on_click", {menuCall("TogglePause")}}}}));
-        // Before the player, whose creation looks up the joysticks.
-        const json shell = shellObjects();
-        objects.insert(objects.begin(), shell.begin(), shell.end());
-        start(options.mode, scene);
+        // The tutorial, read before, closes at once and shows the controls, as a run starts.
+        tutorialRead(prefs, options.mode);
+        start(options.mode, ps::playerScene(options));
         steps(1);
-        // The scene starts with the controls shown, as a run does.
-        showPanel("Controls");
     }
 
     SceneObject& object(const std::string& path) { return *scene().tryFindAny(path); }
     MenuController& menu() { return object("MenuController").get<MenuController>(); }
-    PlayerController& player() { return object("Player").get<PlayerController>(); }
+    PlayerController& player() { return object("/Player").get<PlayerController>(); }
     bool shown(const std::string& path) { return scene().tryFind(path) != nullptr; }
     bool canvasChild(int i) { return object("Canvas").child(i).activeSelf(); }
     glm::vec4 pauseTint() { return object("ButtonPause").get<Image>().color; }
@@ -75,7 +56,7 @@ TEST(MenuPauseTest, PauseHidesTheControlsAndResumeShowsTheStoredJoystick) {
         PauseRig r(o);
         r.tap(Key::Escape);
         ASSERT_TRUE(r.menu().paused);
-        EXPECT_FALSE(r.shown("Controls/Info")) << fixed;
+        EXPECT_FALSE(r.shown("Controls/Panel")) << fixed;
         EXPECT_EQ(r.pauseTint(), kYellow);
         EXPECT_FALSE(r.canvasChild(0) || r.canvasChild(1) || r.canvasChild(2)) << fixed;
 
@@ -83,7 +64,7 @@ TEST(MenuPauseTest, PauseHidesTheControlsAndResumeShowsTheStoredJoystick) {
         r.object("Paused/Info/ButtonResume").get<Button>().press();
         EXPECT_FALSE(r.menu().paused);
         EXPECT_EQ(focusedControl(r.scene()), nullptr) << "the pause panel's focus is left behind";
-        EXPECT_TRUE(r.shown("Controls/Info"));
+        EXPECT_TRUE(r.shown("Controls/Panel"));
         EXPECT_EQ(r.pauseTint(), kWhite);
         EXPECT_TRUE(r.canvasChild(2));
         EXPECT_EQ(r.canvasChild(0), fixed == 1) << fixed;
@@ -108,17 +89,29 @@ TEST(MenuPauseTest, PlayerIgnoresInputForATenthOfAScaledSecondAfterResuming) {
     EXPECT_TRUE(r.player().is_active);
 }
 
-// The tutorial opened from the pause panel keeps the game paused: neither key switches it.
+// The game-over panel and the tutorial refuse the pause switch. The tutorial opened from the
+// pause panel keeps the game paused: Escape only closes it, back to the pause panel.
 TEST(MenuPauseTest, NoSwitchWhileTheGameOverPanelOrTheTutorialShows) {
     for (const char* holder : {"Gameover", "TutorialController"}) {
         for (bool paused_first : {false, true}) {
             PauseRig r;
             if (paused_first) r.tap(Key::Escape);
-            const float scale = r.timeScale();
             const int pause_sounds = r.audio.count("Sound_pause");
-            r.showPanel(holder);
-            r.tap(Key::Escape);
+            const bool tutorial = std::string(holder) == "TutorialController";
+            // The tutorial opens as its help button opens it; it stops the game's time itself.
+            if (tutorial)
+                r.object(holder).get<TutorialController>().Show(false);
+            else
+                r.showPanel(holder);
+            const float scale = r.timeScale();
             r.menu().TogglePause();
+            r.tap(Key::Escape);
+            if (tutorial && paused_first) {
+                EXPECT_FALSE(r.shown("TutorialController/Info"));
+                EXPECT_TRUE(r.shown("Paused/Info"));
+            } else {
+                r.menu().TogglePause();
+            }
             EXPECT_EQ(r.menu().paused, paused_first) << holder;
             EXPECT_EQ(r.timeScale(), scale) << holder;
             EXPECT_EQ(r.audio.count("Sound_pause"), pause_sounds) << holder;

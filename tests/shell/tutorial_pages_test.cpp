@@ -19,21 +19,20 @@ namespace {
 using nlohmann::json;
 namespace ps = player_scene;
 
-// The player's small playing scene with what the tutorial and the pause panel also need: the
-// controls panel, the pause button, the resume button of the pause panel, the click sound, and
-// the mode's tutorial, placed before or after the player so that it starts first or second.
+// The player's playing scene with the mode's tutorial moved first or last, so that it starts
+// before or after the player.
 json tutorialScene(const std::string& mode, bool tutorial_first) {
     PlayerSceneOptions options;
     options.mode = mode;
     json scene = ps::playerScene(options);
     json& objects = scene["objects"];
-    for (json& o : objects)
-        if (o["name"] == "Paused") o["children"][0]["children"].push_back(ps::button("ButtonResume"));
-    objects.push_back(ps::holder("Controls"));
-    objects.back()["children"][0]["active"] = true;
-    objects.push_back(ps::named("ButtonPause", {{{"type", "Image"}}}));
-    objects.push_back(ps::sound("Sound_click"));
-    const json tutorial = {{"template", "Tutorial_" + mode}};
+    const std::string name = "Tutorial_" + mode;
+    json tutorial = ps::topLevel(scene, name);
+    for (auto it = objects.begin(); it != objects.end(); ++it)
+        if (ps::keyOf(*it) == name) {
+            objects.erase(it);
+            break;
+        }
     if (tutorial_first)
         objects.insert(objects.begin(), tutorial);
     else
@@ -99,7 +98,7 @@ TEST(TutorialStartTest, FirstStartShowsClosingMarksTheSceneModeAndTheNextStartSk
             EXPECT_TRUE(t.shown("TutorialController/Info"));
             EXPECT_EQ(t.timeScale(), 0.0f);
             EXPECT_FALSE(t.musicPlaying());
-            EXPECT_FALSE(t.shown("Controls/Info"));
+            EXPECT_FALSE(t.shown("Controls/Panel"));
             EXPECT_EQ(t.focus(), "ButtonNext");
             EXPECT_EQ(t.prefs.getString("Mode"), mode);
             // Pausing is refused while the tutorial shows.
@@ -111,7 +110,7 @@ TEST(TutorialStartTest, FirstStartShowsClosingMarksTheSceneModeAndTheNextStartSk
             EXPECT_FALSE(t.shown("TutorialController/Info"));
             EXPECT_EQ(t.timeScale(), 1.0f);
             EXPECT_TRUE(t.musicPlaying());
-            EXPECT_TRUE(t.shown("Controls/Info"));
+            EXPECT_TRUE(t.shown("Controls/Panel"));
             EXPECT_EQ(t.focus(), "");
             EXPECT_EQ(t.prefs.getInt(std::string("Tutorial_") + mode), 1);
             t.prefs.setString("Mode", stale);
@@ -121,7 +120,7 @@ TEST(TutorialStartTest, FirstStartShowsClosingMarksTheSceneModeAndTheNextStartSk
             EXPECT_FALSE(t.shown("TutorialController/Info"));
             EXPECT_EQ(t.timeScale(), 1.0f);
             EXPECT_TRUE(t.musicPlaying());
-            EXPECT_TRUE(t.shown("Controls/Info"));
+            EXPECT_TRUE(t.shown("Controls/Panel"));
         }
     }
 }
