@@ -295,7 +295,7 @@ TEST_P(BallPickupTest, OnlyAnAttachedBallTheHandsLackIsPickedUp) {
     p.has_ball = c.has_ball;
     p.classic_failed = true;
     r.ball().speed = 7.0f;
-    r.ball().onTriggerEntered(r.collider("Player/Player_colliders/Player_body"));
+    r.ball().onTriggerEntered(r.collider("Player/Player_colliders/Player"));
     EXPECT_EQ(p.has_ball, c.has_ball || c.picked_up);
     EXPECT_EQ(p.classic_failed, !c.picked_up);
     EXPECT_EQ(r.ball().speed, c.picked_up ? 1.0f : 7.0f);
@@ -390,7 +390,8 @@ TEST(BallSteeredFlightTest, AdvancesAtControlSpeedAndStaysUnderTheTop) {
     glm::vec3 before = r.ballObject().position();
     r.frames(1);
     glm::vec3 after = r.ballObject().position();
-    EXPECT_NEAR(after.z - before.z, 5.0f * kFrame, 1e-5f);
+    const float step = b.control_speed * kFrame;
+    EXPECT_NEAR(after.z - before.z, step, 1e-5f);
     EXPECT_FLOAT_EQ(after.y, before.y);
 
     // Up on the joystick: the direction (0, 3, 1) is longer than 1, so the ball moves
@@ -399,7 +400,7 @@ TEST(BallSteeredFlightTest, AdvancesAtControlSpeedAndStaysUnderTheTop) {
     before = after;
     r.frames(1);
     after = r.ballObject().position();
-    EXPECT_NEAR(glm::length(after - before), 5.0f * kFrame, 1e-5f);
+    EXPECT_NEAR(glm::length(after - before), step, 1e-5f);
     EXPECT_NEAR((after.y - before.y) / (after.z - before.z), 3.0f, 1e-3f);
     r.seconds(2.0f);
     EXPECT_LE(r.ballObject().position().y, 1.3f);
@@ -442,7 +443,7 @@ TEST(BallRestartTest, BackToTheStartAttachedEvenWithoutALensDistortion) {
     options.lens_distortion = false;
     BallRig r(options);
     movePointerAside(r);
-    const glm::vec3 start(0.69f, 0.7760974f, -0.112999916f);
+    const glm::vec3 start = r.ball_start;
     r.ball().Hit();
     r.seconds(0.6f);
     r.camera().chromatic_aberration.intensity = 0.5f;

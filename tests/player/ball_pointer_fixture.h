@@ -1,9 +1,9 @@
 #pragma once
 
-// A small playing scene for the ball and the aim pointer: the player at its feet with the ball,
-// the pointer ahead on the pitch, the game's own camera rig with its post-processing profile,
-// and the few objects the player and the rig look up. Physics is installed, so shots really fly
-// and touch the pointer.
+// The playing scene of the player's tests for the ball and the aim pointer: the game's own
+// player with the ball at its feet, pointer, camera rig (its post-processing profile trimmed as
+// a test asks) and shell, and obstacles named as the ball's shots tell them apart. Physics is
+// installed, so shots really fly and touch the pointer.
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@
 #include "player/player_controller.h"
 #include "player/pointer_controller.h"
 #include "tests/platform/engine_fixture.h"
-#include "tests/player/ball_components.h"
+#include "tests/player/player_fixture.h"
 
 namespace golazor::test {
 
@@ -50,10 +50,6 @@ inline json boxCollider(float sx, float sy, float sz, bool trigger) {
     return {{"type", "Collider"}, {"shape", "box"}, {"size", vec3Json(sx, sy, sz)}, {"trigger", trigger}};
 }
 
-inline json sound(const std::string& name, float length = 1.0f) {
-    return {{"name", name}, {"components", {{{"type", "SoundSource"}, {"length", length}}}}};
-}
-
 /// An obstacle far from every path of the ball, for contacts handed over by the test itself.
 inline json obstacle(const std::string& name, const std::string& tag = "Obstacle") {
     return {{"name", name},
@@ -73,96 +69,37 @@ inline json cameraRig(SceneLibrary& library, const BallSceneOptions& o) {
     return rig;
 }
 
+/// The player's playing scene of the mode, its camera rig as the test asks, and the obstacles
+/// whose names the ball's shots tell apart.
 inline json ballScene(const BallSceneOptions& o, json camera) {
-    json ball_children = json::array(
-        {{{"name", "SoccerBall"}, {"components", {{{"type", "BallController"}, {"speed", 1000}}}}}});
-    if (o.ball_effect)
-        ball_children.push_back(
-            {{"name", "Ball_Effect"}, {"children", {{{"name", "Explosion"}, {"active", false}}}}});
-    json ball = {{"name", "Ball"},
-                 {"position", vec3Json(0.0f, 0.7760974f, -0.112999916f)},
-                 {"components", ballComponents()},
-                 {"children", ball_children}};
-
-    json player = {{"name", "Player"},
-                   {"position", vec3Json(0.69f, 0.0f, 0.0f)},
-                   {"components",
-                    {{{"type", "RigidBody"}, {"kinematic", true}, {"gravity", false}},
-                     {{"type", "Animator"}},
-                     {{"type", "PlayerController"},
-                      {"speed", 3.0f},
-                      {"anim", "Player"},
-                      {"ball", "Player/Ball"},
-                      {"pointer", "Pointer"},
-                      {"can_move", true},
-                      {"can_slowmo", o.can_slowmo}}}},
-                   {"children",
-                    {{{"name", "Player_colliders"},
-                      {"children",
-                       {{{"name", "Player_body"},
-                         {"position", vec3Json(0.0f, 0.8f, 0.0f)},
-                         {"components", {boxCollider(0.5f, 1.6f, 0.3f, false)}}}}}},
-                     ball}}};
-
-    json pointer = {{"name", "Pointer"},
-                    {"position", vec3Json(0.69f, 0.7760974f, 6.0f)},
-                    {"components",
-                     {boxCollider(1.0f, 1.0f, 0.3f, true),
-                      {{"type", "PointerController"},
-                       {"speed", 1.0f},
-                       {"anim", "Player"},
-                       {"ball", "Player/Ball"},
-                       {"player", "Player"}}}},
-                    {"children", {{{"name", "Marker"}}}}};
-
-    json canvas = {{"name", "Canvas"},
-                   {"children",
-                    {{{"name", "FixedJoystick"}, {"active", false}, {"components", {{{"type", "Joystick"}}}}},
-                     {{"name", "FloatingJoystick"},
-                      {"active", false},
-                      {"components", {{{"type", "Joystick"}, {"floating", true}}}}},
-                     {{"name", "Buttons"}}}}};
-    json sensitivity = {
-        {"name", "Sensitivity"},
-        {"children",
-         {{{"name", "SliderSensitivity"},
-           {"components", {{{"type", "Slider"}, {"value", 1.0f}, {"min_value", 0.1f}, {"max_value", 2.0f}}}}},
-          {{"name", "TextJoystickSensitivity"}, {"components", {{{"type", "Label"}}}}},
-          {{"name", "TextJoystickSensitivityLabel"},
-           {"components", {{{"type", "Label"}, {"text", "Sensitivity"}}}}}}}};
-    json ring = {{"name", "CircleStamina"}, {"components", {{{"type", "MeshRenderer"}, {"mesh", "Plane"}}}}};
-    json buttons = json::array();
-    for (const char* name : {"ButtonAction", "ButtonJump", "ButtonRoll"})
-        buttons.push_back({{"name", name}, {"components", {{{"type", "Image"}}}}});
-
-    // The player looks up the joysticks as it is created, and objects come alive in tree order,
-    // so the on-screen input stands before it.
-    json objects = json::array({camera, canvas, sensitivity, ring, pointer, player});
-    for (const json& b : buttons) objects.push_back(b);
-    for (const char* name : {"Sound_kick1", "Sound_kick2", "Sound_kick3", "Sound_stamina", "Sound_target",
-                             "Sound_cam", "Sound_jump", "Sound_roll", "Sound_hurt", "Sound_dash"})
-        objects.push_back(sound(name));
-    objects.push_back(sound("Sound_bomb", 2.0f));
-    // The heart pickup the camera rig tilts in "Inferno".
-    objects.push_back({{"name", "Heart"}});
-    objects.push_back(obstacle("Rock"));
-    objects.push_back(obstacle("Rock_bomb"));
-    objects.push_back(obstacle("Rock_nohit"));
-    objects.push_back(obstacle("Loose", "Untagged"));
-    objects.push_back({{"name", "Pasillo"},
-                       {"position", vec3Json(-40.0f, 0.0f, 40.0f)},
-                       {"components", {boxCollider(1.0f, 1.0f, 1.0f, true)}}});
-    return sceneOf(objects);
+    PlayerSceneOptions player;
+    player.mode = o.mode;
+    player.can_slowmo = o.can_slowmo;
+    json scene = player_scene::playerScene(player);
+    player_scene::topLevel(scene, "Camera_rig") = std::move(camera);
+    player_scene::topLevel(scene, "Rock") = obstacle("Rock");
+    json extra = json::array({obstacle("Rock_bomb"),
+                              obstacle("Rock_nohit"),
+                              obstacle("Loose", "Untagged"),
+                              {{"name", "Pasillo"},
+                               {"position", vec3Json(-40.0f, 0.0f, 40.0f)},
+                               {"components", {boxCollider(1.0f, 1.0f, 1.0f, true)}}}});
+    player_scene::insertBeforePlayer(scene, extra);
+    return scene;
 }
 
 /// The scene above on the real engine with physics, stepped at 60 frames per second.
 struct BallRig : EngineHarness {
     explicit BallRig(const BallSceneOptions& options = {}) {
         device.setSdkLevel(options.sdk_level);
+        tutorialRead(prefs, options.mode);
         start(options.mode, ballScene(options, cameraRig(engine.library(), options)));
         // Held from the start: a detached ball is no longer found below the player.
         ball_ = &object("Player/Ball").get<BallMoveController>();
-        mesh_ = &object("Player/Ball/SoccerBall").get<BallController>();
+        mesh_ = &object("Player/Ball/Spin").get<BallController>();
+        ball_start = ball_->object().position();
+        // The ball looks its effect up when it explodes; without one there is nothing to show.
+        if (!options.ball_effect) scene().destroy(object("Ball_Effect"));
         frames(1);
     }
 
@@ -172,10 +109,12 @@ struct BallRig : EngineHarness {
         if (!found) throw std::runtime_error("fixture has no object " + path);
         return *found;
     }
+    /// Where the scene puts the ball: at the player's feet.
+    glm::vec3 ball_start;
     BallMoveController& ball() { return *ball_; }
     BallController& mesh() { return *mesh_; }
     SceneObject& ballObject() { return ball_->object(); }
-    PlayerController& player() { return object("Player").get<PlayerController>(); }
+    PlayerController& player() { return object("/Player").get<PlayerController>(); }
     PointerController& pointer() { return object("Pointer").get<PointerController>(); }
     CameraController& rig() { return object("Main Camera").get<CameraController>(); }
     Camera& camera() { return object("Main Camera").get<Camera>(); }

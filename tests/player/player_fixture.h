@@ -38,7 +38,6 @@
 #include "shell/custom_post_processing.h"
 #include "shell/menu_controller.h"
 #include "tests/platform/engine_fixture.h"
-#include "tests/player/ball_components.h"
 
 namespace golazor::test {
 

@@ -69,11 +69,13 @@ TEST(PointerRangeTest, AStepPastTheEdgeIsRefusedUnlessItAlsoMovesUp) {
     BallRig r;
     SceneObject& pointer = r.object("Pointer");
     aim(r);
-    // One frame at full input moves 100 / 60 units sideways.
+    // One frame at full input moves 100 × speed / 60 units sideways.
+    const float step = 100.0f * r.pointer().speed * kFrame;
+    ASSERT_GT(5.0f + step, PointerController::kLimitRight);
     pointer.setPosition({5.0f, 0.7760974f, 6.0f});
     r.input.setAxisOverride("Horizontal", 1.0f);
     r.frames(1);
-    EXPECT_EQ(pointer.position().x, 5.0f) << "x would reach 6.67, past 5.69491";
+    EXPECT_EQ(pointer.position().x, 5.0f) << "x would reach " << 5.0f + step << ", past the edge";
 
     r.object("Canvas/FloatingJoystick").get<Joystick>().set(0.0f, 0.2f);
     r.frames(1);
@@ -87,7 +89,7 @@ TEST(PointerRangeTest, AStepPastTheEdgeIsRefusedUnlessItAlsoMovesUp) {
     // Back inside the range, the same step is taken.
     pointer.setPosition({-2.0f, 0.7760974f, 6.0f});
     r.frames(1);
-    EXPECT_NEAR(pointer.position().x, -2.0f - 100.0f * kFrame, 1e-4f);
+    EXPECT_NEAR(pointer.position().x, -2.0f - step, 1e-4f);
 }
 
 TEST(PointerRangeTest, TheJoystickReplacesTheKeysOnlyWhenItIsOffCentre) {
@@ -98,7 +100,7 @@ TEST(PointerRangeTest, TheJoystickReplacesTheKeysOnlyWhenItIsOffCentre) {
     r.object("Canvas/FloatingJoystick").get<Joystick>().set(-0.25f, 0.0f);
     const float x = pointer.position().x;
     r.frames(1);
-    EXPECT_NEAR(pointer.position().x - x, -0.25f * 100.0f * kFrame, 1e-4f);
+    EXPECT_NEAR(pointer.position().x - x, -0.25f * 100.0f * r.pointer().speed * kFrame, 1e-4f);
 }
 
 TEST(PointerVignetteTest, ApproachesItsTargetAtThirtyPerSecondWhileActive) {
@@ -152,7 +154,7 @@ TEST(PointerShootTest, TheShotSendsTheBallFromTheKickSpotToThePointer) {
     p.TogglePointer();
     ASSERT_TRUE(p.show_pointer);
     ASSERT_EQ(r.timeScale(), 0.1f);
-    Animator& anim = r.object("Player").get<Animator>();
+    Animator& anim = r.object("Player/Model").get<Animator>();
     const int kicks_before = r.audio.count("Sound_kick1") + r.audio.count("Sound_kick2");
 
     pointer.Shoot();
