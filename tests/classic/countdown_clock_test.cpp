@@ -35,18 +35,14 @@ json clockScene() {
     PlayerSceneOptions options;
     options.mode = "Classic";
     json scene = player_scene::playerScene(options);
-    json added = json::array(
-        {player_scene::label("TextTime"), player_scene::label("TextResult"), player_scene::label("TextGoals"),
-         named("Progress", json::array(),
-               {player_scene::image("S0"), player_scene::image("S1"), player_scene::image("S2"),
-                player_scene::image("S3"), player_scene::image("S4")}),
-         named("ShareController", {{{"type", "ShareController"}}}),
-         // The row stands still; the teammate and corridors are only there for its start-up.
-         named("Enem_row", {{{"type", "EnemyRowController"}, {"active", false}}}), named("Friend_hit"),
-         named("Pasillos"), named("Enem1", {{{"type", "SingleEnemyRowController"}}}),
-         player_scene::sound("Sound_finish"), player_scene::sound("Sound_failed"),
-         player_scene::sound("Sound_error"),
-         named("CountdownController", {{{"type", "CountdownController"}}})});
+    // The game's clock, result grid and bar, with a row of defenders standing still: the
+    // teammate and corridors are only there for its start-up.
+    json added = json::array({named("Enem_row", {{{"type", "EnemyRowController"}, {"active", false}}}),
+                              named("Friend_hit"), named("Pasillos"),
+                              named("Enem1", {{{"type", "SingleEnemyRowController"}}})});
+    for (const char* name :
+         {"Hud", "ShareController", "Sound_finish", "Sound_failed", "Sound_error", "CountdownController"})
+        added.push_back(player_scene::realObject("Classic", name));
     // Before "Player", whose onCreated looks the grid up.
     player_scene::insertBeforePlayer(scene, added);
     return scene;
@@ -82,7 +78,7 @@ struct ClockRig : EngineHarness {
 
     SceneObject& object(const std::string& path) { return *scene().tryFindAny(path); }
     CountdownController& clock() { return object("CountdownController").get<CountdownController>(); }
-    PlayerController& player() { return object("Player").get<PlayerController>(); }
+    PlayerController& player() { return object("/Player").get<PlayerController>(); }
     ShareController& grid() { return object("ShareController").get<ShareController>(); }
     std::string label(const std::string& name) { return object(name).get<Label>().text; }
     bool focused(const std::string& name) { return object(name).get<Button>().focused(); }

@@ -21,17 +21,12 @@ namespace golazor::test {
 namespace {
 
 using nlohmann::json;
-using player_scene::holder;
-using player_scene::image;
-using player_scene::label;
 using player_scene::named;
-using player_scene::sound;
 using player_scene::v3;
 
 constexpr float kStep = 0.02f;
 // The goal end of the field, well ahead of the player.
 constexpr float kGoalZ = 22.0f;
-constexpr float kStartScrollY = 0.3f;
 
 json box(const glm::vec3& size, bool trigger = true) {
     return {
@@ -49,13 +44,14 @@ json repeated(const std::string& name, int count) {
     return out;
 }
 
-// The goal, its frame and marker, the keeper with its markers, the outside net, the result
-// panels and the pitch scroller.
+// The goal, its frame and marker, the keeper with its markers and the outside net, nearer than
+// in the game so that a round's shots are short; and the game's result panels, pitch scroller,
+// result grid and sounds.
 json goalEnd() {
     json keeper =
         named("Enem_row2", {box({0.5f, 1.5f, 0.4f}), {{"type", "PorteroController"}, {"speed", 1.5f}}},
               {named("Enem_hit", json::array(), {named("Body", {{{"type", "Animator"}}})})});
-    return json::array({
+    json objects = json::array({
         at(named("football_goal", {box({3.0f, 2.0f, 1.0f}), {{"type", "GoalController"}}}), 0.0f, 0.5f,
            kGoalZ),
         at(named("Porteria", json::array(), {named("Marker", json::array(), json::array(), false)}), 0.0f,
@@ -65,23 +61,17 @@ json goalEnd() {
         at(named("Cube_end", {box({0.2f, 1.0f, 1.0f})}), 2.5f, 0.5f, kGoalZ - 1.0f),
         at(named("OutsideNet", {box({1.0f, 2.0f, 1.0f}), {{"type", "OutsideNetController"}}}), 4.0f, 0.5f,
            kGoalZ),
-        holder("Goal", {named("GoalText"), named("MissText")}),
-        named("RoundParent", json::array(), {named("RoundText", json::array(), json::array(), false)}),
-        named("Plane_start", {{{"type", "MeshRenderer"}, {"mesh", "Plane"}},
-                              {{"type", "ScrollTex"}, {"ScrollX", 0.0f}, {"ScrollY", kStartScrollY}}}),
-        sound("Sound_goal"),
-        sound("Sound_miss_goal"),
     });
+    for (const char* name : {"Goal", "RoundParent", "Plane_start", "Sound_goal", "Sound_miss_goal"})
+        objects.push_back(player_scene::realObject("Classic", name));
+    return objects;
 }
 
-// The result grid with its bar and label, and the teammate with the row it lays out.
+// The game's result grid with its bar and label, and the teammate with the row it lays out.
 json middleOfThePitch() {
     json objects = json::array({
-        named("ShareController", {{{"type", "ShareController"}}}),
-        named(
-            "Progress", json::array(),
-            {image("Segment0"), image("Segment1"), image("Segment2"), image("Segment3"), image("Segment4")}),
-        label("TextGoals", "0"),
+        player_scene::realObject("Classic", "ShareController"),
+        player_scene::realObject("Classic", "Hud"),
         named("Round", json::array(), {named("Section")}),
         at(named("Enem_row", {{{"type", "EnemyRowController"}, {"speed", 0.0f}}}, repeated("Place", 5)), 0.0f,
            0.0f, 8.0f),
@@ -92,9 +82,10 @@ json middleOfThePitch() {
                   {{"type", "DestinationPlayerController"}}},
                  {named("Body")}),
            0.69f, -0.6960974f, 12.0f),
-        sound("Sound_special"),
     });
-    for (int i = 1; i <= 6; ++i) objects.push_back(sound("Sound_ok" + std::to_string(i)));
+    for (const char* name :
+         {"Sound_special", "Sound_ok1", "Sound_ok2", "Sound_ok3", "Sound_ok4", "Sound_ok5", "Sound_ok6"})
+        objects.push_back(player_scene::realObject("Classic", name));
     return objects;
 }
 

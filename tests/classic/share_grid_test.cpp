@@ -22,20 +22,16 @@ const glm::vec4 kRed{1.0f, 0.0f, 0.0f, 1.0f};
 const glm::vec4 kGreen{0.0f, 1.0f, 0.0f, 1.0f};
 const glm::vec4 kYellow{1.0f, 0.92156863f, 0.015686275f, 1.0f};
 
+// The player's Classic scene with the game's result grid and its bar of five segments. The
+// segments start in a red of their own, so the start-up's red shows.
 json gridScene() {
     PlayerSceneOptions options;
     options.mode = "Classic";
     json scene = player_scene::playerScene(options);
-    json segments = json::array();
-    // Start green, so that the start-up's red shows.
-    for (int i = 0; i < 5; ++i)
-        segments.push_back(player_scene::named("Segment" + std::to_string(i),
-                                               {{{"type", "Image"}, {"color", {0, 1, 0, 1}}}}));
     // Before "Player", whose onCreated looks the grid up.
-    player_scene::insertBeforePlayer(
-        scene, json::array({player_scene::named("ShareController", {{{"type", "ShareController"}}}),
-                            player_scene::label("TextGoals", "0"),
-                            player_scene::named("Progress", json::array(), segments)}));
+    player_scene::insertBeforePlayer(scene,
+                                     json::array({player_scene::realObject("Classic", "ShareController"),
+                                                  player_scene::realObject("Classic", "Hud")}));
     return scene;
 }
 
@@ -49,7 +45,7 @@ struct GridRig : EngineHarness {
 
     SceneObject& object(const std::string& path) { return *scene().tryFindAny(path); }
     ShareController& grid() { return object("ShareController").get<ShareController>(); }
-    PlayerController& player() { return object("Player").get<PlayerController>(); }
+    PlayerController& player() { return object("/Player").get<PlayerController>(); }
     glm::vec4 segment(int i) { return object("Progress").child(i).get<Image>().color; }
     std::array<glm::vec4, 5> bar() { return {segment(0), segment(1), segment(2), segment(3), segment(4)}; }
     void add(const std::vector<std::string>& values) {
