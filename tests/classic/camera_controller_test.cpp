@@ -1,18 +1,19 @@
-// The camera rig on a small playing field: a main camera with the rig, the player, ball, pointer
-// and the display objects whose placement follows the view.
+// The camera rig on the player's playing scene: the game's camera rig, player, ball, pointer and
+// the display objects whose placement follows the view.
 
 #include "classic/camera_controller.h"
 
 #include <gtest/gtest.h>
 
 #include <glm/gtc/quaternion.hpp>
+#include <stdexcept>
 #include <string>
 
 #include "platform/render/camera.h"
 #include "player/player_controller.h"
 #include "player/pointer_controller.h"
 #include "shell/custom_post_processing.h"
-#include "tests/platform/engine_fixture.h"
+#include "tests/player/player_fixture.h"
 
 namespace golazor::test {
 namespace {
@@ -26,49 +27,14 @@ json object(const std::string& name, json components = json::array(), json child
     return {{"name", name}, {"components", std::move(components)}, {"children", std::move(children)}};
 }
 
-json sound(const std::string& name) {
-    return object(name, json::array({{{"type", "SoundSource"}}}));
-}
-
-// Everything the rig and the player look up at start. `extra` adds scene-specific objects.
-json field(json extra = json::array()) {
-    json objects = json::array({
-        {{"name", "Main Camera"},
-         {"tag", "MainCamera"},
-         {"position", {0.69, 0.43, -8.9}},
-         {"components",
-          {{{"type", "Camera"}, {"bloom", 0}, {"vignette", 0}},
-           {{"type", "CustomPostProcessing"}},
-           {{"type", "CameraController"}, {"speed", 1}, {"shaking", 0.1}}}},
-         {"children", {object("DrippingFlamesCam")}}},
-        object("Canvas", json::array(),
-               {{{"name", "FixedJoystick"}, {"active", false}, {"components", {{{"type", "Joystick"}}}}},
-                object("FloatingJoystick", {{{"type", "Joystick"}, {"floating", true}}})}),
-        object("Sensitivity", json::array(),
-               {object("SliderSensitivity", {{{"type", "Slider"}, {"max_value", 2}}}),
-                object("TextJoystickSensitivity", {{{"type", "Label"}}}),
-                object("TextJoystickSensitivityLabel", {{{"type", "Label"}}})}),
-        {{"name", "Player"},
-         {"position", {0.69, -0.6960974, 0}},
-         {"components",
-          {{{"type", "RigidBody"}, {"constraints", 116}},
-           {{"type", "PlayerController"}, {"speed", 3}, {"pointer", "Pointer"}}}},
-         {"children",
-          {object("Life"),
-           object("CircleStamina", {{{"type", "MeshRenderer"}, {"mesh", "Ring"}}}),
-           {{"name", "Ball"},
-            {"position", {0, 0.7760974, -0.112999916}},
-            {"components", {{{"type", "RigidBody"}, {"kinematic", true}}}}}}}},
-        {{"name", "Pointer"},
-         {"position", {0.69, 0.08, 6}},
-         {"components", {{{"type", "PointerController"}, {"speed", 1}, {"player", "Player"}}}},
-         {"children", {object("Marker")}}},
-        sound("Sound_cam"),
-        sound("Sound_stamina"),
-        sound("Sound_target"),
-    });
-    for (json& o : extra) objects.push_back(std::move(o));
-    return sceneOf(std::move(objects));
+// The player's playing scene of the mode, from the game's own files. `extra` adds
+// scene-specific objects.
+json field(const std::string& mode, json extra = json::array()) {
+    PlayerSceneOptions options;
+    options.mode = mode;
+    json scene = player_scene::playerScene(options);
+    player_scene::insertBeforePlayer(scene, extra);
+    return scene;
 }
 
 void expectNear(const glm::vec3& actual, const glm::vec3& expected, float eps = kEps) {
@@ -87,13 +53,18 @@ class CameraRig : public ::testing::Test {
   protected:
     void start(const std::string& scene_name = "Classic", json extra = json::array(), int stored_cam = -1) {
         if (stored_cam >= 0) engine.prefs.setInt("cam", stored_cam);
-        engine.start(scene_name, field(std::move(extra)));
+        tutorialRead(engine.prefs, scene_name);
+        engine.start(scene_name, field(scene_name, std::move(extra)));
         // One frame without a physics step runs every onStarted.
         engine.frames(1, 0.001f);
     }
-    SceneObject& obj(const std::string& path) { return *engine.scene().tryFindAny(path); }
+    SceneObject& obj(const std::string& path) {
+        SceneObject* found = engine.scene().tryFindAny(path);
+        if (!found) throw std::runtime_error("no object " + path);
+        return *found;
+    }
     CameraController& rig() { return obj("Main Camera").get<CameraController>(); }
-    PlayerController& player() { return obj("Player").get<PlayerController>(); }
+    PlayerController& player() { return obj("/Player").get<PlayerController>(); }
     bool effectOn() { return obj("Main Camera").get<CustomPostProcessing>().enabled; }
     void press(Key key) {
         engine.input.setKey(key, true);
@@ -159,7 +130,8 @@ TEST_F(CameraRig, HighViewPlacementPerScene) {
         EngineHarness fresh;
         json extra =
             json::array({object("Heart"), object("Tendalia_techo", json::array(), {object("Roof")})});
-        fresh.start(c.scene, field(extra));
+        tutorialRead(fresh.prefs, c.scene);
+        fresh.start(c.scene, field(c.scene, extra));
         fresh.frames(1, 0.001f);
         SceneObject& cam = *fresh.scene().tryFind("Main Camera");
         fresh.input.setKey(Key::C, true);
@@ -179,8 +151,8 @@ TEST_F(CameraRig, StoredHighViewPlacesTheDisplayObjects) {
     expectNear(obj("Player/Life").localPosition(), {0.0f, 0.7f, -0.5f});
     expectNear(obj("Player/Life").localScale(), {4.0f, 4.0f, 1.0f});
     EXPECT_NEAR(tilt(obj("Player/Life").localRotation()), 90.0f, 1e-3f);
-    expectNear(obj("Player/CircleStamina").localScale(), glm::vec3(0.5f));
-    EXPECT_NEAR(tilt(obj("Player/CircleStamina").rotation()), 90.0f, 1e-3f);
+    expectNear(obj("Stamina/CircleStamina").localScale(), glm::vec3(0.5f));
+    EXPECT_NEAR(tilt(obj("Stamina/CircleStamina").rotation()), 90.0f, 1e-3f);
     EXPECT_NEAR(tilt(obj("Pointer").rotation()), 16.0f, 1e-3f) << "the pointer tilts in the high view";
 
     player().is_active = true;
@@ -191,7 +163,7 @@ TEST_F(CameraRig, StoredHighViewPlacesTheDisplayObjects) {
     EXPECT_NEAR(tilt(obj("Main Camera/DrippingFlamesCam").localRotation()), -156.608f, 1e-2f);
     expectNear(obj("Player/Life").localPosition(), {0.0f, 1.608f, 0.04f});
     expectNear(obj("Player/Life").localScale(), glm::vec3(1.0f));
-    expectNear(obj("Player/CircleStamina").localScale(), glm::vec3(0.08f));
+    expectNear(obj("Stamina/CircleStamina").localScale(), glm::vec3(0.08f));
     EXPECT_NEAR(tilt(obj("Pointer").rotation()), 0.0f, 1e-3f);
     EXPECT_TRUE(effectOn());
 }
