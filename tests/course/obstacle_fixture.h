@@ -44,10 +44,9 @@ inline json restingBody() {
     return {{"type", "RigidBody"}, {"mass", 1.0f}, {"gravity", true}, {"constraints", 126}};
 }
 
+/// The game's fence piece.
 inline json fencePiece(const std::string& name, float x, float y, float z) {
-    json piece = at(named(name, {restingBody(), box(0.3f, false), {{"type", "FenceController"}}}), x, y, z);
-    piece["tag"] = "Obstacle";
-    return piece;
+    return at({{"template", "Course_fence"}, {"name", name}}, x, y, z);
 }
 
 inline json fences(int count, float x0) {
@@ -75,14 +74,11 @@ inline json cowFenceGroup() {
               20.0f, kBallY, kLaneZ);
 }
 
+/// The game's bird, with its own burnt and hit copies.
 inline json bird(const std::string& name, float x, float z, bool can_scream) {
-    return at(named(name,
-                    {box(0.4f, true),
-                     {{"type", "BirdController"},
-                      {"bird_bomb", "Bird_bomb"},
-                      {"bird_hit", "Bird_hit"},
-                      {"can_scream", can_scream}}},
-                    {named("Bird_model")}),
+    return at({{"template", "Course_bird"},
+               {"name", name},
+               {"set", {{".", {{"BirdController", {{"can_scream", can_scream}}}}}}}},
               x, kBallY, z);
 }
 
@@ -90,24 +86,17 @@ inline json section() {
     json trees = named("Trees", {box(0.5f, true), {{"type", "TressController"}}},
                        {at(named("Tree0"), 0.0f, 0.5f, 31.0f), at(named("Tree1"), 0.0f, 1.5f, 35.0f),
                         at(named("Tree2"), 0.0f, 2.5f, 39.0f)});
-    json trolley = at(named("Trolley", {box(0.6f, true),
-                                        {{"type", "CarritoObstacleController"}, {"model", "Trolley_model"}}}),
-                      100.0f, kBallY, kLaneZ);
+    json trolley = at({{"template", "Course_carrito"}, {"name", "Trolley"}}, 100.0f, kBallY, kLaneZ);
     json children = json::array(
         {at(fencePiece("Fence_piece", 0.0f, 0.0f, 0.0f), 10.0f, kBallY, kLaneZ), cowFenceGroup(),
          birdFenceGroup(), bird("Bird", 50.0f, kLaneZ, false), bird("Screamer", 60.0f, 10.0f, true),
          at(trees, 70.0f, 0.0f, 0.0f),
-         at(named("Alert", {box(0.4f, true), {{"type", "AlertController"}}}), 80.0f, kBallY, 40.0f),
+         at({{"template", "Course_alert"}, {"name", "Alert"}}, 80.0f, kBallY, 40.0f),
          at(named("Flames", {box(0.4f, true), {{"type", "WallflameController"}}}), 90.0f, kBallY, 40.0f),
          trolley,
          at(named("Spinner", {{{"type", "RotateObjectController"}, {"speed", 90}}}), 110.0f, 0.0f, 0.0f),
          at(named("Wheel", {{{"type", "ImageRotateController"}, {"speed", 45.0f}}}), 120.0f, 0.0f, 0.0f)});
     return named("Section", json::array(), children, false);
-}
-
-/// A hit copy of a bird: a free body that falls away, not an obstacle.
-inline json hitCopy(const std::string& name) {
-    return named(name, {{{"type", "RigidBody"}, {"mass", 2.0f}, {"gravity", true}}});
 }
 
 inline json courseScene(const PlayerSceneOptions& o) {
@@ -134,9 +123,6 @@ struct CourseRig : EngineHarness {
         prefs.setInt("cam", 1);
         tutorialRead(prefs, options.mode);
         prefs.setInt("Censured", censured);
-        engine.library().addTemplate("Bird_bomb", course_scene::hitCopy("Bird_bomb_copy"));
-        engine.library().addTemplate("Bird_hit", course_scene::hitCopy("Bird_hit_copy"));
-        engine.library().addTemplate("Trolley_model", course_scene::named("Trolley_model"));
         start(options.mode, course_scene::courseScene(options));
         steps(1);
         object("Section").setActive(true);

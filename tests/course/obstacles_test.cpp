@@ -267,7 +267,7 @@ struct BirdHitCase {
     const char* ball_powerup;
     const char* copy;
     float yaw;
-    glm::vec3 velocity;  // impulse / mass 2
+    glm::vec3 impulse;
     const char* cry;
     int hit_sounds;
 };
@@ -289,7 +289,8 @@ TEST_P(BirdHitTest, AHitCopyFallsAwayForTwoSecondsInTheBirdsPlace) {
     expectVec(copy->position(), {50.0f, 1.0f, kLaneZ});
     const glm::quat expected = glm::angleAxis(glm::radians(c.yaw), glm::vec3(0.0f, 1.0f, 0.0f));
     EXPECT_NEAR(std::abs(glm::dot(copy->rotation(), expected)), 1.0f, 1e-5f);
-    expectVec(copy->get<RigidBody>().velocity(), c.velocity);
+    const RigidBody& body = copy->get<RigidBody>();
+    expectVec(body.velocity(), c.impulse / body.mass);
     EXPECT_EQ(r.played(c.cry), 1);
     EXPECT_EQ(r.played("Sound_hit"), c.hit_sounds);
 
@@ -303,8 +304,8 @@ TEST_P(BirdHitTest, AHitCopyFallsAwayForTwoSecondsInTheBirdsPlace) {
 INSTANTIATE_TEST_SUITE_P(
     Shots, BirdHitTest,
     ::testing::Values(
-        BirdHitCase{"Plain", "", "Bird_hit_copy", 180.0f, {0.0f, 0.0f, 1.0f}, "Sound_bird_damage", 1},
-        BirdHitCase{"Bomb", "bomb", "Bird_bomb_copy", -90.0f, {0.0f, 2.5f, 1.0f}, "Sound_chicken_fire", 0}),
+        BirdHitCase{"Plain", "", "Bird_hit", 180.0f, {0.0f, 0.0f, 2.0f}, "Sound_bird_damage", 1},
+        BirdHitCase{"Bomb", "bomb", "Bird_burnt", -90.0f, {0.0f, 5.0f, 2.0f}, "Sound_chicken_fire", 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // The gap is fence piece 2 or 3, never another; the cow's place depends on the gap alone.
