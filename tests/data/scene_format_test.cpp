@@ -102,6 +102,29 @@ TEST(SceneFormatTest, WhatDoesNotFitBreaksAndTheFormIsStable) {
     EXPECT_EQ(ordered_json::parse(text), doc) << "formatting changes no value";
 }
 
+// An action's target reads as the object it found, wherever it was written; its type stays a
+// type name, even when the target object has the same name.
+TEST(SceneFormatTest, TheTreeDumpReadsAnActionsTargetAsAnObjectAndItsTypeAsAType) {
+    TempFolder folder("dump_action_refs");
+    fs::create_directories(folder.path() / "templates");
+    std::ofstream(folder.path() / "templates" / "Back.json") << R"({"name": "Back", "components": [
+        {"type": "Button", "on_click": [{"target": "/MenuController", "type": "MenuController",
+                                         "action": "SelectScene", "arg": "Menu"}]}]})";
+    std::ofstream(folder.path() / "Screen.json") << R"({"objects": [
+        {"name": "MenuController", "components": [{"type": "MenuController"}]},
+        {"name": "Inline", "components": [{"type": "Button", "on_click": [{"target": "MenuController",
+            "type": "MenuController", "action": "SelectScene", "arg": "Menu"}]}]},
+        {"template": "Back"}]})";
+    const SceneTrees dump = dumpSceneTrees(folder.path().string());
+    ASSERT_EQ(dump.failed_scenes, 0) << dump.trees.dump(1);
+    const nlohmann::json& roots = dump.trees["scenes"]["Screen"];
+    ASSERT_EQ(roots.size(), 3u);
+    const nlohmann::json expected = nlohmann::json::parse(
+        R"([{"target": "@MenuController", "type": "MenuController", "action": "SelectScene", "arg": "Menu"}])");
+    for (size_t i : {1u, 2u})
+        EXPECT_EQ(roots[i]["components"][0]["values"]["on_click"], expected) << roots[i]["name"];
+}
+
 // Every scene builds the same tree from its file in the scene form as from the same data on one
 // line, so the writer can never change a scene.
 TEST(SceneFormatTest, AFilesFormNeverChangesTheTreeItBuilds) {
