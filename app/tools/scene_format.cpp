@@ -90,6 +90,35 @@ std::string oneLine(const ordered_json& value) {
     return out + (value.is_array() ? "]" : "}");
 }
 
+// A small object too long for one line, its fields packed: each whole, as many to a line as fit
+// (a component's values take two or three lines, not one each). False, with nothing written, when
+// a field alone is too long for a line.
+bool writePacked(const ordered_json& value, int indent, std::string& out) {
+    const std::string inner(static_cast<size_t>(indent + 2), ' ');
+    const auto width = static_cast<size_t>(kSceneLineWidth);
+    std::vector<std::string> fields;
+    for (const auto& [key, item] : value.items()) {
+        fields.push_back(scalar(ordered_json(key)) + ": " + oneLine(item));
+        if (inner.size() + fields.back().size() + 1 > width) return false;
+    }
+    out += "{\n" + inner;
+    size_t column = inner.size();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const std::string field = fields[i] + (i + 1 < fields.size() ? "," : "");
+        if (column > inner.size() && column + 1 + field.size() > width) {
+            out += "\n" + inner;
+            column = inner.size();
+        } else if (column > inner.size()) {
+            out += " ";
+            ++column;
+        }
+        out += field;
+        column += field.size();
+    }
+    out += "\n" + std::string(static_cast<size_t>(indent), ' ') + "}";
+    return true;
+}
+
 // `value` written at `indent`, its first line starting at column `column` (after its key); a
 // file's outermost value always takes a line per item.
 void write(const ordered_json& value, int indent, size_t column, std::string& out) {
@@ -97,10 +126,12 @@ void write(const ordered_json& value, int indent, size_t column, std::string& ou
     // One more column for the comma that may follow.
     const bool fits = column + line.size() + 1 <= static_cast<size_t>(kSceneLineWidth);
     const bool outermost = indent == 0;
-    if (!value.is_structured() || value.empty() || (!outermost && depth(value) <= 2 && fits)) {
+    const bool small = !outermost && depth(value) <= 2;
+    if (!value.is_structured() || value.empty() || (small && fits)) {
         out += line;
         return;
     }
+    if (small && value.is_object() && writePacked(value, indent, out)) return;
     const std::string inner(static_cast<size_t>(indent + 2), ' ');
     out += value.is_array() ? "[\n" : "{\n";
     size_t left = value.size();

@@ -8,7 +8,8 @@ namespace golazor {
 
 /// The one way scene files are written: two spaces of indent; the file's outermost object a line
 /// per key; a vector, a short list or a small object on one line when it fits in
-/// `kSceneLineWidth` columns; an object's keys in a fixed order
+/// `kSceneLineWidth` columns, and a small object that does not with its fields packed, each
+/// whole, as many to a line as fit; an object's keys in a fixed order
 /// ("template", "name", "tag", "active", "position", "rotation", "scale", "set", "components",
 /// "children"; a repeat's "repeat", "first" and "step" before them and its "objects" after), a
 /// component's "type" and "enabled" first and its fields as written.

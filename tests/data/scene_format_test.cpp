@@ -54,6 +54,71 @@ TEST(SceneFormatTest, VectorsAndSmallObjectsGoOnOneLineAndObjectsInAListOnALineE
 )");
 }
 
+// A small object too long for its line keeps each field whole and packs as many to a line as fit;
+// a field too long for any line, a list, and a deeper object still take a line per item.
+TEST(SceneFormatTest, ASmallObjectTooLongForOneLinePacksItsFieldsAsManyToALineAsFit) {
+    const std::string ui_rect = R"({"type": "UiRect", "anchor_min": [0.5, 1], "anchor_max": [0.5, 1],
+        "pivot": [0.5, 0.5], "size": [1200, 150]})";
+    const std::string action = R"({"target": "MenuController", "type": "MenuController",
+        "action": "SelectScene", "arg": "Menu"})";
+    const std::string text = R"({"name": "Title", "components": [)" + ui_rect + R"(,
+        {"type": "Button", "on_click": [)" +
+                             action + R"(]},
+        {"type": "Label", "text": ")" +
+                             std::string(90, 'x') + R"(", "font_size": 40},
+        {"type": "Animator", "clips": [{"name": "Idle", "tracks": {"Root": [[0, 0, 0, 0]]}}]}],
+        "children": [{"name": "Keyframes", "components": [{"type": "Path",
+        "points": [[0, 0, 0], [1, 0, 0], [2, 0, 0], [3, 0, 0], [4, 0, 0], [5, 0, 0], [6, 0, 0]]}]}]})";
+    EXPECT_EQ(formatSceneText(text), R"({
+  "name": "Title",
+  "components": [
+    {
+      "type": "UiRect", "anchor_min": [0.5, 1], "anchor_max": [0.5, 1], "pivot": [0.5, 0.5],
+      "size": [1200, 150]
+    },
+    {
+      "type": "Button",
+      "on_click": [
+        {
+          "target": "MenuController", "type": "MenuController", "action": "SelectScene",
+          "arg": "Menu"
+        }
+      ]
+    },
+    {
+      "type": "Label",
+      "text": ")" + std::string(90, 'x') +
+                                         R"(",
+      "font_size": 40
+    },
+    {
+      "type": "Animator",
+      "clips": [
+        {
+          "name": "Idle",
+          "tracks": {
+            "Root": [[0, 0, 0, 0]]
+          }
+        }
+      ]
+    }
+  ],
+  "children": [
+    {
+      "name": "Keyframes",
+      "components": [
+        {
+          "type": "Path",
+          "points": [[0, 0, 0], [1, 0, 0], [2, 0, 0], [3, 0, 0], [4, 0, 0], [5, 0, 0], [6, 0, 0]]
+        }
+      ]
+    }
+  ]
+}
+)");
+    EXPECT_EQ(formatSceneText(formatSceneText(text)), formatSceneText(text)) << "packed is in form";
+}
+
 // A repeat's count and step come before its objects, and each of them is ordered as any object.
 TEST(SceneFormatTest, ARepeatsOwnKeysStandAroundItsObjects) {
     const std::string text = R"({"children": [{"objects": [{"position": [0, 0, 1], "name": "Rail{i}",
