@@ -54,21 +54,22 @@ TEST(SceneFormatTest, VectorsAndSmallObjectsGoOnOneLineAndObjectsInAListOnALineE
 )");
 }
 
-// A small object too long for its line keeps each field whole and packs as many to a line as fit;
-// a field too long for any line, a list, and a deeper object still take a line per item.
-TEST(SceneFormatTest, ASmallObjectTooLongForOneLinePacksItsFieldsAsManyToALineAsFit) {
-    const std::string ui_rect = R"({"type": "UiRect", "anchor_min": [0.5, 1], "anchor_max": [0.5, 1],
-        "pivot": [0.5, 0.5], "size": [1200, 150]})";
-    const std::string action = R"({"target": "MenuController", "type": "MenuController",
-        "action": "SelectScene", "arg": "Menu"})";
-    const std::string text = R"({"name": "Title", "components": [)" + ui_rect + R"(,
-        {"type": "Button", "on_click": [)" +
-                             action + R"(]},
+// A value three levels deep goes on one line when it fits (a component with one short action, an
+// object with a small component), though a list of objects keeps a line per object. A small object
+// too long for its line keeps each field whole and packs as many to a line as fit; a field too
+// long for any line, and anything deeper, still take a line per item.
+TEST(SceneFormatTest, ThreeLevelsFitOnALineAndASmallObjectTooLongForOnePacksItsFields) {
+    const std::string long_text(90, 'x');
+    const std::string text = R"({"name": "Title", "components": [
+        {"type": "UiRect", "anchor_min": [0.5, 1], "anchor_max": [0.5, 1], "pivot": [0.5, 0.5],
+         "size": [1200, 150]},
+        {"type": "Button", "on_click": [{"target": "MenuController", "type": "MenuController",
+                                         "action": "SelectScene", "arg": "Menu"}]},
+        {"type": "Button", "on_click": [{"target": "/Pad", "type": "PadController", "action": "Kick"}]},
         {"type": "Label", "text": ")" +
-                             std::string(90, 'x') + R"(", "font_size": 40},
+                             long_text + R"(", "font_size": 40},
         {"type": "Animator", "clips": [{"name": "Idle", "tracks": {"Root": [[0, 0, 0, 0]]}}]}],
-        "children": [{"name": "Keyframes", "components": [{"type": "Path",
-        "points": [[0, 0, 0], [1, 0, 0], [2, 0, 0], [3, 0, 0], [4, 0, 0], [5, 0, 0], [6, 0, 0]]}]}]})";
+        "children": [{"name": "Music", "components": [{"type": "SoundSource", "loop": true}]}]})";
     EXPECT_EQ(formatSceneText(text), R"({
   "name": "Title",
   "components": [
@@ -85,10 +86,10 @@ TEST(SceneFormatTest, ASmallObjectTooLongForOneLinePacksItsFieldsAsManyToALineAs
         }
       ]
     },
+    {"type": "Button", "on_click": [{"target": "/Pad", "type": "PadController", "action": "Kick"}]},
     {
       "type": "Label",
-      "text": ")" + std::string(90, 'x') +
-                                         R"(",
+      "text": ")" + long_text + R"(",
       "font_size": 40
     },
     {
@@ -96,23 +97,13 @@ TEST(SceneFormatTest, ASmallObjectTooLongForOneLinePacksItsFieldsAsManyToALineAs
       "clips": [
         {
           "name": "Idle",
-          "tracks": {
-            "Root": [[0, 0, 0, 0]]
-          }
+          "tracks": {"Root": [[0, 0, 0, 0]]}
         }
       ]
     }
   ],
   "children": [
-    {
-      "name": "Keyframes",
-      "components": [
-        {
-          "type": "Path",
-          "points": [[0, 0, 0], [1, 0, 0], [2, 0, 0], [3, 0, 0], [4, 0, 0], [5, 0, 0], [6, 0, 0]]
-        }
-      ]
-    }
+    {"name": "Music", "components": [{"type": "SoundSource", "loop": true}]}
   ]
 }
 )");
