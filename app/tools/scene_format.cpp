@@ -90,25 +90,61 @@ std::string oneLine(const ordered_json& value) {
     return out + (value.is_array() ? "]" : "}");
 }
 
-// `value` written at `indent`, its first line starting at column `column` (after its key); a
-// file's outermost value always takes a line per item.
-void write(const ordered_json& value, int indent, size_t column, std::string& out) {
+// A small object too long for one line, its fields packed: each whole, as many to a line as fit
+// (a component's values take two or three lines, not one each). False, with nothing written, when
+// a field alone is too long for a line.
+bool writePacked(const ordered_json& value, int indent, std::string& out) {
+    const std::string inner(static_cast<size_t>(indent + 2), ' ');
+    const auto width = static_cast<size_t>(kSceneLineWidth);
+    std::vector<std::string> fields;
+    for (const auto& [key, item] : value.items()) {
+        fields.push_back(scalar(ordered_json(key)) + ": " + oneLine(item));
+        if (inner.size() + fields.back().size() + 1 > width) return false;
+    }
+    out += "{\n" + inner;
+    size_t column = inner.size();
+    for (size_t i = 0; i < fields.size(); ++i) {
+        const std::string field = fields[i] + (i + 1 < fields.size() ? "," : "");
+        if (column > inner.size() && column + 1 + field.size() > width) {
+            out += "\n" + inner;
+            column = inner.size();
+        } else if (column > inner.size()) {
+            out += " ";
+            ++column;
+        }
+        out += field;
+        column += field.size();
+    }
+    out += "\n" + std::string(static_cast<size_t>(indent), ' ') + "}";
+    return true;
+}
+
+// `value`, the value of `key` ("" in a list), written at `indent`, its first line starting at
+// column `column` (after its key); a file's outermost value always takes a line per item.
+void write(const ordered_json& value, const std::string& key, int indent, size_t column, std::string& out) {
     const std::string line = oneLine(value);
     // One more column for the comma that may follow.
     const bool fits = column + line.size() + 1 <= static_cast<size_t>(kSceneLineWidth);
     const bool outermost = indent == 0;
-    if (!value.is_structured() || value.empty() || (!outermost && depth(value) <= 2 && fits)) {
+    // Three levels hold a component with one short action, or an object with a small component;
+    // a list of objects goes on one line only when they are as small as a template's name.
+    const bool holds_objects = key == "children" || key == "objects";
+    const bool one_line = !outermost && depth(value) <= (holds_objects ? 2 : 3) && fits;
+    if (!value.is_structured() || value.empty() || one_line) {
         out += line;
         return;
     }
+    const bool small = !outermost && depth(value) <= 2;
+    if (small && value.is_object() && writePacked(value, indent, out)) return;
     const std::string inner(static_cast<size_t>(indent + 2), ' ');
     out += value.is_array() ? "[\n" : "{\n";
     size_t left = value.size();
-    for (const auto& [key, item] : value.items()) {
+    for (const auto& [item_key, item] : value.items()) {
         out += inner;
-        const std::string label = value.is_object() ? scalar(ordered_json(key)) + ": " : "";
+        const std::string label = value.is_object() ? scalar(ordered_json(item_key)) + ": " : "";
         out += label;
-        write(item, indent + 2, inner.size() + label.size(), out);
+        write(item, value.is_object() ? item_key : std::string(), indent + 2, inner.size() + label.size(),
+              out);
         out += --left > 0 ? ",\n" : "\n";
     }
     out += std::string(static_cast<size_t>(indent), ' ') + (value.is_array() ? "]" : "}");
@@ -118,7 +154,7 @@ void write(const ordered_json& value, int indent, size_t column, std::string& ou
 
 std::string formatSceneText(const ordered_json& doc) {
     std::string out;
-    write(ordered(doc), 0, 0, out);
+    write(ordered(doc), "", 0, 0, out);
     return out + "\n";
 }
 

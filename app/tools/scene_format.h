@@ -7,8 +7,10 @@
 namespace golazor {
 
 /// The one way scene files are written: two spaces of indent; the file's outermost object a line
-/// per key; a vector, a short list or a small object on one line when it fits in
-/// `kSceneLineWidth` columns; an object's keys in a fixed order
+/// per key; a value up to three levels deep (a vector, a component with one short action, an
+/// object with a small component) on one line when it fits in `kSceneLineWidth` columns, and a
+/// small object of values and vectors that does not with its fields packed, each
+/// whole, as many to a line as fit; an object's keys in a fixed order
 /// ("template", "name", "tag", "active", "position", "rotation", "scale", "set", "components",
 /// "children"; a repeat's "repeat", "first" and "step" before them and its "objects" after), a
 /// component's "type" and "enabled" first and its fields as written.

@@ -47,7 +47,10 @@ class NotingLinks : public LinkContext {
         }
         if (!value.is_array() && !value.is_object()) return value;
         json out = value;
-        for (auto& [key, item] : out.items()) item = withPaths(item);
+        // An action's "type" names a component type, never an object, even when an object of
+        // the same name is its target.
+        for (auto& [key, item] : out.items())
+            if (!value.is_object() || key != "type") item = withPaths(item);
         return out;
     }
 

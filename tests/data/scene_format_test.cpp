@@ -54,6 +54,62 @@ TEST(SceneFormatTest, VectorsAndSmallObjectsGoOnOneLineAndObjectsInAListOnALineE
 )");
 }
 
+// A value three levels deep goes on one line when it fits (a component with one short action, an
+// object with a small component), though a list of objects keeps a line per object. A small object
+// too long for its line keeps each field whole and packs as many to a line as fit; a field too
+// long for any line, and anything deeper, still take a line per item.
+TEST(SceneFormatTest, ThreeLevelsFitOnALineAndASmallObjectTooLongForOnePacksItsFields) {
+    const std::string long_text(90, 'x');
+    const std::string text = R"({"name": "Title", "components": [
+        {"type": "UiRect", "anchor_min": [0.5, 1], "anchor_max": [0.5, 1], "pivot": [0.5, 0.5],
+         "size": [1200, 150]},
+        {"type": "Button", "on_click": [{"target": "MenuController", "type": "MenuController",
+                                         "action": "SelectScene", "arg": "Menu"}]},
+        {"type": "Button", "on_click": [{"target": "/Pad", "type": "PadController", "action": "Kick"}]},
+        {"type": "Label", "text": ")" +
+                             long_text + R"(", "font_size": 40},
+        {"type": "Animator", "clips": [{"name": "Idle", "tracks": {"Root": [[0, 0, 0, 0]]}}]}],
+        "children": [{"name": "Music", "components": [{"type": "SoundSource", "loop": true}]}]})";
+    EXPECT_EQ(formatSceneText(text), R"({
+  "name": "Title",
+  "components": [
+    {
+      "type": "UiRect", "anchor_min": [0.5, 1], "anchor_max": [0.5, 1], "pivot": [0.5, 0.5],
+      "size": [1200, 150]
+    },
+    {
+      "type": "Button",
+      "on_click": [
+        {
+          "target": "MenuController", "type": "MenuController", "action": "SelectScene",
+          "arg": "Menu"
+        }
+      ]
+    },
+    {"type": "Button", "on_click": [{"target": "/Pad", "type": "PadController", "action": "Kick"}]},
+    {
+      "type": "Label",
+      "text": ")" + long_text + R"(",
+      "font_size": 40
+    },
+    {
+      "type": "Animator",
+      "clips": [
+        {
+          "name": "Idle",
+          "tracks": {"Root": [[0, 0, 0, 0]]}
+        }
+      ]
+    }
+  ],
+  "children": [
+    {"name": "Music", "components": [{"type": "SoundSource", "loop": true}]}
+  ]
+}
+)");
+    EXPECT_EQ(formatSceneText(formatSceneText(text)), formatSceneText(text)) << "packed is in form";
+}
+
 // A repeat's count and step come before its objects, and each of them is ordered as any object.
 TEST(SceneFormatTest, ARepeatsOwnKeysStandAroundItsObjects) {
     const std::string text = R"({"children": [{"objects": [{"position": [0, 0, 1], "name": "Rail{i}",
@@ -100,6 +156,29 @@ TEST(SceneFormatTest, WhatDoesNotFitBreaksAndTheFormIsStable) {
               "{\n  \"template\": \"Character_Humanoid\",\n  \"name\": \"Player\"\n}\n")
         << "a file's outermost object takes a line per key";
     EXPECT_EQ(ordered_json::parse(text), doc) << "formatting changes no value";
+}
+
+// An action's target reads as the object it found, wherever it was written; its type stays a
+// type name, even when the target object has the same name.
+TEST(SceneFormatTest, TheTreeDumpReadsAnActionsTargetAsAnObjectAndItsTypeAsAType) {
+    TempFolder folder("dump_action_refs");
+    fs::create_directories(folder.path() / "templates");
+    std::ofstream(folder.path() / "templates" / "Back.json") << R"({"name": "Back", "components": [
+        {"type": "Button", "on_click": [{"target": "/MenuController", "type": "MenuController",
+                                         "action": "SelectScene", "arg": "Menu"}]}]})";
+    std::ofstream(folder.path() / "Screen.json") << R"({"objects": [
+        {"name": "MenuController", "components": [{"type": "MenuController"}]},
+        {"name": "Inline", "components": [{"type": "Button", "on_click": [{"target": "MenuController",
+            "type": "MenuController", "action": "SelectScene", "arg": "Menu"}]}]},
+        {"template": "Back"}]})";
+    const SceneTrees dump = dumpSceneTrees(folder.path().string());
+    ASSERT_EQ(dump.failed_scenes, 0) << dump.trees.dump(1);
+    const nlohmann::json& roots = dump.trees["scenes"]["Screen"];
+    ASSERT_EQ(roots.size(), 3u);
+    const nlohmann::json expected = nlohmann::json::parse(
+        R"([{"target": "@MenuController", "type": "MenuController", "action": "SelectScene", "arg": "Menu"}])");
+    for (size_t i : {1u, 2u})
+        EXPECT_EQ(roots[i]["components"][0]["values"]["on_click"], expected) << roots[i]["name"];
 }
 
 // Every scene builds the same tree from its file in the scene form as from the same data on one

@@ -128,17 +128,6 @@ inline json realObject(const std::string& mode, const std::string& name) {
     return named(name);
 }
 
-/// The course's controller with its sections standing still and empty: their obstacles would
-/// run down the lane into the player, and the picker only needs a section to switch on.
-inline json stillCourse(json course) {
-    for (json& section : course["children"]) {
-        section.erase("children");
-        for (json& c : section["components"])
-            if (c["type"] == "OneObstacleController") c["speed"] = 0.0f;
-    }
-    return course;
-}
-
 /// Changes designer values of the `type` component of a scene text's object: through "set" on a
 /// template's instance, else on the component itself.
 inline void setValues(json& object, const std::string& type, const json& values) {
@@ -148,6 +137,16 @@ inline void setValues(json& object, const std::string& type, const json& values)
     }
     for (json& c : object["components"])
         if (c["type"] == type) c.update(values);
+}
+
+/// The course's controller with its sections standing still and empty: their obstacles would
+/// run down the lane into the player, and the picker only needs a section to switch on.
+inline json stillCourse(json course) {
+    for (json& section : course["children"]) {
+        section.erase("children");
+        setValues(section, "OneObstacleController", {{"speed", 0.0f}});
+    }
+    return course;
 }
 
 inline json playerScene(const PlayerSceneOptions& o) {
