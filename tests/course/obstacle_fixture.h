@@ -83,9 +83,11 @@ inline json bird(const std::string& name, float x, float z, bool can_scream) {
 }
 
 inline json section() {
-    json trees = named("Trees", {box(0.5f, true), {{"type", "TressController"}}},
-                       {at(named("Tree0"), 0.0f, 0.5f, 31.0f), at(named("Tree1"), 0.0f, 1.5f, 35.0f),
-                        at(named("Tree2"), 0.0f, 2.5f, 39.0f)});
+    // The game's tree trigger over three trees of the tests' own, each at a height and depth of its own.
+    json trees = {{"template", "Course_tree_trigger"},
+                  {"children",
+                   {at(named("Tree0"), 0.0f, 0.5f, 31.0f), at(named("Tree1"), 0.0f, 1.5f, 35.0f),
+                    at(named("Tree2"), 0.0f, 2.5f, 39.0f)}}};
     json trolley = at({{"template", "Course_carrito"}, {"name", "Trolley"}}, 100.0f, kBallY, kLaneZ);
     json children = json::array(
         {at(fencePiece("Fence_piece", 0.0f, 0.0f, 0.0f), 10.0f, kBallY, kLaneZ), cowFenceGroup(),
