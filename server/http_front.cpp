@@ -2,7 +2,6 @@
 
 #include <arpa/inet.h>
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/epoll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -62,8 +61,8 @@ void addressOf(int fd, bool peer, std::string& ip, int& port) {
 }
 
 // Sends what the socket takes now; the front's own short answers fit any socket's buffer.
-void sendNow(int fd, const std::string& text) {
-    (void)send(fd, text.data(), text.size(), MSG_NOSIGNAL);
+void sendNow(Channel& channel, const std::string& text) {
+    (void)writeAll(channel, text, Clock::now());
 }
 
 const char* statusText(int status) {
@@ -94,6 +93,9 @@ struct FrontServer::Connection {
     std::mutex mutex;
     bool closed = false;
     int fd = -1;
+    std::unique_ptr<Channel> channel;
+    bool open = false;         // the channel carries requests (its TLS handshake is done)
+    bool wants_write = false;  // the channel waits for room in the socket, not for bytes
     Phase phase = Phase::waiting;
     std::string peer_ip, local_ip;
     int peer_port = 0, local_port = 0;
@@ -111,10 +113,10 @@ namespace {
 // the write timeout.
 class AnswerStream : public httplib::Stream {
   public:
-    AnswerStream(const std::string& request, int fd, const std::string& peer_ip, int peer_port,
+    AnswerStream(const std::string& request, Channel& channel, const std::string& peer_ip, int peer_port,
                  const std::string& local_ip, int local_port)
         : request_(request),
-          fd_(fd),
+          channel_(channel),
           peer_ip_(peer_ip),
           local_ip_(local_ip),
           peer_port_(peer_port),
@@ -140,38 +142,24 @@ class AnswerStream : public httplib::Stream {
         ip = local_ip_;
         port = local_port_;
     }
-    socket_t socket() const override { return fd_; }
+    socket_t socket() const override { return channel_.fd(); }
 
     /// Sends the answer; false when the client did not take it before `deadline`.
-    bool flush(Clock::time_point deadline) {
-        std::size_t sent = 0;
-        while (sent < answer_.size()) {
-            ssize_t n = send(fd_, answer_.data() + sent, answer_.size() - sent, MSG_NOSIGNAL);
-            if (n > 0) {
-                sent += static_cast<std::size_t>(n);
-                continue;
-            }
-            if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) return false;
-            auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
-            pollfd wait{fd_, POLLOUT, 0};
-            if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) return false;
-        }
-        return true;
-    }
+    bool flush(Clock::time_point deadline) { return writeAll(channel_, answer_, deadline); }
 
   private:
     const std::string& request_;
     std::size_t read_ = 0;
     std::string answer_;
-    int fd_;
+    Channel& channel_;
     const std::string &peer_ip_, &local_ip_;
     int peer_port_, local_port_;
 };
 
 }  // namespace
 
-FrontServer::FrontServer(int threads, RequestLimits limits) : limits_(limits) {
+FrontServer::FrontServer(int threads, RequestLimits limits, std::shared_ptr<TlsContext> tls)
+    : limits_(limits), tls_(std::move(tls)) {
     new_task_queue = [] { return new HandOver(); };
     epoll_ = epoll_create1(EPOLL_CLOEXEC);
     for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
@@ -196,6 +184,8 @@ FrontServer::~FrontServer() {
 bool FrontServer::process_and_close_socket(socket_t sock) {
     auto connection = std::make_shared<Connection>();
     connection->fd = sock;
+    connection->channel = openChannel(sock, tls_.get());
+    connection->open = !tls_;
     connection->waiting_since = Clock::now();
     addressOf(sock, true, connection->peer_ip, connection->peer_port);
     addressOf(sock, false, connection->local_ip, connection->local_port);
@@ -212,11 +202,12 @@ bool FrontServer::process_and_close_socket(socket_t sock) {
 void FrontServer::serve() {
     while (!stopping_) {
         epoll_event event{};
-        if (epoll_wait(epoll_, &event, 1, 100) == 1) onReadable(event.data.fd);
+        if (epoll_wait(epoll_, &event, 1, 100) == 1) onReady(event.data.fd);
     }
 }
 
-void FrontServer::onReadable(int fd) {
+// The socket has bytes for the connection, or room for what its channel waited to write.
+void FrontServer::onReady(int fd) {
     Shared connection;
     {
         std::lock_guard lock(connections_mutex_);
@@ -226,31 +217,70 @@ void FrontServer::onReadable(int fd) {
     }
     std::lock_guard lock(connection->mutex);
     if (connection->closed) return;
+    connection->wants_write = false;
+    if (connection->phase == Connection::Phase::lingering)
+        drain(*connection);
+    else if (connection->open || handshake(*connection))
+        receive(*connection);
+}
+
+// True once the channel carries requests; otherwise the connection waits, or is closed.
+bool FrontServer::handshake(Connection& connection) {
+    Channel::Io io = connection.channel->open();
+    if (io == Channel::Io::done) {
+        connection.open = true;
+        return true;
+    }
+    if (io == Channel::Io::wait_read || io == Channel::Io::wait_write) {
+        connection.wants_write = io == Channel::Io::wait_write;
+        arm(connection);
+    } else {
+        closeConnection(connection);
+    }
+    return false;
+}
+
+void FrontServer::receive(Connection& connection) {
+    Channel& channel = *connection.channel;
     std::array<char, kReadChunk> buffer;
     bool ended = false;
     // A bounded number of reads per turn: a client that sends without pause waits its turn
-    // behind the others.
-    for (std::size_t taken = 0; taken < kTurnMax && connection->received.size() < kReceivedMax;) {
-        ssize_t n = recv(fd, buffer.data(), buffer.size(), 0);
+    // behind the others. Bytes the channel has already taken off the socket are read on, since
+    // the socket would not wake the connection for them.
+    for (std::size_t taken = 0;
+         (taken < kTurnMax || channel.pending()) && connection.received.size() < kReceivedMax;) {
+        std::size_t n = 0;
+        Channel::Io io = channel.read(buffer.data(), buffer.size(), n);
+        if (io != Channel::Io::done) {
+            ended = io == Channel::Io::ended || io == Channel::Io::failed;
+            connection.wants_write = io == Channel::Io::wait_write;
+            break;
+        }
+        taken += n;
+        connection.received.append(buffer.data(), n);
+    }
+    advance(connection, ended);
+}
+
+// After a refusal the bytes are dropped as they come, straight off the socket: they mean nothing
+// any more, and a TLS session that has said its last word would refuse to read them.
+void FrontServer::drain(Connection& connection) {
+    std::array<char, kReadChunk> buffer;
+    bool ended = false;
+    for (std::size_t taken = 0; taken < kTurnMax;) {
+        ssize_t n = recv(connection.fd, buffer.data(), buffer.size(), 0);
         if (n < 0 && errno == EINTR) continue;
         if (n <= 0) {
             ended = n == 0 || (errno != EAGAIN && errno != EWOULDBLOCK);
             break;
         }
         taken += static_cast<std::size_t>(n);
-        connection->drained += static_cast<std::size_t>(n);
-        if (connection->phase == Connection::Phase::waiting) {
-            connection->received.append(buffer.data(), static_cast<std::size_t>(n));
-        }
+        connection.drained += static_cast<std::size_t>(n);
     }
-    if (connection->phase == Connection::Phase::lingering) {
-        if (ended || connection->drained > kLingerMax)
-            closeConnection(*connection);
-        else
-            arm(*connection);
-        return;
-    }
-    advance(*connection, ended);
+    if (ended || connection.drained > kLingerMax)
+        closeConnection(connection);
+    else
+        arm(connection);
 }
 
 // Reads the requests the connection has received so far: answers each one that is whole,
@@ -268,7 +298,7 @@ void FrontServer::advance(Connection& connection, bool ended) {
                 return;
             }
             if (read.expects_continue && !connection.sent_continue) {
-                sendNow(connection.fd, "HTTP/1.1 100 Continue\r\n\r\n");
+                sendNow(*connection.channel, "HTTP/1.1 100 Continue\r\n\r\n");
                 connection.sent_continue = true;
             }
             arm(connection);
@@ -287,8 +317,8 @@ void FrontServer::advance(Connection& connection, bool ended) {
 // The library answers the request from memory; false when the connection is to be closed. A
 // client that has closed its side still gets the answer to what it sent.
 bool FrontServer::answer(Connection& connection, const std::string& request, bool ended) {
-    AnswerStream stream(request, connection.fd, connection.peer_ip, connection.peer_port, connection.local_ip,
-                        connection.local_port);
+    AnswerStream stream(request, *connection.channel, connection.peer_ip, connection.peer_port,
+                        connection.local_ip, connection.local_port);
     bool last = ended || connection.answered + 1 >= keep_alive_max_count_;
     bool closed = false;
     process_request(stream, last, closed, {});
@@ -300,10 +330,10 @@ bool FrontServer::answer(Connection& connection, const std::string& request, boo
 void FrontServer::refuse(Connection& connection, int status, const std::string& code,
                          const std::string& message) {
     std::string body = nlohmann::json{{"error", {{"code", code}, {"message", message}}}}.dump();
-    sendNow(connection.fd, "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) +
-                               "\r\nContent-Type: application/json\r\nContent-Length: " +
-                               std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
-    shutdown(connection.fd, SHUT_WR);
+    sendNow(*connection.channel, "HTTP/1.1 " + std::to_string(status) + " " + statusText(status) +
+                                     "\r\nContent-Type: application/json\r\nContent-Length: " +
+                                     std::to_string(body.size()) + "\r\nConnection: close\r\n\r\n" + body);
+    connection.channel->finish();
     connection.phase = Connection::Phase::lingering;
     connection.received.clear();
     connection.received.shrink_to_fit();
@@ -322,7 +352,7 @@ void FrontServer::sweep() {
         for (auto& [fd, connection] : connections_) all.push_back(connection);
     }
     Clock::time_point now = Clock::now();
-    Clock::duration idle = std::chrono::seconds(keep_alive_timeout_sec_);
+    Clock::duration idle_after = std::chrono::seconds(keep_alive_timeout_sec_);
     Clock::duration deadline = durationOf(read_timeout_sec_, read_timeout_usec_);
     for (const Shared& connection : all) {
         std::unique_lock lock(connection->mutex, std::try_to_lock);
@@ -330,8 +360,12 @@ void FrontServer::sweep() {
         Clock::duration waited = now - connection->waiting_since;
         if (connection->phase == Connection::Phase::lingering) {
             if (now >= connection->linger_until) closeConnection(*connection);
-        } else if (connection->received.empty() ? waited >= idle : waited >= deadline) {
-            if (connection->received.empty())
+            continue;
+        }
+        // A handshake not yet done counts as part of the first request: its deadline holds it.
+        bool idle = connection->open && connection->received.empty();
+        if (idle ? waited >= idle_after : waited >= deadline) {
+            if (idle || !connection->open)
                 closeConnection(*connection);
             else
                 refuse(*connection, 408, "request_timeout", "The request took too long to arrive.");
@@ -342,7 +376,7 @@ void FrontServer::sweep() {
 // Each connection is woken once per arming, so no two threads ever read it at once.
 void FrontServer::arm(Connection& connection, bool first) {
     epoll_event event{};
-    event.events = EPOLLIN | EPOLLRDHUP | EPOLLONESHOT;
+    event.events = (connection.wants_write ? EPOLLOUT : EPOLLIN) | EPOLLRDHUP | EPOLLONESHOT;
     event.data.fd = connection.fd;
     epoll_ctl(epoll_, first ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, connection.fd, &event);
 }
@@ -356,6 +390,7 @@ void FrontServer::closeConnection(Connection& connection) {
         if (found != connections_.end() && found->second.get() == &connection) connections_.erase(found);
     }
     connection.closed = true;
+    if (connection.open) connection.channel->finish();
     epoll_ctl(epoll_, EPOLL_CTL_DEL, connection.fd, nullptr);
     ::close(connection.fd);
 }

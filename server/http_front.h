@@ -3,7 +3,8 @@
 // and read whatever a client sends; here the request threads wait on every connection at once and
 // one of them reads whatever a connection has received, as it arrives, within hard limits and a
 // deadline for the whole request (server/request_reader.h), answers the request once it is whole
-// and goes back to waiting. A slow or hostile client holds a few kilobytes, never a thread.
+// and goes back to waiting. A slow or hostile client holds a few kilobytes, never a thread. Under
+// TLS the handshake is read the same way, within the deadline of the connection's first request.
 
 #include <httplib.h>
 
@@ -15,6 +16,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "server/front_channel.h"
 #include "server/request_reader.h"
 
 namespace rankd {
@@ -23,7 +25,8 @@ class FrontServer : public httplib::Server {
   public:
     /// `threads` request threads; the library's settings keep their meaning: the read timeout is
     /// the deadline of a whole request, the keep-alive timeout how long an idle connection stays.
-    FrontServer(int threads, RequestLimits limits);
+    /// With `tls` every connection speaks HTTPS only.
+    FrontServer(int threads, RequestLimits limits, std::shared_ptr<TlsContext> tls = nullptr);
     ~FrontServer() override;
 
   private:
@@ -31,7 +34,10 @@ class FrontServer : public httplib::Server {
     using Shared = std::shared_ptr<Connection>;
     bool process_and_close_socket(socket_t sock) override;
     void serve();
-    void onReadable(int fd);
+    void onReady(int fd);
+    bool handshake(Connection& connection);
+    void receive(Connection& connection);
+    void drain(Connection& connection);
     void advance(Connection& connection, bool ended);
     bool answer(Connection& connection, const std::string& request, bool ended);
     void refuse(Connection& connection, int status, const std::string& code, const std::string& message);
@@ -40,6 +46,7 @@ class FrontServer : public httplib::Server {
     void closeConnection(Connection& connection);
 
     RequestLimits limits_;
+    std::shared_ptr<TlsContext> tls_;
     int epoll_ = -1;
     std::atomic<bool> stopping_{false};
     std::mutex connections_mutex_;

@@ -155,23 +155,18 @@ std::function<std::int64_t()> makeClock(const std::string& clock_file) {
     return [clock_file] { return std::strtoll(readFile(clock_file).c_str(), nullptr, 10); };
 }
 
-// Plain HTTP goes through the service's own front; HTTPS through the library's TLS server,
-// which reads requests itself with a thread per connection.
+// Plain HTTP and HTTPS both go through the service's own front, with the same limits.
 std::unique_ptr<httplib::Server> makeServer(const Options& options, int threads) {
+    std::shared_ptr<rankd::TlsContext> tls;
     if (options.flag("--tls-cert") || options.flag("--tls-key")) {
-        auto server = std::make_unique<httplib::SSLServer>(options.get("--tls-cert").c_str(),
-                                                           options.get("--tls-key").c_str());
-        if (!server->is_valid()) {
-            std::fprintf(stderr, "rankd: cannot load the TLS certificate and key\n");
+        std::string problem;
+        tls = rankd::TlsContext::load(options.get("--tls-cert"), options.get("--tls-key"), problem);
+        if (!tls) {
+            std::fprintf(stderr, "rankd: cannot load the TLS certificate and key (%s)\n", problem.c_str());
             return nullptr;
         }
-        server->new_task_queue = [threads] {
-            return new httplib::ThreadPool(static_cast<std::size_t>(threads));
-        };
-        server->set_payload_max_length(rankd::RequestLimits{}.body);
-        return server;
     }
-    return std::make_unique<rankd::FrontServer>(threads, rankd::RequestLimits{});
+    return std::make_unique<rankd::FrontServer>(threads, rankd::RequestLimits{}, std::move(tls));
 }
 
 // Each waiting connection holds a descriptor; the default soft limit of 1,024 would let a few
