@@ -214,7 +214,7 @@ int databaseTop(std::map<std::string, std::string>& options) {
     std::string query = rankd::sql::kLeaderboard;
     int index = 0;
     for (std::size_t at = query.find('?'); at != std::string::npos; at = query.find('?', at))
-        query.replace(at, 1, "$" + std::to_string(++index));
+        query.replace(at, 1, std::string(1, '$').append(std::to_string(++index)));
     struct Conn {
         PGconn* conn = nullptr;
         ~Conn() { PQfinish(conn); }
