@@ -28,6 +28,7 @@ class PlainChannel : public Channel {
         return outcome(n, put, Io::wait_write);
     }
     bool pending() const override { return false; }
+    bool shortReadTakesAll() const override { return true; }
     void finish() override { shutdown(fd(), SHUT_WR); }
 
   private:
@@ -74,6 +75,7 @@ class TlsChannel : public Channel {
         return result == 1 ? Io::done : outcome(result);
     }
     bool pending() const override { return !broken_ && SSL_pending(ssl_) > 0; }
+    bool shortReadTakesAll() const override { return false; }
     // A session that failed must not be shut down cleanly; the socket's end is all it gets.
     void finish() override {
         if (!broken_ && SSL_is_init_finished(ssl_)) {

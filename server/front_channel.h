@@ -23,6 +23,9 @@ class Channel {
     virtual Io write(const char* data, std::size_t size, std::size_t& put) = 0;
     /// True while bytes already taken off the socket wait to be read: the socket will not say so.
     virtual bool pending() const = 0;
+    /// True when a read that brought less than asked took all the socket held: a plain socket's
+    /// does, a TLS read brings one record of maybe several.
+    virtual bool shortReadTakesAll() const = 0;
     /// Tells the client no more will be sent (the answer is complete), as far as the socket takes it now.
     virtual void finish() = 0;
     int fd() const { return fd_; }

@@ -202,12 +202,12 @@ bool FrontServer::process_and_close_socket(socket_t sock) {
 void FrontServer::serve() {
     while (!stopping_) {
         epoll_event event{};
-        if (epoll_wait(epoll_, &event, 1, 100) == 1) onReady(event.data.fd);
+        if (epoll_wait(epoll_, &event, 1, 100) == 1) onReady(event.data.fd, event.events);
     }
 }
 
 // The socket has bytes for the connection, or room for what its channel waited to write.
-void FrontServer::onReady(int fd) {
+void FrontServer::onReady(int fd, std::uint32_t events) {
     Shared connection;
     {
         std::lock_guard lock(connections_mutex_);
@@ -221,7 +221,7 @@ void FrontServer::onReady(int fd) {
     if (connection->phase == Connection::Phase::lingering)
         drain(*connection);
     else if (connection->open || handshake(*connection))
-        receive(*connection);
+        receive(*connection, (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
 }
 
 // True once the channel carries requests; otherwise the connection waits, or is closed.
@@ -240,7 +240,10 @@ bool FrontServer::handshake(Connection& connection) {
     return false;
 }
 
-void FrontServer::receive(Connection& connection) {
+// A read that empties the socket ends the turn at once, unless the client has hung up: then the
+// next read tells so, and the answer says the connection closes. That spares every request a read
+// that would only say there is nothing more.
+void FrontServer::receive(Connection& connection, bool hung_up) {
     Channel& channel = *connection.channel;
     std::array<char, kReadChunk> buffer;
     bool ended = false;
@@ -258,6 +261,7 @@ void FrontServer::receive(Connection& connection) {
         }
         taken += n;
         connection.received.append(buffer.data(), n);
+        if (n < buffer.size() && channel.shortReadTakesAll() && !hung_up) break;
     }
     advance(connection, ended);
 }
@@ -317,14 +321,74 @@ void FrontServer::advance(Connection& connection, bool ended) {
 // The library answers the request from memory; false when the connection is to be closed. A
 // client that has closed its side still gets the answer to what it sent.
 bool FrontServer::answer(Connection& connection, const std::string& request, bool ended) {
+    bool last = ended || connection.answered + 1 >= keep_alive_max_count_;
+    if (std::optional<bool> open = answerKept(connection, request, last)) return *open;
     AnswerStream stream(request, *connection.channel, connection.peer_ip, connection.peer_port,
                         connection.local_ip, connection.local_port);
-    bool last = ended || connection.answered + 1 >= keep_alive_max_count_;
     bool closed = false;
     process_request(stream, last, closed, {});
     ++connection.answered;
     bool sent = stream.flush(Clock::now() + durationOf(write_timeout_sec_, write_timeout_usec_));
     return !last && !closed && sent;
+}
+
+void FrontServer::answerFromMemory(std::string path, KeptAnswer kept) {
+    kept_path_ = std::move(path);
+    kept_ = std::move(kept);
+}
+
+// The most frequent read, answered with no parsing but a look at its lines, no routing and one
+// write: the library's headers for such an answer are these, in this order. Null when the
+// request is not such a read or has no kept answer; else whether the connection stays open.
+std::optional<bool> FrontServer::answerKept(Connection& connection, std::string_view request, bool last) {
+    if (!kept_) return std::nullopt;
+    static constexpr std::string_view kGet = "GET ", kVersion = " HTTP/1.1";
+    std::size_t line_end = request.find("\r\n");
+    std::string_view line = request.substr(0, line_end);
+    if (line.size() < kGet.size() + kVersion.size() || line.substr(0, kGet.size()) != kGet ||
+        line.substr(line.size() - kVersion.size()) != kVersion)
+        return std::nullopt;
+    std::string_view target = line.substr(kGet.size(), line.size() - kGet.size() - kVersion.size());
+    std::size_t mark = target.find('?');
+    if (target.substr(0, mark) != kept_path_ || mark == std::string_view::npos) return std::nullopt;
+    bool close = last;
+    int connection_headers = 0;
+    // The plain form ends its head with its own "Content-Length: 0" for a request with no body.
+    for (std::size_t at = line_end + 2; at < request.size();) {
+        std::size_t end = request.find("\r\n", at);
+        if (end == std::string_view::npos) return std::nullopt;
+        std::string_view field = request.substr(at, end - at);
+        at = end + 2;
+        if (field.empty()) break;
+        std::size_t colon = field.find(':');
+        std::string_view name = field.substr(0, colon);
+        std::string_view value = field.substr(std::min(field.size(), colon + 2));
+        if (sameLetters(name, "connection") && (value == "close" || value == "keep-alive")) {
+            close = close || value == "close";
+            ++connection_headers;
+        } else if (!(sameLetters(name, "host") || sameLetters(name, "accept") ||
+                     sameLetters(name, "user-agent") ||
+                     (sameLetters(name, "content-length") && value == "0"))) {
+            return std::nullopt;
+        }
+    }
+    if (connection_headers > 1) return std::nullopt;
+    std::shared_ptr<const std::string> body = kept_(target.substr(mark + 1), connection.peer_ip);
+    if (!body) return std::nullopt;
+    ++connection.answered;
+    thread_local std::string written;
+    written.assign("HTTP/1.1 200 OK\r\n");
+    if (close) written.append("Connection: close\r\n");
+    written.append("Content-Length: ").append(std::to_string(body->size()));
+    written.append("\r\nContent-Type: application/json\r\n");
+    if (!close) {
+        written.append("Keep-Alive: timeout=").append(std::to_string(keep_alive_timeout_sec_));
+        written.append(", max=").append(std::to_string(keep_alive_max_count_)).append("\r\n");
+    }
+    written.append("\r\n").append(*body);
+    bool sent = writeAll(*connection.channel, written,
+                         Clock::now() + durationOf(write_timeout_sec_, write_timeout_usec_));
+    return !close && sent;
 }
 
 void FrontServer::refuse(Connection& connection, int status, const std::string& code,

@@ -9,9 +9,13 @@
 #include <httplib.h>
 
 #include <atomic>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <unordered_map>
 #include <vector>
@@ -29,17 +33,29 @@ class FrontServer : public httplib::Server {
     FrontServer(int threads, RequestLimits limits, std::shared_ptr<TlsContext> tls = nullptr);
     ~FrontServer() override;
 
+    /// The body of a kept answer to a GET of a path, given the query (what follows the "?") and
+    /// the client's address; null when there is none.
+    using KeptAnswer =
+        std::function<std::shared_ptr<const std::string>(std::string_view query, const std::string& client)>;
+    /// GET requests of `path` that ask nothing of the HTTP library (no body, no headers beyond
+    /// Host, Accept, User-Agent and Connection) are answered from `kept` when it has an answer:
+    /// 200 with that JSON body, the same bytes the library would write. Every other request, and
+    /// any `kept` gives nothing for, goes to the routes. Set before listening; the library's post
+    /// routing handler does not see these answers.
+    void answerFromMemory(std::string path, KeptAnswer kept);
+
   private:
     struct Connection;
     using Shared = std::shared_ptr<Connection>;
     bool process_and_close_socket(socket_t sock) override;
     void serve();
-    void onReady(int fd);
+    void onReady(int fd, std::uint32_t events);
     bool handshake(Connection& connection);
-    void receive(Connection& connection);
+    void receive(Connection& connection, bool hung_up);
     void drain(Connection& connection);
     void advance(Connection& connection, bool ended);
     bool answer(Connection& connection, const std::string& request, bool ended);
+    std::optional<bool> answerKept(Connection& connection, std::string_view request, bool last);
     void refuse(Connection& connection, int status, const std::string& code, const std::string& message);
     void sweep();
     void arm(Connection& connection, bool first = false);
@@ -47,6 +63,8 @@ class FrontServer : public httplib::Server {
 
     RequestLimits limits_;
     std::shared_ptr<TlsContext> tls_;
+    std::string kept_path_;
+    KeptAnswer kept_;
     int epoll_ = -1;
     std::atomic<bool> stopping_{false};
     std::mutex connections_mutex_;

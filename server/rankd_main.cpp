@@ -156,7 +156,7 @@ std::function<std::int64_t()> makeClock(const std::string& clock_file) {
 }
 
 // Plain HTTP and HTTPS both go through the service's own front, with the same limits.
-std::unique_ptr<httplib::Server> makeServer(const Options& options, int threads) {
+std::unique_ptr<rankd::FrontServer> makeServer(const Options& options, int threads) {
     std::shared_ptr<rankd::TlsContext> tls;
     if (options.flag("--tls-cert") || options.flag("--tls-key")) {
         std::string problem;
@@ -204,7 +204,7 @@ int main(int argc, char** argv) {
     }
 
     raiseDescriptorLimit();
-    std::unique_ptr<httplib::Server> server = makeServer(options, threads);
+    std::unique_ptr<rankd::FrontServer> server = makeServer(options, threads);
     if (!server) return 1;
     server->set_tcp_nodelay(true);
     // Through the front the read timeout is the deadline of a whole request, headers and body.
@@ -223,6 +223,13 @@ int main(int argc, char** argv) {
     rankd::Service service(std::move(store), settings);
     service.install(*server);
     rankd::allowOrigins(*server, options.origins);
+    // Answers to pages of other origins carry headers of their own, so only the routes write them.
+    if (options.origins.empty()) {
+        server->answerFromMemory("/v1/leaderboard",
+                                 [&service](std::string_view query, const std::string& client) {
+                                     return service.keptLeaderboard(query, client);
+                                 });
+    }
 
     std::string host = options.get("--host", "127.0.0.1");
     int port = std::stoi(options.get("--port", "8080"));

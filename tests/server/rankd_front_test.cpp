@@ -319,6 +319,54 @@ TEST_P(RankdFrontTest, AGameSessionIsAnswered) {
     EXPECT_NE(board.body.dump().find("Tls Keeper"), std::string::npos) << board.body.dump();
 }
 
+// The top read is answered from memory once its page is kept, with the very bytes the routes
+// write: the first read of a page takes the routes, as does any read with a header they may heed.
+TEST_P(RankdFrontTest, ReadsAnsweredFromMemoryAreTheBytesTheRoutesWrite) {
+    start();
+    std::unique_ptr<httplib::Client> game = client();
+    for (int i = 0; i < 3; ++i) {
+        std::string device = "device-kept-" + std::to_string(i);
+        Answer login = answerOf(game->Post("/v1/login", json{{"custom_id", device}, {"create", true}}.dump(),
+                                           "application/json"));
+        httplib::Headers ticket = {{"Authorization", "Bearer " + login.body.value("ticket", "")}};
+        if (i > 0)
+            game->Post("/v1/name", ticket, json{{"display_name", "Keeper " + std::to_string(i)}}.dump(),
+                       "application/json");
+        game->Post("/v1/stats", ticket,
+                   json{{"statistics", {{{"name", "Classic_month"}, {"value", 3 + i}}}}}.dump(),
+                   "application/json");
+    }
+    std::string period = answerOf(game->Get("/v1/leaderboard?stat=Classic_month")).body.value("period", "");
+    const std::string reads[] = {
+        "GET /v1/leaderboard?stat=Classic_month&start=0&max=30 HTTP/1.1\r\nHost: rankd\r\n",
+        "GET /v1/leaderboard?stat=Classic_month&max=2 HTTP/1.1\r\nHost: rankd\r\nConnection: close\r\n",
+        "GET /v1/leaderboard?game=golazor&period=" + period +
+            "&stat=Classic_month&start=1&max=5 HTTP/1.1\r\nUser-Agent: game\r\nAccept: */*\r\n",
+    };
+    auto exchange = [&](const std::string& sent) {
+        std::unique_ptr<RawClient> raw_client = raw();
+        raw_client->send(sent);
+        return raw_client->receive(0.5);
+    };
+    for (const std::string& read : reads) {
+        std::string first = exchange(read + "\r\n");
+        EXPECT_EQ(first.rfind("HTTP/1.1 200 OK\r\n", 0), 0u) << first;
+        EXPECT_EQ(exchange(read + "\r\n"), first) << read;
+        EXPECT_EQ(exchange(read + "X-Routes: 1\r\n\r\n"), first) << read;
+        std::string twice = exchange(read + "\r\n" + read + "\r\n");
+        if (read.find("close") == std::string::npos) {
+            EXPECT_EQ(twice.substr(0, first.size()), first) << read;
+        }
+    }
+    // A new score on the page is in the next answer.
+    Answer login = answerOf(
+        game->Post("/v1/login", R"({"custom_id":"device-kept-9","create":true})", "application/json"));
+    game->Post("/v1/stats", {{"Authorization", "Bearer " + login.body.value("ticket", "")}},
+               R"({"statistics":[{"name":"Classic_month","value":50}]})", "application/json");
+    std::string after = exchange(reads[0] + "\r\n");
+    EXPECT_NE(after.find(login.body.value("player_id", "?")), std::string::npos) << after;
+}
+
 TEST_P(RankdFrontTest, BrowsersGetAccessOnlyForTheOriginsAllowed) {
     struct Case {
         const char* name;
