@@ -28,6 +28,9 @@ constexpr std::size_t kReceivedMax = 131072;
 constexpr auto kLinger = std::chrono::seconds(1);
 constexpr std::size_t kLingerMax = 65536;
 constexpr auto kSweepInterval = std::chrono::milliseconds(50);
+// Request threads per wait set: enough that a few slow answers in one set leave threads for the
+// rest of its connections, few enough that they seldom wait for each other in the kernel.
+constexpr int kThreadsPerSet = 4;
 
 // The accepting thread hands each new socket to the front at once: that takes no time, and the
 // front's own threads answer its requests.
@@ -93,6 +96,7 @@ struct FrontServer::Connection {
     std::mutex mutex;
     bool closed = false;
     int fd = -1;
+    int epoll = -1;  // the wait set the connection belongs to
     std::unique_ptr<Channel> channel;
     bool open = false;         // the channel carries requests (its TLS handshake is done)
     bool wants_write = false;  // the channel waits for room in the socket, not for bytes
@@ -161,8 +165,10 @@ class AnswerStream : public httplib::Stream {
 FrontServer::FrontServer(int threads, RequestLimits limits, std::shared_ptr<TlsContext> tls)
     : limits_(limits), tls_(std::move(tls)) {
     new_task_queue = [] { return new HandOver(); };
-    epoll_ = epoll_create1(EPOLL_CLOEXEC);
-    for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { serve(); });
+    int sets = std::max(1, (threads + kThreadsPerSet - 1) / kThreadsPerSet);
+    for (int i = 0; i < sets; ++i) epolls_.push_back(epoll_create1(EPOLL_CLOEXEC));
+    for (int i = 0; i < threads; ++i)
+        threads_.emplace_back([this, i, sets] { serve(epolls_[static_cast<std::size_t>(i % sets)]); });
     sweeper_ = std::thread([this] {
         while (!stopping_) {
             std::this_thread::sleep_for(kSweepInterval);
@@ -177,13 +183,14 @@ FrontServer::~FrontServer() {
     for (std::thread& thread : threads_) thread.join();
     sweeper_.join();
     for (auto& [fd, connection] : connections_) ::close(fd);
-    ::close(epoll_);
+    for (int epoll : epolls_) ::close(epoll);
 }
 
 // On the accepting thread: the new connection joins the others, to be read when bytes arrive.
 bool FrontServer::process_and_close_socket(socket_t sock) {
     auto connection = std::make_shared<Connection>();
     connection->fd = sock;
+    connection->epoll = epolls_[next_set_++ % epolls_.size()];
     connection->channel = openChannel(sock, tls_.get());
     connection->open = !tls_;
     connection->waiting_since = Clock::now();
@@ -198,11 +205,11 @@ bool FrontServer::process_and_close_socket(socket_t sock) {
     return true;
 }
 
-// Each request thread takes one ready connection at a time.
-void FrontServer::serve() {
+// Each request thread takes one ready connection of its set at a time.
+void FrontServer::serve(int epoll) {
     while (!stopping_) {
         epoll_event event{};
-        if (epoll_wait(epoll_, &event, 1, 100) == 1) onReady(event.data.fd, event.events);
+        if (epoll_wait(epoll, &event, 1, 100) == 1) onReady(event.data.fd, event.events);
     }
 }
 
@@ -442,7 +449,7 @@ void FrontServer::arm(Connection& connection, bool first) {
     epoll_event event{};
     event.events = (connection.wants_write ? EPOLLOUT : EPOLLIN) | EPOLLRDHUP | EPOLLONESHOT;
     event.data.fd = connection.fd;
-    epoll_ctl(epoll_, first ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, connection.fd, &event);
+    epoll_ctl(connection.epoll, first ? EPOLL_CTL_ADD : EPOLL_CTL_MOD, connection.fd, &event);
 }
 
 // Out of the table first: once closed, its descriptor's number may come back with the next
@@ -455,7 +462,7 @@ void FrontServer::closeConnection(Connection& connection) {
     }
     connection.closed = true;
     if (connection.open) connection.channel->finish();
-    epoll_ctl(epoll_, EPOLL_CTL_DEL, connection.fd, nullptr);
+    epoll_ctl(connection.epoll, EPOLL_CTL_DEL, connection.fd, nullptr);
     ::close(connection.fd);
 }
 

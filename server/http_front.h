@@ -48,7 +48,7 @@ class FrontServer : public httplib::Server {
     struct Connection;
     using Shared = std::shared_ptr<Connection>;
     bool process_and_close_socket(socket_t sock) override;
-    void serve();
+    void serve(int epoll);
     void onReady(int fd, std::uint32_t events);
     bool handshake(Connection& connection);
     void receive(Connection& connection, bool hung_up);
@@ -65,7 +65,10 @@ class FrontServer : public httplib::Server {
     std::shared_ptr<TlsContext> tls_;
     std::string kept_path_;
     KeptAnswer kept_;
-    int epoll_ = -1;
+    // Each wait set has a few request threads and its share of the connections: the kernel's lock
+    // of one set taken by every thread for every event was most of the time at many cores.
+    std::vector<int> epolls_;
+    std::size_t next_set_ = 0;  // the set of the next accepted connection (the accepting thread's)
     std::atomic<bool> stopping_{false};
     std::mutex connections_mutex_;
     std::unordered_map<int, Shared> connections_;
