@@ -144,15 +144,23 @@ std::unique_ptr<Channel> openChannel(int fd, TlsContext* tls) {
     return std::make_unique<TlsChannel>(fd, static_cast<SSL_CTX*>(tls->context_));
 }
 
-bool writeAll(Channel& channel, const std::string& text, std::chrono::steady_clock::time_point deadline) {
+std::size_t writeNow(Channel& channel, std::string_view text, Channel::Io& stopped) {
     std::size_t sent = 0;
+    stopped = Channel::Io::done;
     while (sent < text.size()) {
         std::size_t put = 0;
-        Channel::Io io = channel.write(text.data() + sent, text.size() - sent, put);
-        if (io == Channel::Io::done) {
-            sent += put;
-            continue;
-        }
+        stopped = channel.write(text.data() + sent, text.size() - sent, put);
+        if (stopped != Channel::Io::done) break;
+        sent += put;
+    }
+    return sent;
+}
+
+bool writeAll(Channel& channel, const std::string& text, std::chrono::steady_clock::time_point deadline) {
+    for (std::size_t sent = 0;;) {
+        Channel::Io io = Channel::Io::done;
+        sent += writeNow(channel, std::string_view(text).substr(sent), io);
+        if (io == Channel::Io::done) return true;
         if (io != Channel::Io::wait_read && io != Channel::Io::wait_write) return false;
         auto left =
             std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
@@ -160,7 +168,6 @@ bool writeAll(Channel& channel, const std::string& text, std::chrono::steady_clo
         pollfd wait{channel.fd(), static_cast<short>(io == Channel::Io::wait_read ? POLLIN : POLLOUT), 0};
         if (left <= 0 || poll(&wait, 1, static_cast<int>(left)) <= 0) return false;
     }
-    return true;
 }
 
 }  // namespace rankd

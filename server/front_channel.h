@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <memory>
 #include <string>
+#include <string_view>
 
 namespace rankd {
 
@@ -55,6 +56,10 @@ class TlsContext {
 
 /// The channel of a connection's socket `fd` (non-blocking), through TLS when `tls` is given.
 std::unique_ptr<Channel> openChannel(int fd, TlsContext* tls);
+
+/// Writes as much of `text` as the socket takes now: the bytes written. `stopped` says why it
+/// stopped: done (all of it), wait_read or wait_write (no room for now), ended or failed.
+std::size_t writeNow(Channel& channel, std::string_view text, Channel::Io& stopped);
 
 /// Writes all of `text`, waiting for the socket until `deadline`; false when it did not take it
 /// all in time. A deadline already past sends what the socket takes now.

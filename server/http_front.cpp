@@ -109,6 +109,9 @@ struct FrontServer::Connection {
     std::size_t drained = 0;  // bytes dropped since a refusal
     bool sent_continue = false;
     std::size_t answered = 0;
+    std::string unsent;  // the part of an answer the socket had no room for yet
+    Clock::time_point unsent_since;
+    bool close_when_sent = false;
 };
 
 namespace {
@@ -148,8 +151,7 @@ class AnswerStream : public httplib::Stream {
     }
     socket_t socket() const override { return channel_.fd(); }
 
-    /// Sends the answer; false when the client did not take it before `deadline`.
-    bool flush(Clock::time_point deadline) { return writeAll(channel_, answer_, deadline); }
+    const std::string& answer() const { return answer_; }
 
   private:
     const std::string& request_;
@@ -225,10 +227,46 @@ void FrontServer::onReady(int fd, std::uint32_t events) {
     std::lock_guard lock(connection->mutex);
     if (connection->closed) return;
     connection->wants_write = false;
+    bool hung_up = (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
     if (connection->phase == Connection::Phase::lingering)
         drain(*connection);
+    else if (!connection->unsent.empty())
+        sendRest(*connection, hung_up);
     else if (connection->open || handshake(*connection))
-        receive(*connection, (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0);
+        receive(*connection, hung_up);
+}
+
+// Sends what the socket takes now and keeps the rest until it has room, so a client slow to read
+// its answers holds no thread; false when the connection is to be closed now.
+bool FrontServer::deliver(Connection& connection, std::string_view answer, bool close) {
+    Channel::Io io = Channel::Io::done;
+    std::size_t sent = writeNow(*connection.channel, answer, io);
+    if (io == Channel::Io::done) return !close;
+    if (io != Channel::Io::wait_read && io != Channel::Io::wait_write) return false;
+    connection.unsent.assign(answer.substr(sent));
+    connection.unsent_since = Clock::now();
+    connection.close_when_sent = close;
+    connection.wants_write = io == Channel::Io::wait_write;
+    return true;
+}
+
+// The rest of an answer, as the socket has room; once it is out the connection's next requests
+// are read.
+void FrontServer::sendRest(Connection& connection, bool hung_up) {
+    Channel::Io io = Channel::Io::done;
+    connection.unsent.erase(0, writeNow(*connection.channel, connection.unsent, io));
+    if (io == Channel::Io::wait_read || io == Channel::Io::wait_write) {
+        connection.wants_write = io == Channel::Io::wait_write;
+        arm(connection);
+        return;
+    }
+    std::string().swap(connection.unsent);
+    if (io != Channel::Io::done || connection.close_when_sent) {
+        closeConnection(connection);
+        return;
+    }
+    connection.waiting_since = Clock::now();
+    receive(connection, hung_up);
 }
 
 // True once the channel carries requests; otherwise the connection waits, or is closed.
@@ -322,6 +360,11 @@ void FrontServer::advance(Connection& connection, bool ended) {
         }
         connection.waiting_since = Clock::now();
         connection.sent_continue = false;
+        // Later requests wait until this answer is out, so answers keep their order.
+        if (!connection.unsent.empty()) {
+            arm(connection);
+            return;
+        }
     }
 }
 
@@ -335,8 +378,7 @@ bool FrontServer::answer(Connection& connection, const std::string& request, boo
     bool closed = false;
     process_request(stream, last, closed, {});
     ++connection.answered;
-    bool sent = stream.flush(Clock::now() + durationOf(write_timeout_sec_, write_timeout_usec_));
-    return !last && !closed && sent;
+    return deliver(connection, stream.answer(), last || closed);
 }
 
 void FrontServer::answerFromMemory(std::string path, KeptAnswer kept) {
@@ -393,9 +435,7 @@ std::optional<bool> FrontServer::answerKept(Connection& connection, std::string_
         written.append(", max=").append(std::to_string(keep_alive_max_count_)).append("\r\n");
     }
     written.append("\r\n").append(*body);
-    bool sent = writeAll(*connection.channel, written,
-                         Clock::now() + durationOf(write_timeout_sec_, write_timeout_usec_));
-    return !close && sent;
+    return deliver(connection, written, close);
 }
 
 void FrontServer::refuse(Connection& connection, int status, const std::string& code,
@@ -425,12 +465,18 @@ void FrontServer::sweep() {
     Clock::time_point now = Clock::now();
     Clock::duration idle_after = std::chrono::seconds(keep_alive_timeout_sec_);
     Clock::duration deadline = durationOf(read_timeout_sec_, read_timeout_usec_);
+    Clock::duration write_deadline = durationOf(write_timeout_sec_, write_timeout_usec_);
     for (const Shared& connection : all) {
         std::unique_lock lock(connection->mutex, std::try_to_lock);
         if (!lock.owns_lock() || connection->closed) continue;
         Clock::duration waited = now - connection->waiting_since;
         if (connection->phase == Connection::Phase::lingering) {
             if (now >= connection->linger_until) closeConnection(*connection);
+            continue;
+        }
+        // A client that does not take its answer gets the write timeout, then no more.
+        if (!connection->unsent.empty()) {
+            if (now - connection->unsent_since >= write_deadline) closeConnection(*connection);
             continue;
         }
         // A handshake not yet done counts as part of the first request: its deadline holds it.

@@ -53,6 +53,8 @@ class FrontServer : public httplib::Server {
     bool handshake(Connection& connection);
     void receive(Connection& connection, bool hung_up);
     void drain(Connection& connection);
+    bool deliver(Connection& connection, std::string_view answer, bool close);
+    void sendRest(Connection& connection, bool hung_up);
     void advance(Connection& connection, bool ended);
     bool answer(Connection& connection, const std::string& request, bool ended);
     std::optional<bool> answerKept(Connection& connection, std::string_view request, bool last);

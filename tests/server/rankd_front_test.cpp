@@ -27,10 +27,13 @@ using nlohmann::json;
 
 // A connection that sends whatever it is told and reads whatever comes back; with `tls` it first
 // makes a TLS session (trusting any certificate: an attacker does not check) and speaks through it.
+// A `receive_buffer` (bytes) keeps the system from growing the socket's buffer to megabytes.
 class RawClient {
   public:
-    explicit RawClient(int port, bool tls = false) {
+    explicit RawClient(int port, bool tls = false, int receive_buffer = 0) {
         fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        if (receive_buffer > 0)
+            setsockopt(fd_, SOL_SOCKET, SO_RCVBUF, &receive_buffer, sizeof receive_buffer);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(port));
@@ -136,7 +139,9 @@ class RankdFrontTest : public ::testing::TestWithParam<bool> {
     bool tls() const { return GetParam(); }
     int port() const { return service_->port(); }
     std::string certificate() const { return (folder_.path() / "cert.pem").string(); }
-    std::unique_ptr<RawClient> raw() const { return std::make_unique<RawClient>(port(), tls()); }
+    std::unique_ptr<RawClient> raw(int receive_buffer = 0) const {
+        return std::make_unique<RawClient>(port(), tls(), receive_buffer);
+    }
     /// A client as the game has: cpp-httplib's, checking the service's certificate under TLS.
     std::unique_ptr<httplib::Client> client() const {
         auto made = std::make_unique<httplib::Client>((tls() ? "https://127.0.0.1:" : "http://127.0.0.1:") +
@@ -297,6 +302,41 @@ TEST_P(RankdFrontTest, SilentConnectionsHoldNoThreadAndAreClosedByTheDeadline) {
         double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - opened).count();
         EXPECT_LT(seconds, 6.5) << "a silent connection outlived the deadline";
     }
+}
+
+// A client that sends many reads at once and takes none of their answers: the one request thread
+// goes on answering others meanwhile, and the answers all come, in order, once the client reads.
+TEST_P(RankdFrontTest, AClientThatDoesNotReadItsAnswersHoldsNoThread) {
+    start({"--threads", "1"});
+    std::unique_ptr<httplib::Client> game = client();
+    for (int i = 0; i < 100; ++i) {
+        Answer login = answerOf(game->Post(
+            "/v1/login", json{{"custom_id", "device-full-" + std::to_string(i)}, {"create", true}}.dump(),
+            "application/json"));
+        game->Post("/v1/stats", {{"Authorization", "Bearer " + login.body.value("ticket", "")}},
+                   json{{"statistics", {{{"name", "Classic_month"}, {"value", i % 50}}}}}.dump(),
+                   "application/json");
+    }
+    // Thousands of answers of a hundred entries: far more than the sockets hold.
+    constexpr int kReads = 3000;
+    std::string reads;
+    for (int i = 0; i < kReads; ++i)
+        reads += "GET /v1/leaderboard?stat=Classic_month&max=100 HTTP/1.1\r\n\r\n";
+    std::unique_ptr<RawClient> full = raw(65536);
+    ASSERT_TRUE(full->send(reads));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+
+    std::unique_ptr<httplib::Client> honest = client();
+    honest->set_read_timeout(2, 0);
+    EXPECT_EQ(answerOf(honest->Get("/v1/leaderboard?stat=Classic_month&max=30")).status, 200)
+        << "the honest read waited behind a client that does not read";
+
+    std::string answers = full->receive(4.0);
+    int count = 0;
+    for (std::size_t at = answers.find("HTTP/1.1 200 OK"); at != std::string::npos;
+         at = answers.find("HTTP/1.1 200 OK", at + 1))
+        ++count;
+    EXPECT_EQ(count, kReads);
 }
 
 // What the game does at the ranking screen, on one kept-alive connection.
