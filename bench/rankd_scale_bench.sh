@@ -34,8 +34,11 @@ work="$(mktemp -d /tmp/rankd-scale.XXXXXX)"
 chmod 755 "$work"
 pids=()
 pgbin="$(ls -d /usr/lib/postgresql/*/bin 2>/dev/null | sort -V | tail -n 1)"
-# The servers (the service, PostgreSQL) on their cores, the clients on theirs, when given.
-on_server_cores() { if [ -n "$server_cores" ]; then taskset -c "$server_cores" "$@"; else "$@"; fi; }
+# The servers (the service, PostgreSQL) on their cores, the clients on theirs, when given. The
+# service starts with the prefix itself, so the pid of its background job is the program's.
+server_pin=()
+if [ -n "$server_cores" ]; then server_pin=(taskset -c "$server_cores"); fi
+on_server_cores() { "${server_pin[@]}" "$@"; }
 on_client_cores() { if [ -n "$client_cores" ]; then taskset -c "$client_cores" "$@"; else "$@"; fi; }
 as_owner() {
   if [ "$(id -u)" -eq 0 ]; then on_server_cores su postgres -s /bin/sh -c "$1"; else on_server_cores sh -c "$1"; fi
@@ -50,7 +53,7 @@ head -c 32 /dev/urandom | od -An -tx1 | tr -d ' \n' >"$work/key"
 
 start_service() {  # store options...; sets port, adds the pid to pids (RANKD_PROGRAM: another program)
   local log="$work/rankd.$RANDOM.log"
-  on_server_cores "${RANKD_PROGRAM:-$rankd}" --port 0 --rate-limit 0 --threads 48 --db-connections 16 --secret-file "$work/key" "$@" >"$log" 2>&1 &
+  "${server_pin[@]}" "${RANKD_PROGRAM:-$rankd}" --port 0 --rate-limit 0 --threads 48 --db-connections 16 --secret-file "$work/key" "$@" >"$log" 2>&1 &
   pids+=($!)
   for _ in $(seq 50); do
     if grep -q listening "$log"; then break; fi
