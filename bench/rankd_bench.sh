@@ -8,7 +8,8 @@
 # inflate a thousandfold, 100 MB of header lines, a Content-Length past 2^64, an endless request
 # line, all of these at once, and connections that drip a header line every 2 s; each with the
 # attackers' answers, the service's peak resident memory and an honest client's top-30 latency
-# meanwhile. Not part of the test command.
+# meanwhile. Then the worst of them again with the service speaking HTTPS, and wrk's top speed over
+# it. Not part of the test command.
 #
 #   bench/rankd_bench.sh [build-folder]        (default: build-rankd-bench, a Release build of the
 #                                               service and its load program alone)
@@ -17,7 +18,9 @@
 #   once), RANKD_BENCH_ATTACK_CLIENTS (32),
 #   RANKD_BENCH_DRIP_CLIENTS (40: more than the service's 32 request threads),
 #   RANKD_BENCH_ATTACK_SECONDS (10) and RANKD_BENCH_ATTACK_BYTES (200000000 per chunked body or
-#   request line) change the attacks. RANKD_BENCH_SERVICE runs another service program (an older build, to compare).
+#   request line) change the attacks. RANKD_BENCH_TLS_ATTACKS ("mixed drip") are the attacks
+#   repeated over TLS (with a certificate made by the openssl program; left out without it).
+#   RANKD_BENCH_SERVICE runs another service program (an older build, to compare).
 #   RANKD_BENCH_PG_FOLDER puts the PostgreSQL cluster in another folder (/dev/shm: memory, no disk)
 #   and RANKD_BENCH_PG_SETTINGS adds server settings ("-c synchronous_commit=off"): diagnostics of
 #   where update latency comes from, not how the service runs.
@@ -34,6 +37,7 @@ attack_clients="${RANKD_BENCH_ATTACK_CLIENTS:-32}"
 drip_clients="${RANKD_BENCH_DRIP_CLIENTS:-40}"
 attack_seconds="${RANKD_BENCH_ATTACK_SECONDS:-10}"
 attack_bytes="${RANKD_BENCH_ATTACK_BYTES:-200000000}"
+tls_attacks="${RANKD_BENCH_TLS_ATTACKS:-mixed drip}"
 
 if ! command -v wrk >/dev/null; then
   if [ "$(id -u)" -eq 0 ]; then
@@ -131,25 +135,49 @@ sqlite_figures() {
 
 # Each attack meets a fresh service on the seeded SQLite database (or an empty one), so each
 # peak is its own.
+attack_db() { if [ -f "$work/rank.sqlite3" ]; then echo "$work/rank.sqlite3"; else echo "$work/attack.sqlite3"; fi; }
+attack_round() {  # kind, extra attack options, service options...
+  local kind="$1" extra="$2" clients="$attack_clients"
+  shift 2
+  if [ "$kind" = drip ]; then clients="$drip_clients"; fi
+  # As deployed: the default number of request threads.
+  start_service --db "$(attack_db)" --threads 32 "$@"
+  "$load" attack --port "$port" --kind "$kind" --clients "$clients" --seconds "$attack_seconds" \
+    --bytes "$attack_bytes" $extra | sed 's/^/  /' || true
+  if kill -0 "${pids[-1]}" 2>/dev/null; then
+    echo "    service peak resident memory: $(resident "${pids[-1]}")"
+    kill "${pids[-1]}"
+  else
+    echo "    the service did not survive the attack"
+  fi
+}
+
 attack_figures() {
   if [ -z "$attacks" ]; then return; fi
   echo "== Hostile clients, $attack_seconds s each (peak memory of the service during the attack)"
-  local kind clients db="$work/rank.sqlite3"
-  if [ ! -f "$db" ]; then db="$work/attack.sqlite3"; fi
-  for kind in $attacks; do
-    clients="$attack_clients"
-    if [ "$kind" = drip ]; then clients="$drip_clients"; fi
-    # As deployed: the default number of request threads.
-    start_service --db "$db" --threads 32
-    "$load" attack --port "$port" --kind "$kind" --clients "$clients" --seconds "$attack_seconds" \
-      --bytes "$attack_bytes" | sed 's/^/  /' || true
-    if kill -0 "${pids[-1]}" 2>/dev/null; then
-      echo "    service peak resident memory: $(resident "${pids[-1]}")"
-      kill "${pids[-1]}"
-    else
-      echo "    the service did not survive the attack"
-    fi
-  done
+  local kind
+  for kind in $attacks; do attack_round "$kind" ""; done
+}
+
+# The same front reads HTTPS: the handshake and the requests within the same limits.
+tls_figures() {
+  if [ -z "$tls_attacks" ]; then return; fi
+  if ! command -v openssl >/dev/null; then
+    echo "openssl is missing (for the test certificate); the attacks over TLS are left out"
+    return
+  fi
+  openssl req -x509 -newkey ec -pkeyopt ec_paramgen_curve:P-256 -nodes -subj /CN=localhost -days 1 \
+    -keyout "$work/tls.key" -out "$work/tls.crt" 2>/dev/null
+  local tls=(--tls-cert "$work/tls.crt" --tls-key "$work/tls.key") kind
+  echo "== Over TLS: hostile clients, $attack_seconds s each"
+  for kind in $tls_attacks; do attack_round "$kind" "--tls 1" "${tls[@]}"; done
+  if command -v wrk >/dev/null; then
+    start_service --db "$(attack_db)" "${tls[@]}"
+    wrk -t2 -c16 -d5s --latency "https://127.0.0.1:$port/v1/leaderboard?stat=Classic_month&start=0&max=30" |
+      grep -E "Requests/sec|  50%|  99%" | sed 's/^/  wrk top speed over TLS: /'
+    echo "  resident memory at peak: $(resident "${pids[-1]}")"
+    kill "${pids[-1]}"
+  fi
 }
 
 postgres_figures() {
@@ -179,6 +207,7 @@ postgres_figures() {
 
 sqlite_figures
 attack_figures
+tls_figures
 postgres_figures
 
 # ---- At scale: the SQLite log through a storm, a player's own place among a million, the top kept

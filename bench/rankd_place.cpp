@@ -8,18 +8,26 @@
 //     asks R places a second of players drawn at random, on a fixed schedule over 16 connections,
 //     and prints the latency percentiles (counted from when each request was due).
 //   golazor_rankd_place top --port P --seconds S
-//     the top-30 read as fast as 16 connections can send it: requests a second.
+//     the top-30 read as fast as 16 connections can send it: requests a second. Each connection
+//     sends the same bytes and reads each answer by its length, as little work as libpq's client
+//     does on the other side, so the client's own cost hides neither server's.
 //   golazor_rankd_place database-top --postgres CONNINFO --seconds S
 //     the same query, straight to PostgreSQL over 16 connections: queries a second.
 
+#include <arpa/inet.h>
 #include <httplib.h>
 #include <libpq-fe.h>
+#include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <sqlite3.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <map>
 #include <mutex>
@@ -190,20 +198,76 @@ double closedLoop(double seconds, Open open, Once once) {
     return static_cast<double>(done.load()) / seconds;
 }
 
+// One kept-alive connection that asks the same thing again and again: each answer is read up to
+// its Content-Length and only its status looked at. When the service ends the connection (after
+// its most requests on one), the next one opens.
+class RepeatedRead {
+  public:
+    RepeatedRead(int port, std::string request) : port_(port), request_(std::move(request)) { open(); }
+    ~RepeatedRead() {
+        if (fd_ >= 0) close(fd_);
+    }
+    RepeatedRead(const RepeatedRead&) = delete;
+    RepeatedRead& operator=(const RepeatedRead&) = delete;
+
+    /// True when a 200 answer came whole.
+    bool once() {
+        if (fd_ < 0 || send(fd_, request_.data(), request_.size(), MSG_NOSIGNAL) !=
+                           static_cast<ssize_t>(request_.size()))
+            return false;
+        std::size_t head_end = std::string::npos, whole = std::string::npos;
+        while (whole == std::string::npos || received_.size() < whole) {
+            char buffer[16384];
+            ssize_t n = recv(fd_, buffer, sizeof buffer, 0);
+            if (n <= 0) return false;
+            received_.append(buffer, static_cast<std::size_t>(n));
+            if (head_end != std::string::npos || (head_end = received_.find("\r\n\r\n")) == std::string::npos)
+                continue;
+            std::size_t length = received_.find("Content-Length: ");
+            if (length == std::string::npos || length > head_end) return false;
+            whole = head_end + 4 + std::strtoul(received_.c_str() + length + 16, nullptr, 10);
+        }
+        bool ok = received_.compare(0, 12, "HTTP/1.1 200") == 0;
+        bool closing = received_.find("Connection: close") < head_end;
+        received_.erase(0, whole);
+        if (closing) {
+            close(fd_);
+            open();
+        }
+        return ok;
+    }
+
+  private:
+    void open() {
+        fd_ = socket(AF_INET, SOCK_STREAM, 0);
+        int on = 1;
+        setsockopt(fd_, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port_));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        if (connect(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+            close(fd_);
+            fd_ = -1;
+        }
+    }
+
+    int port_;
+    int fd_ = -1;
+    std::string request_;
+    std::string received_;
+};
+
 int top(std::map<std::string, std::string>& options) {
     const int port = std::stoi(options["--port"]);
     double speed = closedLoop(
         std::stod(options["--seconds"]),
         [&] {
-            auto client = std::make_unique<httplib::Client>("127.0.0.1", port);
-            client->set_keep_alive(true);
-            client->set_tcp_nodelay(true);
-            return client;
+            return std::make_unique<RepeatedRead>(
+                port,
+                "GET /v1/leaderboard?stat=Classic_month&start=0&max=30 HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
         },
-        [](httplib::Client& client) {
-            auto result = client.Get("/v1/leaderboard?stat=Classic_month&start=0&max=30");
-            return result && result->status == 200;
-        });
+        [](RepeatedRead& read) { return read.once(); });
     std::printf("top-30 read through the service, 16 connections: %.0f requests/s\n", speed);
     return 0;
 }
@@ -214,7 +278,7 @@ int databaseTop(std::map<std::string, std::string>& options) {
     std::string query = rankd::sql::kLeaderboard;
     int index = 0;
     for (std::size_t at = query.find('?'); at != std::string::npos; at = query.find('?', at))
-        query.replace(at, 1, "$" + std::to_string(++index));
+        query.replace(at, 1, std::string(1, '$').append(std::to_string(++index)));
     struct Conn {
         PGconn* conn = nullptr;
         ~Conn() { PQfinish(conn); }

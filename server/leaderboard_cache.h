@@ -30,7 +30,7 @@ class LeaderboardCache {
                                                 const std::string& period, std::int64_t start,
                                                 std::int64_t count, Read&& read) {
         if (start + count > kDeepest) return std::make_shared<const LeaderboardPage>(read());
-        std::string key = boardKey(game, stat, period) + std::to_string(start) + '\n' + std::to_string(count);
+        std::string key = pageKey(game, stat, period, start, count);
         std::uint64_t generation = 0;
         {
             std::lock_guard lock(mutex_);
@@ -45,6 +45,17 @@ class LeaderboardCache {
             pages_[key] = Kept{boardKey(game, stat, period), count, page};
         }
         return page;
+    }
+
+    /// The page if it is kept now, else null; never reads the store.
+    std::shared_ptr<const LeaderboardPage> kept(const std::string& game, const std::string& stat,
+                                                const std::string& period, std::int64_t start,
+                                                std::int64_t count) {
+        if (start + count > kDeepest) return nullptr;
+        std::string key = pageKey(game, stat, period, start, count);
+        std::lock_guard lock(mutex_);
+        auto found = pages_.find(key);
+        return found == pages_.end() ? nullptr : found->second.page;
     }
 
     /// Player `row` now holds `value` on the board: the pages it may have changed go (those that
@@ -87,6 +98,10 @@ class LeaderboardCache {
 
     static std::string boardKey(const std::string& game, const std::string& stat, const std::string& period) {
         return game + '\n' + stat + '\n' + period + '\n';
+    }
+    static std::string pageKey(const std::string& game, const std::string& stat, const std::string& period,
+                               std::int64_t start, std::int64_t count) {
+        return boardKey(game, stat, period) + std::to_string(start) + '\n' + std::to_string(count);
     }
     static bool holds(const Kept& kept, std::int64_t row) {
         for (const LeaderboardEntry& entry : kept.page->entries) {

@@ -426,6 +426,12 @@ class PostgresStore final : public Store {
         return ScoreResult::Stored;
     }
 
+    std::shared_ptr<const LeaderboardPage> keptLeaderboard(const std::string& game, const std::string& stat,
+                                                           const std::string& period, std::int64_t start,
+                                                           std::int64_t count) override {
+        return top_.kept(game, stat, period, start, count);
+    }
+
     std::shared_ptr<const LeaderboardPage> leaderboard(const std::string& game, const std::string& stat,
                                                        const std::string& period, std::int64_t start,
                                                        std::int64_t count) override {

@@ -38,9 +38,9 @@ constexpr const char* kUsage =
     "  --ticket-hours N      lifetime of a session ticket (default 24)\n"
     "  --rate-limit N        requests a second per client address, 0 for none (default 20)\n"
     "  --trust-forwarded-for take client addresses from X-Forwarded-For (only behind your own proxy)\n"
-    "  --threads N           request threads (default 32); they wait on every open connection at\n"
-    "                        once, and a connection holds one only while it has bytes to read or\n"
-    "                        a whole request to answer\n"
+    "  --threads N           request threads (default 32); four at a time wait on a share of the\n"
+    "                        open connections, and a connection holds one only while it has bytes\n"
+    "                        to read or a whole request to answer\n"
     "  --db-connections N    PostgreSQL connections of this process for writes, and as many again for\n"
     "                        reads, so a slow commit never holds up a leaderboard (default 8)\n"
     "  --allow-origin ORIGIN let web pages of ORIGIN (\"https://host[:port]\", exactly) call the\n"
@@ -155,23 +155,18 @@ std::function<std::int64_t()> makeClock(const std::string& clock_file) {
     return [clock_file] { return std::strtoll(readFile(clock_file).c_str(), nullptr, 10); };
 }
 
-// Plain HTTP goes through the service's own front; HTTPS through the library's TLS server,
-// which reads requests itself with a thread per connection.
-std::unique_ptr<httplib::Server> makeServer(const Options& options, int threads) {
+// Plain HTTP and HTTPS both go through the service's own front, with the same limits.
+std::unique_ptr<rankd::FrontServer> makeServer(const Options& options, int threads) {
+    std::shared_ptr<rankd::TlsContext> tls;
     if (options.flag("--tls-cert") || options.flag("--tls-key")) {
-        auto server = std::make_unique<httplib::SSLServer>(options.get("--tls-cert").c_str(),
-                                                           options.get("--tls-key").c_str());
-        if (!server->is_valid()) {
-            std::fprintf(stderr, "rankd: cannot load the TLS certificate and key\n");
+        std::string problem;
+        tls = rankd::TlsContext::load(options.get("--tls-cert"), options.get("--tls-key"), problem);
+        if (!tls) {
+            std::fprintf(stderr, "rankd: cannot load the TLS certificate and key (%s)\n", problem.c_str());
             return nullptr;
         }
-        server->new_task_queue = [threads] {
-            return new httplib::ThreadPool(static_cast<std::size_t>(threads));
-        };
-        server->set_payload_max_length(rankd::RequestLimits{}.body);
-        return server;
     }
-    return std::make_unique<rankd::FrontServer>(threads, rankd::RequestLimits{});
+    return std::make_unique<rankd::FrontServer>(threads, rankd::RequestLimits{}, std::move(tls));
 }
 
 // Each waiting connection holds a descriptor; the default soft limit of 1,024 would let a few
@@ -209,7 +204,7 @@ int main(int argc, char** argv) {
     }
 
     raiseDescriptorLimit();
-    std::unique_ptr<httplib::Server> server = makeServer(options, threads);
+    std::unique_ptr<rankd::FrontServer> server = makeServer(options, threads);
     if (!server) return 1;
     server->set_tcp_nodelay(true);
     // Through the front the read timeout is the deadline of a whole request, headers and body.
@@ -228,6 +223,13 @@ int main(int argc, char** argv) {
     rankd::Service service(std::move(store), settings);
     service.install(*server);
     rankd::allowOrigins(*server, options.origins);
+    // Answers to pages of other origins carry headers of their own, so only the routes write them.
+    if (options.origins.empty()) {
+        server->answerFromMemory("/v1/leaderboard",
+                                 [&service](std::string_view query, const std::string& client) {
+                                     return service.keptLeaderboard(query, client);
+                                 });
+    }
 
     std::string host = options.get("--host", "127.0.0.1");
     int port = std::stoi(options.get("--port", "8080"));

@@ -3,6 +3,7 @@
 #include <utf8proc.h>
 
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -121,12 +122,14 @@ ApiError nameError(std::string code, std::string message) {
 
 }  // namespace
 
+// Reckoned from the days since 1970, not with gmtime_r: that takes the C library's time zone lock,
+// and every leaderboard read asks for the month.
 std::string periodOf(std::int64_t unix_seconds) {
-    std::time_t time = static_cast<std::time_t>(unix_seconds);
-    std::tm utc{};
-    gmtime_r(&time, &utc);
+    using namespace std::chrono;
+    year_month_day date{floor<days>(sys_seconds{seconds{unix_seconds}})};
     char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d", utc.tm_year + 1900, utc.tm_mon + 1);
+    std::snprintf(text, sizeof text, "%04d-%02u", static_cast<int>(date.year()),
+                  static_cast<unsigned>(date.month()));
     return text;
 }
 

@@ -277,7 +277,7 @@ std::vector<std::pair<std::int64_t, std::string>> nameKeys(const std::vector<Nam
         std::string key = displayNameKey(player.display_name);
         // Two names of earlier services may now be one: the older account keeps it, the other
         // keeps its name on the boards under a key no typed name can have (a line break).
-        if (!taken.insert({player.game, key}).second) key += "\n" + std::to_string(player.row);
+        if (!taken.insert({player.game, key}).second) key.append(1, '\n').append(std::to_string(player.row));
         keys.emplace_back(player.row, std::move(key));
     }
     return keys;

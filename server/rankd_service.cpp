@@ -1,10 +1,13 @@
 #include "server/rankd_service.h"
 
+#include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <set>
 
 #include "server/rankd_crypto.h"
@@ -71,18 +74,48 @@ json parseBody(const httplib::Request& req) {
     return body;
 }
 
+std::optional<std::int64_t> wholeNumber(std::string_view text, std::int64_t low, std::int64_t high) {
+    std::int64_t value = 0;
+    auto [end, rc] = std::from_chars(text.data(), text.data() + text.size(), value);
+    if (rc != std::errc() || end != text.data() + text.size() || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
 std::int64_t queryInteger(const httplib::Request& req, const char* name, std::int64_t fallback,
                           std::int64_t low, std::int64_t high) {
     if (!req.has_param(name)) return fallback;
-    std::string text = req.get_param_value(name);
-    std::int64_t value = 0;
-    auto [end, rc] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (rc != std::errc() || end != text.data() + text.size() || value < low || value > high) {
+    std::optional<std::int64_t> value = wholeNumber(req.get_param_value(name), low, high);
+    if (!value) {
         refuse(400, "invalid_parameter",
                std::string("The parameter ") + name + " must be a whole number from " + std::to_string(low) +
                    " to " + std::to_string(high) + ".");
     }
-    return value;
+    return *value;
+}
+
+// A leaderboard read's parameters, in this order.
+constexpr std::array<std::string_view, 5> kBoardParameters = {"game", "stat", "period", "start", "max"};
+using BoardQuery = std::array<std::optional<std::string_view>, kBoardParameters.size()>;
+
+// The values of a query made only of the leaderboard's parameters, each once, written plainly
+// ("name=value", no escapes); false for any other query, which the HTTP library then reads.
+bool readPlainQuery(std::string_view query, BoardQuery& values) {
+    for (std::size_t from = 0; from <= query.size();) {
+        std::size_t to = std::min(query.find('&', from), query.size());
+        std::string_view pair = query.substr(from, to - from);
+        std::size_t equals = pair.find('=');
+        if (equals == std::string_view::npos || pair.find_first_of("%+") != std::string_view::npos)
+            return false;
+        auto known = std::find(kBoardParameters.begin(), kBoardParameters.end(), pair.substr(0, equals));
+        if (known == kBoardParameters.end()) return false;
+        std::optional<std::string_view>& value =
+            values[static_cast<std::size_t>(known - kBoardParameters.begin())];
+        if (value) return false;
+        value = pair.substr(equals + 1);
+        from = to + 1;
+    }
+    return true;
 }
 
 // The ticket of an "Authorization: Bearer <ticket>" header; the scheme's name is compared without
@@ -337,24 +370,54 @@ void Service::place(Request& request) {
 
 void Service::leaderboard(Request& request) {
     const httplib::Request& req = request.req;
-    auto [game, stat, period] = boardOf(request);
+    Board board = boardOf(request);
     std::int64_t start = queryInteger(req, "start", 0, 0, kMaxStart);
     std::int64_t max = queryInteger(req, "max", 30, 1, kMaxEntries);
-    // The first pages are asked for far more often than they change: each page's answer is made
-    // once and sent as it is while the page lasts.
-    std::shared_ptr<const LeaderboardPage> page = store_->leaderboard(game, stat, period, start, max);
-    std::call_once(page->answered, [&] {
+    std::shared_ptr<const LeaderboardPage> page =
+        store_->leaderboard(board.game, board.stat, board.period, start, max);
+    request.res.set_content(answerOf(*page, board, start), "application/json");
+}
+
+// The first pages are asked for far more often than they change: each page's answer is made
+// once and sent as it is while the page lasts.
+const std::string& Service::answerOf(const LeaderboardPage& page, const Board& board, std::int64_t start) {
+    std::call_once(page.answered, [&] {
         json entries = json::array();
         std::int64_t position = start;
-        for (const LeaderboardEntry& entry : page->entries) {
+        for (const LeaderboardEntry& entry : page.entries) {
             json item = {{"position", position++}, {"player_id", entry.player_id}, {"value", entry.value}};
             if (entry.display_name) item["display_name"] = *entry.display_name;
             entries.push_back(std::move(item));
         }
-        page->answer =
-            json{{"game", game}, {"stat", stat}, {"period", period}, {"entries", std::move(entries)}}.dump();
+        page.answer = json{{"game", board.game},
+                           {"stat", board.stat},
+                           {"period", board.period},
+                           {"entries", std::move(entries)}}
+                          .dump();
     });
-    request.res.set_content(page->answer, "application/json");
+    return page.answer;
+}
+
+// The same checks as the routes' way, in the same order of outcome: a read this refuses to
+// answer is answered there, its refusal included.
+std::shared_ptr<const std::string> Service::keptLeaderboard(std::string_view query,
+                                                            const std::string& client) {
+    BoardQuery values;
+    if (!readPlainQuery(query, values)) return nullptr;
+    auto [game_text, stat_text, period_text, start_text, max_text] = values;
+    const std::vector<std::string>& games = settings_.games;
+    auto game = game_text ? std::find(games.begin(), games.end(), *game_text) : games.begin();
+    const StatisticRule* rule = stat_text ? findStatistic(*stat_text) : nullptr;
+    if (game == games.end() || !rule || (period_text && !isPeriod(*period_text))) return nullptr;
+    std::optional<std::int64_t> start = start_text ? wholeNumber(*start_text, 0, kMaxStart) : 0;
+    std::optional<std::int64_t> max = max_text ? wholeNumber(*max_text, 1, kMaxEntries) : 30;
+    if (!start || !max) return nullptr;
+    Board board{*game, std::string(rule->name),
+                period_text ? std::string(*period_text) : periodOf(settings_.clock())};
+    std::shared_ptr<const LeaderboardPage> page =
+        store_->keptLeaderboard(board.game, board.stat, board.period, *start, *max);
+    if (!page || !limiter_.allow(client)) return nullptr;
+    return std::shared_ptr<const std::string>(page, &answerOf(*page, board, *start));
 }
 
 }  // namespace rankd

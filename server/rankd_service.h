@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "server/rankd_rules.h"
@@ -30,6 +31,11 @@ class Service {
     Service(std::unique_ptr<Store> store, ServiceSettings settings);
     /// Adds the routes, limits and error answers to `server`.
     void install(httplib::Server& server);
+    /// The answer to a leaderboard read from `client` with `query` (what follows the "?") when its
+    /// page is in memory and the query is plain (no escapes, each known parameter once), counted
+    /// by the client's rate limit; else null, and the read takes the routes' way, which answers it
+    /// alike. The HTTP front sends it with no more work than its bytes.
+    std::shared_ptr<const std::string> keptLeaderboard(std::string_view query, const std::string& client);
 
   private:
     struct Request;
@@ -45,6 +51,8 @@ class Service {
         std::string period;
     };
     Board boardOf(Request& request) const;
+    /// The page's answer, made once for every read of it.
+    static const std::string& answerOf(const LeaderboardPage& page, const Board& board, std::int64_t start);
     Player requirePlayer(Request& request);
     /// The game a request names (`requested`, none for the default game), or its refusal.
     const std::string& gameOf(const std::string* requested, int unknown_status) const;

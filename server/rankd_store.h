@@ -87,6 +87,12 @@ class Store {
                                                                const std::string& stat,
                                                                const std::string& period, std::int64_t start,
                                                                std::int64_t count) = 0;
+    /// The same page when it is in memory now, else null: nothing is read.
+    virtual std::shared_ptr<const LeaderboardPage> keptLeaderboard(const std::string& game,
+                                                                   const std::string& stat,
+                                                                   const std::string& period,
+                                                                   std::int64_t start,
+                                                                   std::int64_t count) = 0;
     /// The place of player `player_id` on (game, stat, period) in the leaderboard's order, or none
     /// when the player has no score there. Its cost does not grow with the number of players.
     virtual std::optional<PlayerPlace> place(const std::string& game, const std::string& stat,

@@ -32,6 +32,9 @@ struct ReadRequest {
     std::string message;
 };
 
+/// True when `text` is `lower` (small letters) in any case, as header names compare.
+bool sameLetters(std::string_view text, std::string_view lower);
+
 /// The first request in `input`, the bytes received and not yet consumed. Pure: call it again with
 /// more bytes until it is complete or refused.
 ReadRequest readRequest(std::string_view input, const RequestLimits& limits);

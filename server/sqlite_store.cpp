@@ -212,6 +212,12 @@ class SqliteStore final : public Store {
         return ScoreResult::Stored;
     }
 
+    std::shared_ptr<const LeaderboardPage> keptLeaderboard(const std::string& game, const std::string& stat,
+                                                           const std::string& period, std::int64_t start,
+                                                           std::int64_t count) override {
+        return top_.kept(game, stat, period, start, count);
+    }
+
     std::shared_ptr<const LeaderboardPage> leaderboard(const std::string& game, const std::string& stat,
                                                        const std::string& period, std::int64_t start,
                                                        std::int64_t count) override {

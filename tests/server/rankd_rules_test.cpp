@@ -1,6 +1,8 @@
 // The service's rules of names and requests, a player's own place, the top kept in memory, and
 // the SQLite log through many writes and a full disk.
 
+#include "server/rankd_rules.h"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -280,6 +282,21 @@ TEST_P(RankdRulesTest, NamesAndPlacesOfAnEarlierDatabaseStillLoad) {
 
 // Every update goes through the write-ahead log; the log is copied into the database and starts
 // over as it goes, so months of updates leave it at a few megabytes, not one block per update.
+// The month of a time, at the edges where a slip of a day or a month would show.
+TEST(RankdPeriod, EachSecondBelongsToItsUtcMonth) {
+    struct Case {
+        std::int64_t unix_seconds;
+        const char* period;
+    };
+    const Case cases[] = {
+        {0, "1970-01"},          {-1, "1969-12"},         {951782400, "2000-02"},  // 2000-02-29, a leap day
+        {951868799, "2000-02"},  {951868800, "2000-03"},  {1706745599, "2024-01"},
+        {1706745600, "2024-02"}, {1798761599, "2026-12"}, {1798761600, "2027-01"},
+    };
+    for (const Case& item : cases)
+        EXPECT_EQ(rankd::periodOf(item.unix_seconds), item.period) << item.unix_seconds;
+}
+
 TEST(RankdSqliteStore, TheLogStaysSmallThroughAHundredThousandUpdates) {
     TempFolder folder("rankd-wal");
     std::filesystem::path db = folder.path() / "rank.sqlite3";

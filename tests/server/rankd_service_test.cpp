@@ -3,9 +3,6 @@
 
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
-#include <openssl/evp.h>
-#include <openssl/pem.h>
-#include <openssl/x509.h>
 
 #include <atomic>
 #include <memory>
@@ -547,29 +544,6 @@ TEST_P(RankdTest, FuzzPassLeavesTheServiceUpAndTheStoreIntact) {
     if (GetParam() == "sqlite") {
         EXPECT_EQ(integrityOf(db()), "ok");
     }
-}
-
-// A self-signed certificate for "localhost" and its key, as PEM files in `folder`.
-void writeSelfSignedCertificate(const std::filesystem::path& folder) {
-    EVP_PKEY* key = EVP_EC_gen("P-256");
-    X509* cert = X509_new();
-    ASN1_INTEGER_set(X509_get_serialNumber(cert), 1);
-    X509_gmtime_adj(X509_getm_notBefore(cert), 0);
-    X509_gmtime_adj(X509_getm_notAfter(cert), 86400);
-    X509_set_pubkey(cert, key);
-    X509_NAME* name = X509_get_subject_name(cert);
-    X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>("localhost"),
-                               -1, -1, 0);
-    X509_set_issuer_name(cert, name);
-    X509_sign(cert, key, EVP_sha256());
-    FILE* out = std::fopen((folder / "cert.pem").c_str(), "w");
-    PEM_write_X509(out, cert);
-    std::fclose(out);
-    out = std::fopen((folder / "key.pem").c_str(), "w");
-    PEM_write_PrivateKey(out, key, nullptr, nullptr, 0, nullptr, nullptr);
-    std::fclose(out);
-    X509_free(cert);
-    EVP_PKEY_free(key);
 }
 
 TEST_P(RankdTest, ServesHttpsOnlyWhenGivenACertificate) {
