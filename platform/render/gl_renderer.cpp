@@ -23,6 +23,9 @@ constexpr int kShadowSize = 1024;
 // Round things up to this many shadow texels across throw their shadows from coarse shapes.
 constexpr float kCoarseLargestTexels = 16.0f;
 constexpr uint32_t kNoProgram = ~0u;
+// The mesh program's fade for things that do not fade: it has faded in wholly behind the camera,
+// so everything in view keeps its alpha exactly.
+constexpr glm::vec2 kNoFade{-2.0f, -1.0f};
 // The bloom's pictures are this many times smaller than the screen each way.
 constexpr int kBloomDivisor = 8;
 // Texels between the blur's taps: one pass of this spreads as far as passes of a half and one
@@ -178,8 +181,13 @@ struct GlRenderer::Impl {
     // own shaders (`scene_grade`) when nothing else comes between.
     glm::vec3 grade{1.0f};
     glm::vec3 scene_grade{1.0f};
-    // The vignette's strength this frame, 0 when off.
+    // The vignette's strength this frame, 0 when off; whether bloom shows.
     float vignette = 0.0f;
+    bool bloom_shown = false;
+    // The lens effects' programs are compiled with the first scene whose camera has them (see
+    // prepareLens).
+    bool lens_prepared = false;
+    void prepareLens(const Camera& camera);
     std::vector<glm::mat4> group_models;
     std::vector<PixelRect> outline_rects;
 
@@ -397,7 +405,6 @@ void GlRenderer::Impl::useMesh(uint32_t features) {
     glUniform1i(shaders.uniform("u_texture"), 0);
     glUniform1i(shaders.uniform("u_shadow"), 1);
     glUniform1f(shaders.uniform("u_shadow_texel"), 1.0f / static_cast<float>(kShadowSize));
-    if (features & MeshFeature::kFade) glUniform2fv(shaders.uniform("u_fade"), 1, glm::value_ptr(frame.fade));
     if (features & MeshFeature::kThin)
         glUniform2f(shaders.uniform("u_half_pixels"), 0.5f * static_cast<float>(scene_width),
                     0.5f * static_cast<float>(scene_height));
@@ -422,10 +429,10 @@ void GlRenderer::Impl::drawMeshBatch(const DrawBatch& batch, uint32_t base, GlId
     // that can lose pixels do it.
     if (arc < 360.0f || m.color.a < 0.02f || (texture && textures.seeThrough(texture)))
         features |= MeshFeature::kClip;
-    if (batch.fade) features |= MeshFeature::kFade;
     if (batch.thin) features |= MeshFeature::kThin;
-    if (flat_surfaces) features &= MeshFeature::kClip | MeshFeature::kThin | MeshFeature::kFade;
+    if (flat_surfaces) features &= MeshFeature::kClip | MeshFeature::kThin;
     useMesh(features);
+    glUniform2fv(shaders.uniform("u_fade"), 1, glm::value_ptr(batch.fade ? frame.fade : kNoFade));
     glUniform4fv(shaders.uniform("u_color"), 1, glm::value_ptr(m.color));
     glUniform3fv(shaders.uniform("u_emission"), 1, glm::value_ptr(m.emission));
     glUniform4f(shaders.uniform("u_uv_transform"), m.tiling.x, m.tiling.y, m.offset.x, m.offset.y);
@@ -711,7 +718,7 @@ void GlRenderer::Impl::drawComposite(const Camera& camera, uint32_t features, fl
     glUniform1i(shaders.uniform("u_scene"), 0);
     glUniform1i(shaders.uniform("u_bloom"), 1);
     glUniform1i(shaders.uniform("u_mask"), 2);
-    glUniform1f(shaders.uniform("u_bloom_amount"), camera.bloom.intensity * 0.35f);
+    glUniform1f(shaders.uniform("u_bloom_amount"), bloom_shown ? camera.bloom.intensity * 0.35f : 0.0f);
     glUniform3fv(shaders.uniform("u_bloom_tint"), 1, glm::value_ptr(camera.bloom_tint));
     glUniform1f(shaders.uniform("u_vignette"), vignette_strength);
     // Either lens effect may be off in a program that has both (see drawScene): at zero it
@@ -720,7 +727,8 @@ void GlRenderer::Impl::drawComposite(const Camera& camera, uint32_t features, fl
                 effectOn(camera.lens_distortion, kLeastDistortion) ? camera.lens_distortion.intensity : 0.0f);
     glUniform1f(shaders.uniform("u_aberration"),
                 aberrationOn(camera) ? camera.chromatic_aberration.intensity : 0.0f);
-    glUniform3fv(shaders.uniform("u_grade"), 1, glm::value_ptr(grade));
+    const glm::vec3 no_grade{1.0f};
+    glUniform3fv(shaders.uniform("u_grade"), 1, glm::value_ptr(passes.graded() ? grade : no_grade));
     if (!outline_colors.empty())
         glUniform3fv(shaders.uniform("u_outline_colors"), static_cast<GLsizei>(outline_colors.size()),
                      glm::value_ptr(outline_colors.front()));
@@ -744,18 +752,16 @@ void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats&
     mark(stats.image_ms);
     grade = passes.grade();
     const Target& picture = passes.finalImage();
-    const bool bloom_on = effectOn(camera.bloom, kLeastBloom) && camera.bloom.intensity > 0.0f;
-    if (bloom_on) bloom(camera, picture.color);
+    bloom_shown = effectOn(camera.bloom, kLeastBloom) && camera.bloom.intensity > 0.0f;
+    if (bloom_shown) bloom(camera, picture.color);
     mark(stats.bloom_ms);
     // An effect at zero costs nothing: its part of the composite is not compiled in (the
     // vignette's, at no strength, changes no pixel).
     uint32_t features = 0;
-    // The lens effects come and go together (a goal, a hit): one program has both, as each
-    // program first compiled in the middle of play keeps most of a megabyte of the driver's
-    // memory from then on.
+    prepareLens(camera);
     if (effectOn(camera.lens_distortion, kLeastDistortion) || aberrationOn(camera))
-        features |= PostFeature::kDistort | PostFeature::kAberration;
-    if (bloom_on) features |= PostFeature::kBloom;
+        features |= PostFeature::kLens;
+    if (bloom_shown) features |= PostFeature::kBloom;
     if (!frame.outlines.empty()) features |= PostFeature::kOutline;
     if (passes.graded()) features |= PostFeature::kGrade;
     vignette = effectOn(camera.vignette, kLeastVignette) ? std::max(0.0f, camera.vignette.intensity) : 0.0f;
@@ -766,6 +772,17 @@ void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats&
         copyPicture(picture, screen);
     drawOverlay(screen);
     mark(stats.composite_ms);
+}
+
+// Each program first compiled in the middle of play keeps most of a megabyte of the driver's
+// memory from then on, and the lens effects first come with the first goal or hit: their two
+// programs are compiled with the first frame of a scene that can show them instead, so a match
+// holds as much at its start as at its end.
+void GlRenderer::Impl::prepareLens(const Camera& camera) {
+    if (lens_prepared || !(camera.lens_distortion.present || camera.chromatic_aberration.present)) return;
+    lens_prepared = true;
+    for (const uint32_t outline : {0u, PostFeature::kOutline})
+        shaders.prepare(Program::Composite, PostFeature::kLens | outline);
 }
 
 uint64_t GlRenderer::Impl::sceneDigest(bool seen) const {
@@ -999,6 +1016,7 @@ void GlRenderer::render(Scene& scene) {
     stats_.scene_batches = static_cast<int>(m.frame.opaque.size() + m.frame.transparent.size());
     stats_.meshes = m.frame.meshes_seen;
     stats_.text_pictures = static_cast<int>(m.ui.textPictures());
+    stats_.programs = static_cast<int>(m.shaders.count());
     stats_.submit_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }
