@@ -51,10 +51,12 @@ constexpr uint32_t kBloom = 4;
 constexpr uint32_t kOutline = 8;
 // The image passes' colour multiply, folded in instead of drawn as a pass of its own.
 constexpr uint32_t kGrade = 16;
-// The lens effects come for a few seconds at a goal or a hit, with or without bloom and a grade:
-// those frames always take the bloom and the grade too (at no strength when off), so two
-// programs, with and without the highlights, serve every one of them.
-constexpr uint32_t kLens = kDistort | kAberration | kBloom | kGrade;
+// Bloom comes at a goal or a death, with or without a grade: its frames always take the grade too
+// (a multiply by one when there is none), so two programs, with and without the highlights, serve
+// every one of them. The lens effects come for a few seconds at a goal or a hit, with or without
+// bloom: their frames take both, bloom at no strength when off.
+constexpr uint32_t kBloomed = kBloom | kGrade;
+constexpr uint32_t kLens = kDistort | kAberration | kBloomed;
 }  // namespace PostFeature
 
 /// Switches of the interface program.

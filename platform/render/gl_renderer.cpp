@@ -184,26 +184,32 @@ struct GlRenderer::Impl {
     // The vignette's strength this frame, 0 when off; whether bloom shows.
     float vignette = 0.0f;
     bool bloom_shown = false;
-    // The lens effects' programs are compiled with the first scene whose camera has them (see
-    // prepareLens).
-    bool lens_prepared = false;
-    void prepareLens(const Camera& camera);
+    // The effects' programs are compiled with the first scene whose camera has them (see
+    // prepareEffects).
+    bool bloom_prepared = false, lens_prepared = false;
+    void prepareEffects(const Camera& camera);
     std::vector<glm::mat4> group_models;
     std::vector<PixelRect> outline_rects;
 
     // Still frames: the digests of last frame's scene and interface, and the scene's finished
-    // picture kept for frames where only the interface changes (made only when a still scene
-    // meets a changing interface: a paused match, a menu over a standing scene).
+    // picture kept for frames where only the interface changes (kept only when a still scene
+    // meets a changing interface: a paused match, a game over, a menu over a standing scene).
+    // It goes into the scene's own picture when that has the window's size, as nothing draws the
+    // scene again until it moves: a window-sized picture less at every game over. A scene drawn
+    // smaller than the window keeps it in `kept`.
     enum class Show { Nothing, Interface, Everything, EverythingAndKeep };
     Show decide(bool seen, uint64_t scene, uint64_t ui);
     void keepPicture(GlId screen);
     void showKept(GlId screen);
+    void forgetKept();
     uint64_t sceneDigest(bool seen) const;
     bool keep_still = false;
     bool interface_every_frame = false;
     bool redraw = true;
     uint64_t last_scene = 0, last_ui = 0, kept_scene = 0;
     Target kept;
+    // Which picture holds the kept one; none while nothing is kept.
+    const Target* kept_in = nullptr;
 
     // Frames that show a part alone: the window keeps its back buffer's picture between them (no
     // swap). After a swap the back buffer holds nothing certain, so the first such frame draws
@@ -758,10 +764,10 @@ void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats&
     // An effect at zero costs nothing: its part of the composite is not compiled in (the
     // vignette's, at no strength, changes no pixel).
     uint32_t features = 0;
-    prepareLens(camera);
+    prepareEffects(camera);
     if (effectOn(camera.lens_distortion, kLeastDistortion) || aberrationOn(camera))
         features |= PostFeature::kLens;
-    if (bloom_shown) features |= PostFeature::kBloom;
+    if (bloom_shown) features |= PostFeature::kBloomed;
     if (!frame.outlines.empty()) features |= PostFeature::kOutline;
     if (passes.graded()) features |= PostFeature::kGrade;
     vignette = effectOn(camera.vignette, kLeastVignette) ? std::max(0.0f, camera.vignette.intensity) : 0.0f;
@@ -775,14 +781,22 @@ void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats&
 }
 
 // Each program first compiled in the middle of play keeps most of a megabyte of the driver's
-// memory from then on, and the lens effects first come with the first goal or hit: their two
-// programs are compiled with the first frame of a scene that can show them instead, so a match
-// holds as much at its start as at its end.
-void GlRenderer::Impl::prepareLens(const Camera& camera) {
-    if (lens_prepared || !(camera.lens_distortion.present || camera.chromatic_aberration.present)) return;
-    lens_prepared = true;
-    for (const uint32_t outline : {0u, PostFeature::kOutline})
-        shaders.prepare(Program::Composite, PostFeature::kLens | outline);
+// memory from then on, and bloom and the lens effects first come with the first goal, hit or
+// death: their programs are compiled with the first frame of a scene whose camera can show them
+// instead, so a match holds as much at its start as at its end.
+void GlRenderer::Impl::prepareEffects(const Camera& camera) {
+    if (!bloom_prepared && camera.bloom.present) {
+        bloom_prepared = true;
+        shaders.prepare(Program::Bright, 0);
+        shaders.prepare(Program::Blur, 0);
+        for (const uint32_t outline : {0u, PostFeature::kOutline})
+            shaders.prepare(Program::Composite, PostFeature::kBloomed | outline);
+    }
+    if (!lens_prepared && (camera.lens_distortion.present || camera.chromatic_aberration.present)) {
+        lens_prepared = true;
+        for (const uint32_t outline : {0u, PostFeature::kOutline})
+            shaders.prepare(Program::Composite, PostFeature::kLens | outline);
+    }
 }
 
 uint64_t GlRenderer::Impl::sceneDigest(bool seen) const {
@@ -833,19 +847,30 @@ GlRenderer::Impl::Show GlRenderer::Impl::decide(bool seen, uint64_t scene, uint6
     redraw = false;
     if (scene_still && ui_still) return Show::Nothing;
     if (!seen) return Show::Everything;
-    if (scene == kept_scene && kept.fbo) return Show::Interface;
+    if (scene == kept_scene && kept_in) return Show::Interface;
     if (scene_still) return Show::EverythingAndKeep;
-    // The scene moves again: its old picture is of no more use and only holds memory.
-    if (kept.fbo) destroyTarget(kept);
-    kept_scene = 0;
+    forgetKept();
     return Show::Everything;
 }
 
+// The scene moves again: its old picture is of no more use and only holds memory.
+void GlRenderer::Impl::forgetKept() {
+    if (kept.fbo) destroyTarget(kept);
+    kept_in = nullptr;
+    kept_scene = 0;
+}
+
 void GlRenderer::Impl::keepPicture(GlId screen) {
-    if (!kept.fbo || kept.width != width || kept.height != height)
-        makeTarget(kept, width, height, 0, GL_NEAREST);
+    if (scene_target.fbo && scene_target.width == width && scene_target.height == height) {
+        if (kept.fbo) destroyTarget(kept);
+        kept_in = &scene_target;
+    } else {
+        if (!kept.fbo || kept.width != width || kept.height != height)
+            makeTarget(kept, width, height, 0, GL_NEAREST);
+        kept_in = &kept;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, screen);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept_in->fbo);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, screen);
     kept_scene = last_scene;
@@ -853,7 +878,7 @@ void GlRenderer::Impl::keepPicture(GlId screen) {
 }
 
 void GlRenderer::Impl::showKept(GlId screen) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_in->fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, screen);

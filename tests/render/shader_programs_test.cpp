@@ -1,6 +1,6 @@
-// What comes and goes in the middle of a match (a defender the camera glides through, the lens
-// effects of a goal) is drawn with programs the renderer already has: each program first compiled
-// in the middle of play keeps most of a megabyte of the driver's memory until the game ends.
+// What comes and goes in the middle of a match (a defender the camera glides through, the bloom
+// and lens effects of a goal or a death) is drawn with programs the renderer already has: each program first
+// compiled in the middle of play keeps most of a megabyte of the driver's memory until the game ends.
 
 #include <gtest/gtest.h>
 
@@ -66,7 +66,7 @@ class ShaderPrograms : public OffscreenRendererTest {
     Camera& camera() { return *mainCamera(h_.scene()); }
 };
 
-TEST_F(ShaderPrograms, ThingsTheCameraPassesAndTheLensEffectsCompileNoProgramInPlay) {
+TEST_F(ShaderPrograms, ThingsTheCameraPassesAndTheEffectsOfAGoalCompileNoProgramInPlay) {
     const int programs = frame().programs;
     ASSERT_GT(programs, 0);
     const int whole_red = redAt(160, 90);
@@ -78,9 +78,13 @@ TEST_F(ShaderPrograms, ThingsTheCameraPassesAndTheLensEffectsCompileNoProgramInP
     EXPECT_GT(faded_red, 5) << "the box is still there";
     EXPECT_LT(faded_red, whole_red - 40) << "the box near the camera fades";
 
-    // A goal: the lens effects come on.
+    // A death's red-out, then a goal's lens effects with it and alone.
+    camera().bloom.intensity = 20.0f;
+    EXPECT_EQ(frame().programs, programs) << "bloom took programs of its own";
     camera().lens_distortion.intensity = -40.0f;
     camera().chromatic_aberration.intensity = 0.8f;
+    EXPECT_EQ(frame().programs, programs) << "the lens effects over bloom took programs of their own";
+    camera().bloom.intensity = 0.0f;
     EXPECT_EQ(frame().programs, programs) << "the lens effects took programs of their own";
 }
 
