@@ -51,12 +51,10 @@ constexpr uint32_t kBloom = 4;
 constexpr uint32_t kOutline = 8;
 // The image passes' colour multiply, folded in instead of drawn as a pass of its own.
 constexpr uint32_t kGrade = 16;
-// Bloom comes at a goal or a death, with or without a grade: its frames always take the grade too
-// (a multiply by one when there is none), so two programs, with and without the highlights, serve
-// every one of them. The lens effects come for a few seconds at a goal or a hit, with or without
-// bloom: their frames take both, bloom at no strength when off.
-constexpr uint32_t kBloomed = kBloom | kGrade;
-constexpr uint32_t kLens = kDistort | kAberration | kBloomed;
+// The effects of a goal, a hit or a death (bloom, the lens effects) come for a few seconds with
+// or without the grade: their frames all take one program that has every one of them, each at no
+// strength when off, so two programs (with and without the highlights) serve them all.
+constexpr uint32_t kMoment = kDistort | kAberration | kBloom | kGrade;
 }  // namespace PostFeature
 
 /// Switches of the interface program.

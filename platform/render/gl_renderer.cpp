@@ -186,7 +186,7 @@ struct GlRenderer::Impl {
     bool bloom_shown = false;
     // The effects' programs are compiled with the first scene whose camera has them (see
     // prepareEffects).
-    bool bloom_prepared = false, lens_prepared = false;
+    bool effects_prepared = false;
     void prepareEffects(const Camera& camera);
     std::vector<glm::mat4> group_models;
     std::vector<PixelRect> outline_rects;
@@ -762,12 +762,12 @@ void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats&
     if (bloom_shown) bloom(camera, picture.color);
     mark(stats.bloom_ms);
     // An effect at zero costs nothing: its part of the composite is not compiled in (the
-    // vignette's, at no strength, changes no pixel).
+    // vignette's, at no strength, changes no pixel), except in the few seconds of a goal, a hit
+    // or a death, when one program has them all (PostFeature::kMoment).
     uint32_t features = 0;
     prepareEffects(camera);
-    if (effectOn(camera.lens_distortion, kLeastDistortion) || aberrationOn(camera))
-        features |= PostFeature::kLens;
-    if (bloom_shown) features |= PostFeature::kBloomed;
+    if (bloom_shown || effectOn(camera.lens_distortion, kLeastDistortion) || aberrationOn(camera))
+        features |= PostFeature::kMoment;
     if (!frame.outlines.empty()) features |= PostFeature::kOutline;
     if (passes.graded()) features |= PostFeature::kGrade;
     vignette = effectOn(camera.vignette, kLeastVignette) ? std::max(0.0f, camera.vignette.intensity) : 0.0f;
@@ -785,18 +785,16 @@ void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats&
 // death: their programs are compiled with the first frame of a scene whose camera can show them
 // instead, so a match holds as much at its start as at its end.
 void GlRenderer::Impl::prepareEffects(const Camera& camera) {
-    if (!bloom_prepared && camera.bloom.present) {
-        bloom_prepared = true;
+    if (effects_prepared) return;
+    const bool bloom_here = camera.bloom.present;
+    if (!bloom_here && !camera.lens_distortion.present && !camera.chromatic_aberration.present) return;
+    effects_prepared = true;
+    if (bloom_here) {
         shaders.prepare(Program::Bright, 0);
         shaders.prepare(Program::Blur, 0);
-        for (const uint32_t outline : {0u, PostFeature::kOutline})
-            shaders.prepare(Program::Composite, PostFeature::kBloomed | outline);
     }
-    if (!lens_prepared && (camera.lens_distortion.present || camera.chromatic_aberration.present)) {
-        lens_prepared = true;
-        for (const uint32_t outline : {0u, PostFeature::kOutline})
-            shaders.prepare(Program::Composite, PostFeature::kLens | outline);
-    }
+    for (const uint32_t outline : {0u, PostFeature::kOutline})
+        shaders.prepare(Program::Composite, PostFeature::kMoment | outline);
 }
 
 uint64_t GlRenderer::Impl::sceneDigest(bool seen) const {

@@ -365,7 +365,8 @@ vec2 distort(vec2 uv) {
     float r2 = dot(d, d);
     // Negative intensities bulge the middle out, like a fish-eye at speed.
     d *= (1.0 - 0.6 * k * r2) / (1.0 - 0.15 * k);
-    return d + 0.5;
+    // At no strength (bloom alone) every pixel is read where it is, to the last bit.
+    return k == 0.0 ? uv : d + 0.5;
 }
 
 #ifdef OUTLINE
