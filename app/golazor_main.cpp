@@ -118,6 +118,10 @@ class DesktopHost : public golazor::FrameHost {
         showing_parts_ = parts;
         mallopt(M_MMAP_THRESHOLD, parts ? kMapFromBytesShowingParts : kMapFromBytes);
         mallopt(M_TRIM_THRESHOLD, parts ? kTrimFromBytesShowingParts : kTrimFromBytes);
+        // What the parts' blocks left free in the heap goes back now, wherever it lies: otherwise
+        // whatever was allocated above it meanwhile (a game over's texts, the next run's scene)
+        // holds it, and each game over leaves the match a few megabytes fuller.
+        if (!parts) malloc_trim(0);
     }
 
     // Down on one frame, up on the next, as a player holding the focus between two controls

@@ -8,7 +8,10 @@
 // picture, the graphics driver's code, its own code and the other libraries, so a difference from
 // the triangle can be traced to its kind.
 // Run under a display (Xvfb for the software renderer), pinned as the figures should be:
-//   taskset -c 3,4 golazor_memory_figures [rounds] [most seconds of each run]
+//   taskset -c 3,4 golazor_memory_figures [rounds] [most seconds of each run] [runs]
+// "runs" names the runs to make, parts of their names split by commas ("Classic,Inferno"): the
+// triangle always runs, as the floor is read from it. GOLAZOR_MEMORY_GAME=PATH measures another
+// build of the game (a copy kept from before a change) in place of this one's.
 // LP_NUM_THREADS is set to the number of cores given unless it is set already.
 
 #include <sched.h>
@@ -161,6 +164,21 @@ Sample launch(const Program& program, double most_seconds) {
     }
 }
 
+std::vector<std::string> splitNames(const std::string& text) {
+    std::vector<std::string> names;
+    std::istringstream in(text);
+    for (std::string name; std::getline(in, name, ',');)
+        if (!name.empty()) names.push_back(name);
+    return names;
+}
+
+// Every run when none is named; otherwise those whose name holds one of the names.
+bool isChosen(const std::string& name, const std::vector<std::string>& chosen) {
+    if (chosen.empty()) return true;
+    return std::any_of(chosen.begin(), chosen.end(),
+                       [&name](const std::string& c) { return name.find(c) != std::string::npos; });
+}
+
 double median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values.empty() ? 0.0 : values[values.size() / 2];
@@ -178,6 +196,8 @@ std::vector<Program> programs(const fs::path& data) {
         const char* seed;
         double seconds;
     };
+    const char* other = std::getenv("GOLAZOR_MEMORY_GAME");
+    const std::string game = other && *other ? other : GOLAZOR_GAME_BIN;
     // Inferno's seed 14 brings the heart; its bot takes the restart after a death by itself.
     const Mode modes[] = {{"Classic", "classic", "2", kMatchSeconds},
                           {"Endless", "endless", "2", kEndlessSeconds},
@@ -189,7 +209,7 @@ std::vector<Program> programs(const fs::path& data) {
         const fs::path prefs = data / (std::string(mode.scene) + ".json");
         std::ofstream(prefs) << R"({"ints": {"Time_length": 4, "Tutorial_)" << mode.scene << R"(": 1}})";
         list.push_back({std::string("game ") + mode.scene,
-                        {GOLAZOR_GAME_BIN},
+                        {game},
                         {{"GOLAZOR_FIRST_SCENE", mode.scene},
                          {"GOLAZOR_START_PREFS", prefs.string()},
                          {"GOLAZOR_BOT", mode.bot},
@@ -229,6 +249,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 1;
     // Shorter runs for a quick look; by default each runs its whole length.
     const double most_seconds = argc > 2 ? std::max(5.0, std::atof(argv[2])) : 1e9;
+    const std::vector<std::string> chosen = argc > 3 ? splitNames(argv[3]) : std::vector<std::string>{};
     cpu_set_t cores;
     const int core_count = sched_getaffinity(0, sizeof(cores), &cores) == 0 ? CPU_COUNT(&cores) : 2;
     setenv("LP_NUM_THREADS", std::to_string(core_count).c_str(), 0);
@@ -241,6 +262,7 @@ int main(int argc, char** argv) {
     std::vector<std::vector<double>> curves(list.size());
     for (int r = 0; r < rounds; ++r)
         for (size_t p = 0; p < list.size(); ++p) {
+            if (p > 0 && !isChosen(list[p].name, chosen)) continue;
             const Sample s = launch(list[p], most_seconds);
             if (s.peak_mib < 0.0) {
                 std::fprintf(stderr, "golazor_memory_figures: %s did not run to its end\n",
@@ -260,6 +282,7 @@ int main(int argc, char** argv) {
     std::printf("\n");
     const double peer = list.back().name == "Neverball level" ? median(peaks.back()) : 0.0;
     for (size_t p = 0; p < list.size(); ++p) {
+        if (peaks[p].empty()) continue;
         std::printf("%-16s %8.1f", list[p].name.c_str(), median(peaks[p]));
         const std::vector<double>& c = curves[p];
         const double growth = c.size() > 6 ? median(peaks[p]) - c[5] : 0.0;
@@ -273,6 +296,7 @@ int main(int argc, char** argv) {
     }
     std::printf("\npeak so far every %.0f s (the round at the median)\n", kCurveStep);
     for (size_t p = 0; p < list.size(); ++p) {
+        if (peaks[p].empty()) continue;
         std::printf("%-16s", list[p].name.c_str());
         for (double v : curves[p]) std::printf(" %.1f", v);
         std::printf("\n");
@@ -281,6 +305,7 @@ int main(int argc, char** argv) {
     // picture or shader program of the game's own.
     const auto code = [&](size_t p) { return fullest[p][kOwnCode] + fullest[p][kLibraries]; };
     const double floor = median(peaks[0]) + code(1) - code(0);
+    if (peaks[1].empty()) return 0;
     std::printf("%-16s %8.1f", "floor", floor);
     if (peer > 0.0) std::printf(" %8.2f", floor / peer);
     std::printf("  (one triangle and the libraries of game Classic, nothing of the game's own)\n");

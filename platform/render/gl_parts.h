@@ -32,10 +32,13 @@ constexpr uint32_t kStandard = 2;   // highlights, rim light and soft shadow edg
 constexpr uint32_t kTexture = 4;    // multiplied by the material's texture
 constexpr uint32_t kClip = 8;       // cut away: the ring's arc and see-through texels
 constexpr uint32_t kShadow = 16;    // reads the shadow map
-constexpr uint32_t kFade = 32;      // fades out towards the near clip
-constexpr uint32_t kThin = 64;      // a strip kept at least a pixel and a half wide, fainter for it
-constexpr uint32_t kStripes = 128;  // the "stripes" pattern worked out instead of read
-constexpr uint32_t kChecker = 256;  // the "checker" pattern worked out instead of read
+constexpr uint32_t kThin = 32;      // a strip kept at least a pixel and a half wide, fainter for it
+constexpr uint32_t kStripes = 64;   // the "stripes" pattern worked out instead of read
+constexpr uint32_t kChecker = 128;  // the "checker" pattern worked out instead of read
+// The fade towards the near clip is no switch: every mesh program has it, and it is off at the
+// depths the renderer gives for things that do not fade. Each program first compiled in the
+// middle of play keeps most of a megabyte of the driver's memory from then on, and anything the
+// camera passes would otherwise need a fading copy of its program.
 }  // namespace MeshFeature
 
 /// Switches of the composite program, one per camera effect. The vignette, which comes and goes
@@ -48,6 +51,10 @@ constexpr uint32_t kBloom = 4;
 constexpr uint32_t kOutline = 8;
 // The image passes' colour multiply, folded in instead of drawn as a pass of its own.
 constexpr uint32_t kGrade = 16;
+// The effects of a goal, a hit or a death (bloom, the lens effects) come for a few seconds with
+// or without the grade: their frames all take one program that has every one of them, each at no
+// strength when off, so two programs (with and without the highlights) serve them all.
+constexpr uint32_t kMoment = kDistort | kAberration | kBloom | kGrade;
 }  // namespace PostFeature
 
 /// Switches of the interface program.
@@ -69,6 +76,10 @@ class ShaderLibrary {
     /// Makes the program current, compiling it the first time; false (logged once) when the
     /// driver rejects it.
     bool use(Program p, uint32_t features = 0);
+    /// Compiles the program now, ahead of its first use, leaving the current one current.
+    void prepare(Program p, uint32_t features);
+    /// How many programs have been compiled (the driver keeps memory for each).
+    size_t count() const { return programs_.size(); }
     /// The location of a uniform of the current program; -1 when it has none. `name` must be a
     /// literal: locations are cached by its address.
     int uniform(const char* name);

@@ -23,6 +23,9 @@ constexpr int kShadowSize = 1024;
 // Round things up to this many shadow texels across throw their shadows from coarse shapes.
 constexpr float kCoarseLargestTexels = 16.0f;
 constexpr uint32_t kNoProgram = ~0u;
+// The mesh program's fade for things that do not fade: it has faded in wholly behind the camera,
+// so everything in view keeps its alpha exactly.
+constexpr glm::vec2 kNoFade{-2.0f, -1.0f};
 // The bloom's pictures are this many times smaller than the screen each way.
 constexpr int kBloomDivisor = 8;
 // Texels between the blur's taps: one pass of this spreads as far as passes of a half and one
@@ -178,24 +181,35 @@ struct GlRenderer::Impl {
     // own shaders (`scene_grade`) when nothing else comes between.
     glm::vec3 grade{1.0f};
     glm::vec3 scene_grade{1.0f};
-    // The vignette's strength this frame, 0 when off.
+    // The vignette's strength this frame, 0 when off; whether bloom shows.
     float vignette = 0.0f;
+    bool bloom_shown = false;
+    // The effects' programs are compiled with the first scene whose camera has them (see
+    // prepareEffects).
+    bool effects_prepared = false;
+    void prepareEffects(const Camera& camera);
     std::vector<glm::mat4> group_models;
     std::vector<PixelRect> outline_rects;
 
     // Still frames: the digests of last frame's scene and interface, and the scene's finished
-    // picture kept for frames where only the interface changes (made only when a still scene
-    // meets a changing interface: a paused match, a menu over a standing scene).
+    // picture kept for frames where only the interface changes (kept only when a still scene
+    // meets a changing interface: a paused match, a game over, a menu over a standing scene).
+    // It goes into the scene's own picture when that has the window's size, as nothing draws the
+    // scene again until it moves: a window-sized picture less at every game over. A scene drawn
+    // smaller than the window keeps it in `kept`.
     enum class Show { Nothing, Interface, Everything, EverythingAndKeep };
     Show decide(bool seen, uint64_t scene, uint64_t ui);
     void keepPicture(GlId screen);
     void showKept(GlId screen);
+    void forgetKept();
     uint64_t sceneDigest(bool seen) const;
     bool keep_still = false;
     bool interface_every_frame = false;
     bool redraw = true;
     uint64_t last_scene = 0, last_ui = 0, kept_scene = 0;
     Target kept;
+    // Which picture holds the kept one; none while nothing is kept.
+    const Target* kept_in = nullptr;
 
     // Frames that show a part alone: the window keeps its back buffer's picture between them (no
     // swap). After a swap the back buffer holds nothing certain, so the first such frame draws
@@ -397,7 +411,6 @@ void GlRenderer::Impl::useMesh(uint32_t features) {
     glUniform1i(shaders.uniform("u_texture"), 0);
     glUniform1i(shaders.uniform("u_shadow"), 1);
     glUniform1f(shaders.uniform("u_shadow_texel"), 1.0f / static_cast<float>(kShadowSize));
-    if (features & MeshFeature::kFade) glUniform2fv(shaders.uniform("u_fade"), 1, glm::value_ptr(frame.fade));
     if (features & MeshFeature::kThin)
         glUniform2f(shaders.uniform("u_half_pixels"), 0.5f * static_cast<float>(scene_width),
                     0.5f * static_cast<float>(scene_height));
@@ -422,10 +435,10 @@ void GlRenderer::Impl::drawMeshBatch(const DrawBatch& batch, uint32_t base, GlId
     // that can lose pixels do it.
     if (arc < 360.0f || m.color.a < 0.02f || (texture && textures.seeThrough(texture)))
         features |= MeshFeature::kClip;
-    if (batch.fade) features |= MeshFeature::kFade;
     if (batch.thin) features |= MeshFeature::kThin;
-    if (flat_surfaces) features &= MeshFeature::kClip | MeshFeature::kThin | MeshFeature::kFade;
+    if (flat_surfaces) features &= MeshFeature::kClip | MeshFeature::kThin;
     useMesh(features);
+    glUniform2fv(shaders.uniform("u_fade"), 1, glm::value_ptr(batch.fade ? frame.fade : kNoFade));
     glUniform4fv(shaders.uniform("u_color"), 1, glm::value_ptr(m.color));
     glUniform3fv(shaders.uniform("u_emission"), 1, glm::value_ptr(m.emission));
     glUniform4f(shaders.uniform("u_uv_transform"), m.tiling.x, m.tiling.y, m.offset.x, m.offset.y);
@@ -711,7 +724,7 @@ void GlRenderer::Impl::drawComposite(const Camera& camera, uint32_t features, fl
     glUniform1i(shaders.uniform("u_scene"), 0);
     glUniform1i(shaders.uniform("u_bloom"), 1);
     glUniform1i(shaders.uniform("u_mask"), 2);
-    glUniform1f(shaders.uniform("u_bloom_amount"), camera.bloom.intensity * 0.35f);
+    glUniform1f(shaders.uniform("u_bloom_amount"), bloom_shown ? camera.bloom.intensity * 0.35f : 0.0f);
     glUniform3fv(shaders.uniform("u_bloom_tint"), 1, glm::value_ptr(camera.bloom_tint));
     glUniform1f(shaders.uniform("u_vignette"), vignette_strength);
     // Either lens effect may be off in a program that has both (see drawScene): at zero it
@@ -720,7 +733,8 @@ void GlRenderer::Impl::drawComposite(const Camera& camera, uint32_t features, fl
                 effectOn(camera.lens_distortion, kLeastDistortion) ? camera.lens_distortion.intensity : 0.0f);
     glUniform1f(shaders.uniform("u_aberration"),
                 aberrationOn(camera) ? camera.chromatic_aberration.intensity : 0.0f);
-    glUniform3fv(shaders.uniform("u_grade"), 1, glm::value_ptr(grade));
+    const glm::vec3 no_grade{1.0f};
+    glUniform3fv(shaders.uniform("u_grade"), 1, glm::value_ptr(passes.graded() ? grade : no_grade));
     if (!outline_colors.empty())
         glUniform3fv(shaders.uniform("u_outline_colors"), static_cast<GLsizei>(outline_colors.size()),
                      glm::value_ptr(outline_colors.front()));
@@ -744,18 +758,16 @@ void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats&
     mark(stats.image_ms);
     grade = passes.grade();
     const Target& picture = passes.finalImage();
-    const bool bloom_on = effectOn(camera.bloom, kLeastBloom) && camera.bloom.intensity > 0.0f;
-    if (bloom_on) bloom(camera, picture.color);
+    bloom_shown = effectOn(camera.bloom, kLeastBloom) && camera.bloom.intensity > 0.0f;
+    if (bloom_shown) bloom(camera, picture.color);
     mark(stats.bloom_ms);
     // An effect at zero costs nothing: its part of the composite is not compiled in (the
-    // vignette's, at no strength, changes no pixel).
+    // vignette's, at no strength, changes no pixel), except in the few seconds of a goal, a hit
+    // or a death, when one program has them all (PostFeature::kMoment).
     uint32_t features = 0;
-    // The lens effects come and go together (a goal, a hit): one program has both, as each
-    // program first compiled in the middle of play keeps most of a megabyte of the driver's
-    // memory from then on.
-    if (effectOn(camera.lens_distortion, kLeastDistortion) || aberrationOn(camera))
-        features |= PostFeature::kDistort | PostFeature::kAberration;
-    if (bloom_on) features |= PostFeature::kBloom;
+    prepareEffects(camera);
+    if (bloom_shown || effectOn(camera.lens_distortion, kLeastDistortion) || aberrationOn(camera))
+        features |= PostFeature::kMoment;
     if (!frame.outlines.empty()) features |= PostFeature::kOutline;
     if (passes.graded()) features |= PostFeature::kGrade;
     vignette = effectOn(camera.vignette, kLeastVignette) ? std::max(0.0f, camera.vignette.intensity) : 0.0f;
@@ -766,6 +778,23 @@ void GlRenderer::Impl::drawScene(const Camera& camera, GlId screen, RenderStats&
         copyPicture(picture, screen);
     drawOverlay(screen);
     mark(stats.composite_ms);
+}
+
+// Each program first compiled in the middle of play keeps most of a megabyte of the driver's
+// memory from then on, and bloom and the lens effects first come with the first goal, hit or
+// death: their programs are compiled with the first frame of a scene whose camera can show them
+// instead, so a match holds as much at its start as at its end.
+void GlRenderer::Impl::prepareEffects(const Camera& camera) {
+    if (effects_prepared) return;
+    const bool bloom_here = camera.bloom.present;
+    if (!bloom_here && !camera.lens_distortion.present && !camera.chromatic_aberration.present) return;
+    effects_prepared = true;
+    if (bloom_here) {
+        shaders.prepare(Program::Bright, 0);
+        shaders.prepare(Program::Blur, 0);
+    }
+    for (const uint32_t outline : {0u, PostFeature::kOutline})
+        shaders.prepare(Program::Composite, PostFeature::kMoment | outline);
 }
 
 uint64_t GlRenderer::Impl::sceneDigest(bool seen) const {
@@ -816,19 +845,30 @@ GlRenderer::Impl::Show GlRenderer::Impl::decide(bool seen, uint64_t scene, uint6
     redraw = false;
     if (scene_still && ui_still) return Show::Nothing;
     if (!seen) return Show::Everything;
-    if (scene == kept_scene && kept.fbo) return Show::Interface;
+    if (scene == kept_scene && kept_in) return Show::Interface;
     if (scene_still) return Show::EverythingAndKeep;
-    // The scene moves again: its old picture is of no more use and only holds memory.
-    if (kept.fbo) destroyTarget(kept);
-    kept_scene = 0;
+    forgetKept();
     return Show::Everything;
 }
 
+// The scene moves again: its old picture is of no more use and only holds memory.
+void GlRenderer::Impl::forgetKept() {
+    if (kept.fbo) destroyTarget(kept);
+    kept_in = nullptr;
+    kept_scene = 0;
+}
+
 void GlRenderer::Impl::keepPicture(GlId screen) {
-    if (!kept.fbo || kept.width != width || kept.height != height)
-        makeTarget(kept, width, height, 0, GL_NEAREST);
+    if (scene_target.fbo && scene_target.width == width && scene_target.height == height) {
+        if (kept.fbo) destroyTarget(kept);
+        kept_in = &scene_target;
+    } else {
+        if (!kept.fbo || kept.width != width || kept.height != height)
+            makeTarget(kept, width, height, 0, GL_NEAREST);
+        kept_in = &kept;
+    }
     glBindFramebuffer(GL_READ_FRAMEBUFFER, screen);
-    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept.fbo);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, kept_in->fbo);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, screen);
     kept_scene = last_scene;
@@ -836,7 +876,7 @@ void GlRenderer::Impl::keepPicture(GlId screen) {
 }
 
 void GlRenderer::Impl::showKept(GlId screen) {
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, kept_in->fbo);
     glBindFramebuffer(GL_DRAW_FRAMEBUFFER, screen);
     glBlitFramebuffer(0, 0, width, height, 0, 0, width, height, GL_COLOR_BUFFER_BIT, GL_NEAREST);
     glBindFramebuffer(GL_FRAMEBUFFER, screen);
@@ -999,6 +1039,7 @@ void GlRenderer::render(Scene& scene) {
     stats_.scene_batches = static_cast<int>(m.frame.opaque.size() + m.frame.transparent.size());
     stats_.meshes = m.frame.meshes_seen;
     stats_.text_pictures = static_cast<int>(m.ui.textPictures());
+    stats_.programs = static_cast<int>(m.shaders.count());
     stats_.submit_ms =
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
 }

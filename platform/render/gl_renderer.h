@@ -25,6 +25,8 @@ struct RenderStats {
     bool drawn = true;
     /// Pictures of texts the interface keeps for the frames to come.
     int text_pictures = 0;
+    /// Shader programs compiled so far: the driver keeps most of a megabyte for each.
+    int programs = 0;
     /// False when the scene was the same as last frame's and only the interface was drawn, over
     /// the scene's picture kept from before.
     bool scene_drawn = true;

@@ -44,9 +44,7 @@ out float v_diffuse;
 #ifdef SHADOW
 out vec3 v_shadow;
 #endif
-#ifdef FADE
 out float v_depth;
-#endif
 #ifdef THIN
 // Half the picture's size in pixels.
 uniform vec2 u_half_pixels;
@@ -103,9 +101,7 @@ void main() {
 #endif
 #endif
     gl_Position = u_view_projection * world;
-#ifdef FADE
     v_depth = gl_Position.w;
-#endif
 }
 )";
 
@@ -127,11 +123,10 @@ in vec3 v_shadow;
 in float v_across;
 in float v_widen;
 #endif
-#ifdef FADE
 in float v_depth;
-// The depths where fading things are gone and where they are whole.
+// The depths where fading things are gone and where they are whole; nearer than the near clip
+// for things that do not fade.
 uniform vec2 u_fade;
-#endif
 uniform vec4 u_color;
 uniform vec3 u_emission;
 uniform sampler2D u_texture;
@@ -206,9 +201,7 @@ void main() {
 #ifdef CLIP
     if (base.a < 0.02) discard;
 #endif
-#ifdef FADE
     base.a *= smoothstep(u_fade.x, u_fade.y, v_depth);
-#endif
 #ifdef THIN
     float edge = (0.5 * v_widen - abs(v_across)) / max(fwidth(v_across), 1e-4) + 0.5;
     base.a *= clamp(edge, 0.0, 1.0) / v_widen;
@@ -372,7 +365,8 @@ vec2 distort(vec2 uv) {
     float r2 = dot(d, d);
     // Negative intensities bulge the middle out, like a fish-eye at speed.
     d *= (1.0 - 0.6 * k * r2) / (1.0 - 0.15 * k);
-    return d + 0.5;
+    // At no strength (bloom alone) every pixel is read where it is, to the last bit.
+    return k == 0.0 ? uv : d + 0.5;
 }
 
 #ifdef OUTLINE
@@ -504,7 +498,7 @@ struct Source {
 const Source kSources[static_cast<size_t>(Program::Count)] = {
     {kMeshVertex,
      kMeshFragment,
-     {"LIT", "STANDARD", "TEXTURE", "CLIP", "SHADOW", "FADE", "THIN", "STRIPES", "CHECKER"},
+     {"LIT", "STANDARD", "TEXTURE", "CLIP", "SHADOW", "THIN", "STRIPES", "CHECKER"},
      "mesh"},
     {kDepthVertex, kMaskFragment, {}, "mask"},
     {kSkyVertex, kSkyFragment, {}, "sky"},
@@ -592,6 +586,12 @@ bool ShaderLibrary::use(Program p, uint32_t features) {
     if (!log.empty()) Log::write("Render: a shader failed:\n" + log);
     glUseProgram(current_->id);
     return current_->id != 0;
+}
+
+void ShaderLibrary::prepare(Program p, uint32_t features) {
+    std::string log;
+    find(p, features, log);
+    if (!log.empty()) Log::write("Render: a shader failed:\n" + log);
 }
 
 int ShaderLibrary::uniform(const char* name) {
