@@ -170,11 +170,14 @@ float shadowAt() {
     vec3 p = v_shadow;
     if (p.x <= 0.0 || p.x >= 1.0 || p.y <= 0.0 || p.y >= 1.0 || p.z >= 1.0) return 1.0;
 #ifdef STANDARD
-    float t = 0.5 * u_shadow_texel;
-    float s = texture(u_shadow, vec3(p.xy + vec2(-t, -t), p.z));
-    s += texture(u_shadow, vec3(p.xy + vec2(t, -t), p.z));
-    s += texture(u_shadow, vec3(p.xy + vec2(-t, t), p.z));
-    s += texture(u_shadow, vec3(p.xy + vec2(t, t), p.z));
+    // Four filtered taps half a texel around the point: a soft edge three texels wide. The taps
+    // sit a whole texel apart, so they go as offsets from one point and the driver works out
+    // where they read once.
+    vec3 q = vec3(p.xy - 0.5 * u_shadow_texel, p.z);
+    float s = texture(u_shadow, q);
+    s += textureOffset(u_shadow, q, ivec2(1, 0));
+    s += textureOffset(u_shadow, q, ivec2(0, 1));
+    s += textureOffset(u_shadow, q, ivec2(1, 1));
     return s * 0.25;
 #else
     return texture(u_shadow, p);
